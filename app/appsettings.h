@@ -1,0 +1,29 @@
+#ifndef APPSETTINGS_H
+#define APPSETTINGS_H
+
+#include <QString>
+
+// The program's only settings file, "sys.ini" beside the executable, with the
+// keys "System/lang" and "System/Port". Every call opens the file, uses it and
+// closes it again; nothing keeps it open across the run.
+namespace AppSettings {
+
+enum Language { English = 0, Chinese = 1 };
+
+QString filePath();
+
+// "System/lang" as an integer: 0 when missing or not a number.
+int language();
+void setLanguage(int language);
+
+// "System/Port": empty when missing.
+QString port();
+void setPort(const QString &port);
+
+// Translation file for a language number: "<app dir>/language/varora_en.qm"
+// for 0, ".../varora_zh.qm" for 1, empty for any other number.
+QString translationFile(int language);
+
+} // namespace AppSettings
+
+#endif

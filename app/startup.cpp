@@ -1,0 +1,46 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPalette>
+
+static void initOverlaydeskResources()
+{
+    // The resource bundle lives in a static library; make sure it is linked in and registered.
+    Q_INIT_RESOURCE(overlaydesk);
+}
+
+namespace Startup {
+
+void registerResources()
+{
+    initOverlaydeskResources();
+}
+
+void applyLookAndIdentity(QApplication &app)
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::All, QPalette::WindowText, Qt::black);
+    QApplication::setPalette(palette);
+
+    const QString icon = locateBesideProgram(QStringLiteral("qoricon.ico"));
+    if (!icon.isEmpty())
+        app.setWindowIcon(QIcon(icon));
+    QCoreApplication::setOrganizationName(QStringLiteral("VORLANE"));
+    QCoreApplication::setApplicationName(QStringLiteral("QOR-OSD"));
+}
+
+QString locateBesideProgram(const QString &relativePath)
+{
+    const QString inWorkingDir = QDir::current().filePath(relativePath);
+    if (QFileInfo::exists(inWorkingDir))
+        return inWorkingDir;
+    const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).filePath(relativePath);
+    if (QFileInfo::exists(inAppDir))
+        return inAppDir;
+    return QString();
+}
+
+} // namespace Startup

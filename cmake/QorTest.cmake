@@ -1,0 +1,19 @@
+# qor_add_test(NAME SOURCES a.cpp b.cpp LIBRARIES lib1 lib2 [TIMEOUT s])
+# One QtTest executable per subject. Tests run headless, with Qt's runtime and
+# temporary files kept inside the build tree.
+function(qor_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBRARIES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set(runtime ${CMAKE_BINARY_DIR}/test-runtime)
+    file(MAKE_DIRECTORY ${runtime}/xdg ${runtime}/tmp)
+    file(CHMOD ${runtime}/xdg PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime}/xdg;TMPDIR=${runtime}/tmp;QOR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

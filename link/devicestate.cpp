@@ -1,0 +1,7 @@
+#include "devicestate.h"
+
+DeviceStateStore &deviceState()
+{
+    static DeviceStateStore store;
+    return store;
+}

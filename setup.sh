@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs every Debian package the build, the tests, the demo and the benchmarks need.
+# Idempotent: when everything is present it only checks and returns.
+set -e
+PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools \
+libcurl4-openssl-dev curl xvfb xauth fonts-dejavu-core python3 python3-pyftpdlib imagemagick socat"
+
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -z "$missing" ]; then
+    echo "setup: all packages present"
+    exit 0
+fi
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+echo "setup: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
