@@ -1,11 +1,14 @@
 # qor_add_test(NAME SOURCES a.cpp b.cpp LIBRARIES lib1 lib2 [TIMEOUT s])
+# The program lands in <build>/tests-bin/NAME/.
 # One QtTest executable per subject. Tests run headless, with Qt's runtime and
 # temporary files kept inside the build tree.
 function(qor_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBRARIES})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+    # Each test program gets a folder of its own, so files it keeps beside itself
+    # (sys.ini, language/) never meet another test's under ctest -j.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin/${name})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
