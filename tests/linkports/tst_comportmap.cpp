@@ -1,0 +1,125 @@
+#include "comportmap.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestComPortMap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowsName_data();
+    void windowsName();
+    void automaticRule_data();
+    void automaticRule();
+    void folder_listsOnlyLiveComEntries();
+    void folder_mapsBothDirections();
+
+private:
+    QByteArray savedDir;
+};
+
+void TestComPortMap::init()
+{
+    savedDir = qgetenv("QOR_COM_DIR");
+}
+
+void TestComPortMap::cleanup()
+{
+    if (savedDir.isNull())
+        qunsetenv("QOR_COM_DIR");
+    else
+        qputenv("QOR_COM_DIR", savedDir);
+}
+
+void TestComPortMap::windowsName_data()
+{
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("device");
+
+    QTest::newRow("COM9 plain") << "COM9" << 9 << "COM9";
+    QTest::newRow("COM12 namespace") << "COM12" << 12 << "\\\\.\\COM12";
+    QTest::newRow("COM10 namespace") << "COM10" << 10 << "\\\\.\\COM10";
+    QTest::newRow("COM1 plain") << "COM1" << 1 << "COM1";
+    QTest::newRow("no number counts as 0") << "COM" << 0 << "COM";
+    QTest::newRow("letters count as 0") << "COMx12" << 0 << "COMx12";
+    QTest::newRow("leading zero is decimal") << "COM012" << 12 << "\\\\.\\COM012";
+}
+
+void TestComPortMap::windowsName()
+{
+    QFETCH(QString, portName);
+    QFETCH(int, number);
+    QFETCH(QString, device);
+    QCOMPARE(ComPortMap::portNumber(portName), number);
+    QCOMPARE(ComPortMap::windowsDeviceName(portName), device);
+}
+
+void TestComPortMap::automaticRule_data()
+{
+    QTest::addColumn<QString>("tty");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("ttyS0") << "ttyS0" << 1;
+    QTest::newRow("ttyS31") << "ttyS31" << 32;
+    QTest::newRow("ttyUSB0") << "ttyUSB0" << 101;
+    QTest::newRow("ttyUSB17") << "ttyUSB17" << 118;
+    QTest::newRow("ttyACM0") << "ttyACM0" << 201;
+    QTest::newRow("ttyAMA3") << "ttyAMA3" << 304;
+    QTest::newRow("three digits are not a family") << "ttyS100" << 0;
+    QTest::newRow("other driver") << "ttySAC0" << 0;
+    QTest::newRow("bare prefix") << "ttyUSB" << 0;
+    QTest::newRow("sign") << "ttyS+1" << 0;
+}
+
+void TestComPortMap::automaticRule()
+{
+    QFETCH(QString, tty);
+    QFETCH(int, number);
+    QCOMPARE(ComPortMap::automaticPortNumber(tty), number);
+    if (number > 0)
+        QCOMPARE(ComPortMap::automaticTtyName(number), tty);
+}
+
+void TestComPortMap::folder_listsOnlyLiveComEntries()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile target(dir.filePath("device"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    QVERIFY(QFile::link(target.fileName(), dir.filePath("COM12")));
+    QVERIFY(QFile::link(target.fileName(), dir.filePath("COM3")));
+    QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("COM4")));    // dangling
+    QVERIFY(QFile::link(target.fileName(), dir.filePath("COMX")));       // not a port
+    QVERIFY(QFile::link(target.fileName(), dir.filePath("ttyUSB0")));
+    qputenv("QOR_COM_DIR", dir.path().toLocal8Bit());
+
+    QCOMPARE(ComPortMap::availablePortNames(), QStringList({"COM3", "COM12"}));
+}
+
+void TestComPortMap::folder_mapsBothDirections()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("QOR_COM_DIR", dir.path().toLocal8Bit());
+
+    QCOMPARE(ComPortMap::deviceForPortName("COM12"), dir.filePath("COM12"));
+    QCOMPARE(ComPortMap::deviceForPortNumber(12), dir.filePath("COM12"));
+    QCOMPARE(ComPortMap::deviceForPortName("COM9"), dir.filePath("COM9"));
+    QCOMPARE(ComPortMap::deviceForPortName("ttyUSB0"), QString());
+
+    qunsetenv("QOR_COM_DIR");
+#ifdef Q_OS_LINUX
+    QCOMPARE(ComPortMap::deviceForPortName("COM102"), QString("/dev/ttyUSB1"));
+    QCOMPARE(ComPortMap::deviceForPortNumber(1), QString("/dev/ttyS0"));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestComPortMap)
+#include "tst_comportmap.moc"
