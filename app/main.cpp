@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -13,8 +14,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     SingleInstance instance(QStringLiteral("overlaydesk-QOR-OSD"));
     if (!instance.tryAcquire()) {
-        QMessageBox::information(nullptr, QStringLiteral("Notice"),
-                                 QStringLiteral("You have open a program!"), QMessageBox::Ok);
+        QMessageBox notice(QMessageBox::Information, QStringLiteral("Notice"),
+                           QStringLiteral("You have open a program!"), QMessageBox::Ok);
+        // Scripted and unattended runs set QOR_UNATTENDED to a time in ms after
+        // which the notice closes by itself.
+        bool unattended = false;
+        const int closeAfterMs = qEnvironmentVariableIntValue("QOR_UNATTENDED", &unattended);
+        if (unattended)
+            QTimer::singleShot(closeAfterMs, &notice, &QMessageBox::accept);
+        notice.exec();
         return 0;
     }
 

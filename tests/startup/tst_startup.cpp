@@ -1,0 +1,185 @@
+#include "appsettings.h"
+#include "singleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void language_fromSettingsFile_data();
+    void language_fromSettingsFile();
+    void settings_writesOneSystemGroup();
+    void settings_missingPortIsEmpty();
+
+    void singleInstance_inProcess();
+    void singleInstance_secondProgramRefusedWithZero();
+    void singleInstance_lockOfKilledProgramIsTakenOver();
+
+private:
+    QString programPath() const;
+    QString lockPath() const;
+    void waitForLockOwner(qint64 pid);
+
+    QProcess *first = nullptr;
+};
+
+void tst_Startup::init()
+{
+    QFile::remove(AppSettings::filePath());
+}
+
+void tst_Startup::cleanup()
+{
+    QFile::remove(AppSettings::filePath());
+    if (first) {
+        first->kill();
+        first->waitForFinished(5000);
+        delete first;
+        first = nullptr;
+    }
+}
+
+void tst_Startup::language_fromSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("iniContent");  // empty: no file at all
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("no file") << QByteArray() << 0 << "varora_en.qm";
+    QTest::newRow("no lang key") << QByteArray("[System]\nPort=COM3\n") << 0 << "varora_en.qm";
+    QTest::newRow("0 English") << QByteArray("[System]\nlang=0\n") << 0 << "varora_en.qm";
+    QTest::newRow("1 Chinese") << QByteArray("[System]\nlang=1\n") << 1 << "varora_zh.qm";
+    QTest::newRow("2 loads nothing") << QByteArray("[System]\nlang=2\n") << 2 << "";
+    QTest::newRow("text counts as 0") << QByteArray("[System]\nlang=abc\n") << 0 << "varora_en.qm";
+    QTest::newRow("garbage file") << QByteArray("\x01\x02[[[=\n") << 0 << "varora_en.qm";
+}
+
+void tst_Startup::language_fromSettingsFile()
+{
+    QFETCH(QByteArray, iniContent);
+    QFETCH(int, language);
+    QFETCH(QString, translation);
+    if (!iniContent.isEmpty()) {
+        QFile f(AppSettings::filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(iniContent);
+        f.flush();
+        // QSettings caches by name, size and time stamp; make every row's file look new.
+        static int age = 0;
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-1000 + ++age),
+                              QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(AppSettings::language(), language);
+    const QString file = AppSettings::translationFile(AppSettings::language());
+    if (translation.isEmpty()) {
+        QVERIFY(file.isEmpty());
+    } else {
+        QCOMPARE(file, QCoreApplication::applicationDirPath() + "/language/" + translation);
+    }
+}
+
+void tst_Startup::settings_writesOneSystemGroup()
+{
+    AppSettings::setLanguage(AppSettings::Chinese);
+    AppSettings::setPort(QStringLiteral("COM3"));
+    QFile f(AppSettings::filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QCOMPARE(text.count(QStringLiteral("[System]")), 1);
+    QVERIFY(text.contains(QStringLiteral("lang=1")));
+    QVERIFY(text.contains(QStringLiteral("Port=COM3")));
+    QCOMPARE(AppSettings::language(), 1);
+    QCOMPARE(AppSettings::port(), QStringLiteral("COM3"));
+}
+
+void tst_Startup::settings_missingPortIsEmpty()
+{
+    QCOMPARE(AppSettings::port(), QString());
+    AppSettings::setPort(QString());
+    QCOMPARE(AppSettings::port(), QString());
+}
+
+void tst_Startup::singleInstance_inProcess()
+{
+    const QString key = QStringLiteral("tst_startup-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance one(key);
+    SingleInstance two(key);
+    QVERIFY(one.tryAcquire());
+    QVERIFY(!two.tryAcquire());
+}
+
+QString tst_Startup::programPath() const
+{
+    return qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/overlaydesk");
+}
+
+QString tst_Startup::lockPath() const
+{
+    return QDir::tempPath() + QStringLiteral("/overlaydesk-QOR-OSD.lock");
+}
+
+void tst_Startup::waitForLockOwner(qint64 pid)
+{
+    // The lock file's first line is the owner's process id.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile f(lockPath());
+            return f.open(QIODevice::ReadOnly) && f.readLine().trimmed().toLongLong() == pid;
+        }(),
+        20000);
+}
+
+void tst_Startup::singleInstance_secondProgramRefusedWithZero()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("overlaydesk is not built");
+    first = new QProcess;
+    first->start(programPath(), {});
+    QVERIFY(first->waitForStarted());
+    waitForLockOwner(first->processId());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QOR_UNATTENDED"), QStringLiteral("100"));
+    second.setProcessEnvironment(env);
+    second.start(programPath(), {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);  // the running instance is left alone
+}
+
+void tst_Startup::singleInstance_lockOfKilledProgramIsTakenOver()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("overlaydesk is not built");
+    {
+        QProcess killed;
+        killed.start(programPath(), {});
+        QVERIFY(killed.waitForStarted());
+        waitForLockOwner(killed.processId());
+        killed.kill();  // SIGKILL: the lock file stays behind
+        QVERIFY(killed.waitForFinished(5000));
+    }
+    QVERIFY(QFile::exists(lockPath()));
+
+    first = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QOR_UNATTENDED"), QStringLiteral("100"));  // would close a refusal at once
+    first->setProcessEnvironment(env);
+    first->start(programPath(), {});
+    QVERIFY(first->waitForStarted());
+    waitForLockOwner(first->processId());
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
