@@ -1,0 +1,383 @@
+#include "vuzivevovadu.h"
+
+#include "comportmap.h"
+#include "devicestate.h"
+#include "frame.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QtDebug>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+enum Status : quint16 {
+    StatusFlashSaved = 1,
+    StatusFlashFailed = 129,
+    StatusParamsUploading = 251,
+    StatusParamsUploaded = 252,
+    StatusConnected = 253,
+    StatusDisconnected = 255,
+};
+
+} // namespace
+
+VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
+    : QThread(parent)
+{
+    qRegisterMetaType<StringList>("StringList");
+    deviceState().modify([](DeviceState &s) {
+        s.params = OsdParameters();
+        s.charIndex = 0;
+    });
+}
+
+VUZIVEVovadu::~VUZIVEVovadu()
+{
+    running = false;
+    if (!wait(QDeadlineTimer(2000)))
+        qDebug() << "Cannot terminate!";
+    if (port) {
+        port->close();
+        delete port;
+        port = nullptr;
+    }
+}
+
+void VUZIVEVovadu::sendCommand(quint8 code)
+{
+    QMutexLocker locker(&commandLock);
+    awaitingReply = true;
+    pendingCommand = code;
+}
+
+void VUZIVEVovadu::setFlashRequest(quint8 value)
+{
+    QMutexLocker locker(&commandLock);
+    flashRequest = value;
+}
+
+bool VUZIVEVovadu::isConnected() const
+{
+    QMutexLocker locker(&commandLock);
+    return connected;
+}
+
+quint8 VUZIVEVovadu::deviceType() const
+{
+    return lastDeviceType;
+}
+
+bool VUZIVEVovadu::isCharAcked() const
+{
+    return charAcked;
+}
+
+void VUZIVEVovadu::setCharAcked(bool acked)
+{
+    charAcked = acked;
+}
+
+bool VUZIVEVovadu::charRejected() const
+{
+    return charRejectedFlag;
+}
+
+void VUZIVEVovadu::setCharRejected(bool rejected)
+{
+    charRejectedFlag = rejected;
+}
+
+QString VUZIVEVovadu::portName() const
+{
+    return currentPortName;
+}
+
+void VUZIVEVovadu::stop()
+{
+    running = false;
+}
+
+void VUZIVEVovadu::setPollPeriod(int milliseconds)
+{
+    pollPeriod = qMax(1, milliseconds);
+}
+
+void VUZIVEVovadu::setTimeoutPolls(int polls)
+{
+    timeoutPolls = qBound(0, polls, 0xFFFF - 1);
+}
+
+void VUZIVEVovadu::run()
+{
+    using Clock = std::chrono::steady_clock;
+    auto nextPoll = Clock::now();
+    quint8 tx[Frame::Size];
+
+    while (running) {
+        if (portOpen) {
+            Poll poll;
+            quint8 command;
+            quint8 flash;
+            {
+                QMutexLocker locker(&commandLock);
+                command = pendingCommand;
+                flash = flashRequest;
+                // The frame above goes out first; the time-out then re-requests
+                // the parameters and keeps doing so while the module is silent.
+                if (pollsSinceReply > timeoutPolls) {
+                    poll.announceTimeout = connected;
+                    connected = false;
+                    awaitingReply = true;
+                    pendingCommand = Frame::CmdReadParams;
+                } else {
+                    ++pollsSinceReply;
+                }
+            }
+            Frame::buildFrame(tx, command, flash, deviceState().snapshot());
+            poll.frame = QByteArray(reinterpret_cast<const char *>(tx), Frame::Size);
+            poll.announceWriteParams = command == Frame::CmdWriteParams;
+            // The port belongs to this object's thread: write it there.
+            QMetaObject::invokeMethod(this, [this, poll] { writePoll(poll); }, Qt::QueuedConnection);
+        }
+
+        // A fixed schedule keeps the period at pollPeriod whatever a poll costs;
+        // after a stall it restarts from now instead of sending a burst.
+        nextPoll += std::chrono::milliseconds(pollPeriod.load());
+        const auto now = Clock::now();
+        if (nextPoll < now)
+            nextPoll = now;
+        std::this_thread::sleep_until(nextPoll);
+    }
+}
+
+void VUZIVEVovadu::writePoll(const Poll &poll)
+{
+    if (poll.announceWriteParams)
+        emit statusChangedText(StatusParamsUploading);
+    if (port && port->isOpen())
+        port->write(poll.frame);
+    if (poll.announceTimeout)
+        emit statusChangedText(StatusDisconnected);
+}
+
+void VUZIVEVovadu::connectCom()
+{
+    {
+        QMutexLocker locker(&commandLock);
+        awaitingReply = true;
+        pendingCommand = Frame::CmdReadParams;
+        connected = false;
+    }
+    if (!currentPortName.startsWith(QLatin1String("COM")))
+        return;
+
+    releasePort();
+    const QString device = ComPortMap::deviceForPortName(currentPortName);
+    if (device.isEmpty()) {
+        emit portError(tr("Cannot open %1: no such port").arg(currentPortName));
+        return;
+    }
+
+    port = new QSerialPort(this);
+    port->setPortName(device);
+    port->setBaudRate(QSerialPort::Baud115200);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        const QString message = openFailureText(device);
+        delete port;
+        port = nullptr;
+        emit portError(message);
+        return;
+    }
+    connect(port, &QSerialPort::readyRead, this, &VUZIVEVovadu::readMyCom);
+    connect(port, &QSerialPort::errorOccurred, this, &VUZIVEVovadu::onPortError);
+    portOpen = true;
+}
+
+QString VUZIVEVovadu::openFailureText(const QString &device) const
+{
+    QString text = tr("Cannot open %1: %2").arg(currentPortName, port->errorString());
+#ifdef Q_OS_LINUX
+    if (port->error() == QSerialPort::PermissionError) {
+        const QString group = QFileInfo(device).group();
+        if (!group.isEmpty())
+            text += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
+    }
+#else
+    Q_UNUSED(device);
+#endif
+    return text;
+}
+
+void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError: {
+        // The device went away (adapter unplugged, other end of a pty closed).
+        // The handle stays "open" but is dead: drop it and say so once.
+        const QString reason = port ? port->errorString() : QString();
+        releasePort();
+        resetForClose();
+        emit statusChangedText(StatusDisconnected);
+        emit portError(tr("%1 was lost: %2").arg(currentPortName, reason));
+        break;
+    }
+    case QSerialPort::NoError:
+        break;
+    default:
+        // Line-control calls a pseudo-terminal does not support, and the like:
+        // the port still works.
+        if (port)
+            port->clearError();
+        break;
+    }
+}
+
+void VUZIVEVovadu::releasePort()
+{
+    portOpen = false;
+    if (!port)
+        return;
+    port->disconnect(this);
+    if (port->isOpen())
+        port->close();
+    // Deferred: this may run inside one of the port's own signals.
+    port->deleteLater();
+    port = nullptr;
+}
+
+void VUZIVEVovadu::resetForClose()
+{
+    QMutexLocker locker(&commandLock);
+    connected = false;
+    awaitingReply = true;
+    pendingCommand = Frame::CmdIdle;
+}
+
+void VUZIVEVovadu::disconnectCom()
+{
+    releasePort();
+    resetForClose();
+    emit statusChangedText(StatusDisconnected);
+}
+
+void VUZIVEVovadu::closePort()
+{
+    releasePort();
+    resetForClose();
+}
+
+void VUZIVEVovadu::readMyCom()
+{
+    if (!port)
+        return;
+    const QByteArray bytes = port->readAll();
+    parser.feedBytes(bytes, [this](const quint8 *frame) { dispatchFrame(frame); });
+}
+
+void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
+{
+    bool becameConnected = false;
+    {
+        QMutexLocker locker(&commandLock);
+        if (!connected) {
+            connected = true;
+            becameConnected = true;
+        }
+        pollsSinceReply = 0;
+    }
+    if (becameConnected)
+        emit statusChangedText(StatusConnected);
+
+    lastDeviceType = frame[2];
+    const quint8 version = frame[3];
+    deviceState().modify([version](DeviceState &s) { s.firmwareVersion = version; });
+
+    const quint8 flashAnswer = frame[4];
+    if (flashAnswer == Frame::FlashSaved || flashAnswer == Frame::FlashFailed) {
+        setFlashRequest(0);
+        emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
+    }
+
+    switch (frame[5]) {
+    case Frame::CmdWriteParams: {
+        emit statusChangedText(StatusParamsUploaded);
+        emit parametersUploadedOk();
+        QMutexLocker locker(&commandLock);
+        awaitingReply = false;
+        pendingCommand = Frame::CmdPollTelemetry;
+        break;
+    }
+    case Frame::CmdReadParams: {
+        {
+            QMutexLocker locker(&commandLock);
+            awaitingReply = false;
+        }
+        const OsdParameters params = OsdParameters::decodeFrom(frame);
+        deviceState().modify([&params](DeviceState &s) { s.params = params; });
+        emit parametersChanged();
+        // A receiver may have queued a write meanwhile; that one stays.
+        QMutexLocker locker(&commandLock);
+        if (!awaitingReply)
+            pendingCommand = Frame::CmdPollTelemetry;
+        break;
+    }
+    case Frame::CmdPollTelemetry: {
+        emit telemetryChanged();
+        QMutexLocker locker(&commandLock);
+        if (!awaitingReply)
+            pendingCommand = Frame::CmdPollTelemetry;
+        break;
+    }
+    case Frame::CmdWriteChar:
+        if (frame[6] == deviceState().charIndex()) {
+            if (frame[7] == 0)
+                charRejectedFlag = true;
+            {
+                QMutexLocker locker(&commandLock);
+                pendingCommand = Frame::CmdIdle;
+            }
+            charAcked = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VUZIVEVovadu::portNameChanged(QString name)
+{
+    currentPortName = name;
+}
+
+QStringList VUZIVEVovadu::sortedPortNames()
+{
+    QStringList names = ComPortMap::availablePortNames();
+    names.sort(Qt::CaseSensitive);  // code-unit order: COM10 before COM2
+    return names;
+}
+
+void VUZIVEVovadu::refreshDevices()
+{
+    const QStringList names = sortedPortNames();
+    // Only a change in the number of ports is announced.
+    if (names.size() == portList.size())
+        return;
+    portList = names;
+    emit updatePortNames(portList);
+}
+
+QStringList VUZIVEVovadu::portNames()
+{
+    portList = sortedPortNames();
+    return portList;
+}

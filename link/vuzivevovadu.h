@@ -1,0 +1,116 @@
+#ifndef VUZIVEVOVADU_H
+#define VUZIVEVOVADU_H
+
+#include "frameparser.h"
+
+#include <QMutex>
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+
+// The name under which the port list crosses threads in updatePortNames().
+using StringList = QStringList;
+
+// The program's one connection to the OSD module.
+//
+// The object, its serial port and every slot live on the thread that created it
+// (the user-interface thread): opening, closing, reading, parsing and
+// dispatching replies all happen there. run() is the poll loop on the link
+// thread: every poll period it builds one frame from the command state and the
+// shared DeviceState and hands the bytes to the port's thread, which writes
+// them. The command state is guarded by commandLock; flags read alone are atomics.
+class VUZIVEVovadu : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit VUZIVEVovadu(QObject *parent = nullptr);
+    ~VUZIVEVovadu() override;
+
+    // Queues a command (1, 2, 18, 33): sent in every frame until its reply.
+    void sendCommand(quint8 code);
+    // Byte 4 of every frame until the module answers 1 or 0x81.
+    void setFlashRequest(quint8 value);
+
+    bool isConnected() const;
+    quint8 deviceType() const;
+    bool isCharAcked() const;
+    void setCharAcked(bool acked);
+    bool charRejected() const;
+    void setCharRejected(bool rejected);
+
+    QString portName() const;
+    // Enumerates, remembers and returns the sorted port names; no signal.
+    QStringList portNames();
+    // As disconnectCom(), without a signal: frees the port for the flash loader.
+    void closePort();
+    // Ends the poll loop; the caller then waits for the thread.
+    void stop();
+
+    // Tuning for tests and benchmarks. Defaults: 30 ms, time-out after 100 polls.
+    void setPollPeriod(int milliseconds);
+    void setTimeoutPolls(int polls);
+
+signals:
+    void updatePortNames(StringList portNames);
+    void parametersChanged();
+    void telemetryChanged();
+    void statusChangedText(quint16 code);
+    void parametersUploadedOk();
+    // Why a port could not be opened or went away, for the status bar.
+    void portError(QString message);
+
+public slots:
+    void connectCom();
+    void disconnectCom();
+    void readMyCom();
+    void portNameChanged(QString name);
+    void refreshDevices();
+
+protected:
+    void run() override;
+
+private:
+    // Everything run() needs from one poll, carried to the port's thread.
+    struct Poll
+    {
+        QByteArray frame;
+        bool announceWriteParams = false;
+        bool announceTimeout = false;
+    };
+
+    void writePoll(const Poll &poll);
+    void dispatchFrame(const quint8 *frame);
+    void onPortError(QSerialPort::SerialPortError error);
+    void releasePort();
+    void resetForClose();
+    QString openFailureText(const QString &device) const;
+    static QStringList sortedPortNames();
+
+    // Command state: written by slots, pages and the dispatcher on the
+    // user-interface thread, read (and on a time-out written) by run().
+    mutable QMutex commandLock;
+    quint8 pendingCommand = 0;
+    quint8 flashRequest = 0;
+    bool awaitingReply = false;
+    bool connected = false;
+    quint16 pollsSinceReply = 0;
+
+    std::atomic<bool> running{true};
+    std::atomic<bool> portOpen{false};
+    std::atomic<bool> charAcked{false};
+    std::atomic<bool> charRejectedFlag{false};
+    std::atomic<quint8> lastDeviceType{0};
+    std::atomic<int> pollPeriod{30};     ///< ms
+    std::atomic<int> timeoutPolls{100};  ///< frames without a reply before the time-out
+
+    // User-interface thread only.
+    QSerialPort *port = nullptr;
+    FrameParser parser;
+    QString currentPortName;
+    QStringList portList;
+};
+
+#endif
