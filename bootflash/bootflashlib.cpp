@@ -1,0 +1,155 @@
+#include "bootflashlib.h"
+
+#include "loaderprotocol.h"
+#include "serialloaderport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
+
+namespace P = LoaderProtocol;
+
+namespace {
+
+// Time-outs are stored as 64-bit counts; one too large for the port waits without limit.
+qint64 portTimeout(unsigned long long ms)
+{
+    return ms > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(ms);
+}
+
+} // namespace
+
+BootflashLib::BootflashLib() = default;
+
+BootflashLib::~BootflashLib()
+{
+    stopRequested = true;
+    run.waitForFinished();
+    releasePort();
+}
+
+BootflashLib *BootflashLib::createClass()
+{
+    return new BootflashLib;
+}
+
+void BootflashLib::destroyClass(BootflashLib *lib)
+{
+    delete lib;
+}
+
+void BootflashLib::init(QObject *newReceiver)
+{
+    if (isRunning()) {
+        qWarning("BootflashLib: init() ignored while an upgrade is running");
+        return;
+    }
+    receiver = newReceiver;
+    portNumber = 0;
+    fileName.clear();
+    stopRequested = false;
+    releasePort();
+    file = nullptr;
+}
+
+void BootflashLib::start(int number, QString path)
+{
+    if (isRunning()) {
+        qWarning("BootflashLib: start() ignored while an upgrade is running");
+        return;
+    }
+    portNumber = number;
+    fileName = path;
+    stopRequested = false;
+    run = QtConcurrent::run(&BootflashLib::threadFlashLoaderProc, this);
+}
+
+void BootflashLib::stop()
+{
+    stopRequested = true;
+}
+
+bool BootflashLib::isRunning() const
+{
+    return run.isRunning();
+}
+
+void BootflashLib::setCheckTimeout(unsigned long long ms) { checkTimeout = ms; }
+void BootflashLib::setEraseFlashTimeout(unsigned long long ms) { eraseFlashTimeout = ms; }
+void BootflashLib::setLoadDataTimeout(unsigned long long ms) { loadDataTimeout = ms; }
+void BootflashLib::setAppHeadTimeout(unsigned long long ms) { appHeadTimeout = ms; }
+void BootflashLib::setGoToAppTimeout(unsigned long long ms) { goToAppTimeout = ms; }
+
+unsigned short BootflashLib::calculateCrc16(unsigned char *data, unsigned int length)
+{
+    return P::calculateCrc16(data, length);
+}
+
+bool BootflashLib::recvDataProc(int count, unsigned char *source, unsigned char *destination)
+{
+    return count >= 1 && P::parseReplies(source, count, destination);
+}
+
+bool BootflashLib::threadFlashLoaderSendData(unsigned char *payload, unsigned char length)
+{
+    static_assert(sizeof(txFrame) >= size_t(P::MaxFrameSize), "frame buffer too small");
+    static_assert(sizeof(rxBytes) == size_t(P::ReplySize), "reply buffer size");
+    static_assert(sizeof(rxPayload) >= size_t(P::ParserDestinationSize), "parser buffer too small");
+    if (!port || !port->isOpen())
+        return true;
+    port->discardInput();
+    port->write(txFrame, P::buildFrame(txFrame, payload, length));
+    return true;
+}
+
+unsigned char BootflashLib::threadFlashLoaderGetStatus(unsigned long long timeoutMs, unsigned int *value)
+{
+    if (!port || !port->isOpen())
+        return P::ShortReply;
+    if (port->read(rxBytes, P::ReplySize, portTimeout(timeoutMs), stopRequested) != P::ReplySize)
+        return P::ShortReply;
+    if (!P::parseReplies(rxBytes, P::ReplySize, rxPayload))
+        return P::NoValidReply;
+    const P::Reply reply = P::decodeReply(rxPayload);
+    *value = reply.value;
+    return reply.status;
+}
+
+bool BootflashLib::threadFlashLoaderExit(bool stopped)
+{
+    releasePort();
+    if (file) {
+        file->close();
+        delete file;
+        file = nullptr;
+    }
+    UpgradeReport exit;
+    exit.code = UpgradeCode::Exit;
+    postReport(exit);
+    return stopped;
+}
+
+void BootflashLib::post(qint32 code)
+{
+    report.code = code;
+    postReport(report);
+}
+
+void BootflashLib::postReport(const UpgradeReport &record)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new UpgradeEvent(record));
+}
+
+// The port belongs to the run's thread: it is created, used, closed and freed
+// there (or here, once the run has finished).
+void BootflashLib::releasePort()
+{
+    if (port) {
+        port->close();
+        delete port;
+        port = nullptr;
+    }
+}

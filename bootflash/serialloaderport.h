@@ -1,0 +1,33 @@
+#ifndef SERIALLOADERPORT_H
+#define SERIALLOADERPORT_H
+
+#include "loaderport.h"
+
+#include <QSerialPort>
+
+// The loader's line to a real serial port (or a pseudo-terminal standing in
+// for one): 115200 8N1, no flow control, used in blocking mode from one thread.
+class SerialLoaderPort final : public LoaderPort
+{
+public:
+    explicit SerialLoaderPort(int portNumber);
+
+    bool open() override;
+    bool isOpen() const override;
+    void close() override;
+    void pulseReset() override;
+    void discardInput() override;
+    void write(const quint8 *data, int length) override;
+    int read(quint8 *data, int count, qint64 timeoutMs, const std::atomic<bool> &cancel) override;
+
+private:
+    // Longest stretch a read blocks before it looks at the cancel flag again.
+    static constexpr int CancelSliceMs = 10;
+
+    void setLine(bool (QSerialPort::*setter)(bool), bool level);
+
+    int number;
+    QSerialPort serial;
+};
+
+#endif
