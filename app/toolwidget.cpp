@@ -1,0 +1,147 @@
+#include "toolwidget.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const char *const pageListStyle =
+    "QListWidget { background: transparent; border: none; color: white; }"
+    "QListWidget::item { background: transparent; border: none; color: white; }"
+    "QListWidget::item:selected { color: #00cccc; border-image: url(://images/bi.png); }";
+
+const char *const portBoxStyle =
+    "QComboBox { border: 1px solid gray; border-radius: 4px; padding: 1px 18px 1px 3px; min-width: 6em;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #E1E1E1, stop: 1 #D3D3D3); }"
+    "QComboBox:on { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #D3D3D3, stop: 1 #E1E1E1); }"
+    "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 15px;"
+    " border-left-width: 1px; border-left-color: darkgray; border-left-style: solid;"
+    " border-top-right-radius: 3px; border-bottom-right-radius: 3px; }"
+    "QComboBox::down-arrow { image: url(:/images/1downarrow.png); }"
+    "QComboBox::down-arrow:on { top: 1px; left: 1px; }";
+
+const char *const refreshButtonStyle =
+    "QPushButton { border: 1px solid #222222; border-radius: 5px; min-width: 24px; color: black;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #ffffff, stop: 0.3 #eeeeee,"
+    " stop: 0.7 #dddddd, stop: 1 #aaaaaa); }"
+    "QPushButton:hover { border-radius: 4px; background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,"
+    " stop: 0 #ffffff, stop: 0.3 #eeeeee, stop: 0.7 #dddddd, stop: 1 #cccccc); }"
+    "QPushButton:pressed { border: 2px solid black; background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,"
+    " stop: 0 #aaaaaa, stop: 0.3 #dddddd, stop: 0.7 #eeeeee, stop: 1 #ffffff); }";
+
+const char *const connectButtonStyle =
+    "QPushButton { border: 1px solid #222222; border-radius: 4px; min-width: 80px; color: black;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #b9ccdd, stop: 0.5 #0f95ca,"
+    " stop: 1 #0b75b3); }"
+    "QPushButton:hover { border-radius: 4px; background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,"
+    " stop: 0 #b9ccdd, stop: 0.5 #0f95ca, stop: 1 #cccccc); }"
+    "QPushButton:pressed { border: 2px solid black; background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,"
+    " stop: 0 #0b75b3, stop: 0.5 #0f95ca, stop: 1 #b9ccdd); }";
+
+} // namespace
+
+toolWidget::toolWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    const QFont font(QStringLiteral("Arial"));
+
+    connectButton = new QPushButton(tr("Connect"), this);
+    connectButton->setObjectName(QStringLiteral("connectButton"));
+    connectButton->setFont(font);
+    connectButton->setMinimumSize(60, 30);
+    connectButton->setStyleSheet(QLatin1String(connectButtonStyle));
+
+    refreshButton = new QPushButton(this);
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setFixedSize(24, 24);
+    refreshButton->setIcon(QIcon(QStringLiteral(":/images/refresh.ico")));
+    refreshButton->setStyleSheet(QLatin1String(refreshButtonStyle));
+
+    portCombo = new QComboBox(this);
+    portCombo->setObjectName(QStringLiteral("portBox"));
+    portCombo->setEditable(false);
+    portCombo->setFont(font);
+    portCombo->setMinimumSize(60, 20);
+    portCombo->setStyleSheet(QLatin1String(portBoxStyle));
+
+    pages = new QListWidget(this);
+    pages->setObjectName(QStringLiteral("pageList"));
+    pages->setViewMode(QListView::IconMode);
+    pages->setIconSize(QSize(50, 50));
+    pages->setMovement(QListView::Static);
+    pages->setMaximumWidth(600);
+    pages->setMaximumHeight(90);
+    pages->setSpacing(10);
+    pages->setFocusPolicy(Qt::NoFocus);
+    pages->setDragDropMode(QAbstractItemView::NoDragDrop);
+    pages->setDragEnabled(false);
+    pages->setStyleSheet(QLatin1String(pageListStyle));
+
+    QFont rowFont(QStringLiteral("Arial"));
+    rowFont.setWeight(QFont::Bold);
+    const struct { const char *icon; QString text; } rows[] = {
+        {"://images/tool_view.png", tr("Basic")},
+        {"://images/tool_info.png", tr("Info")},
+    };
+    for (const auto &row : rows) {
+        auto *item = new QListWidgetItem(pages);
+        item->setData(Qt::DisplayRole, row.text);
+        item->setData(Qt::DecorationRole, QIcon(QLatin1String(row.icon)));
+        item->setTextAlignment(Qt::AlignHCenter);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setFont(rowFont);
+    }
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 0, 5, 0);
+    layout->addWidget(pages);
+    layout->addWidget(portCombo);
+    layout->addWidget(refreshButton);
+    layout->addWidget(connectButton);
+    setFixedHeight(100);
+
+    connect(connectButton, &QPushButton::clicked, this, &toolWidget::connectPort);
+    connect(refreshButton, &QPushButton::clicked, this, &toolWidget::refreshDevices);
+
+    pages->setCurrentRow(0);
+}
+
+void toolWidget::connectPort()
+{
+    if (!connected) {
+        emit serialConnect();
+        connectButton->setText(tr("Disconnect"));
+        connected = true;
+        portCombo->setEnabled(false);
+    } else {
+        requestDisconnect();
+    }
+}
+
+void toolWidget::requestDisconnect()
+{
+    emit serialDisconnect();
+    connectButton->setText(tr("Connect"));
+    connected = false;
+    portCombo->setEnabled(true);
+}
+
+void toolWidget::updatePortCombo(StringList portNames)
+{
+    portCombo->clear();
+    for (const QString &name : portNames)
+        portCombo->addItem(name);
+}
+
+void toolWidget::refreshDevices()
+{
+    emit askCommrtThreadUpdateDevices();
+}
+
+void toolWidget::onDisplayCloseCOMPort()
+{
+    if (connected)
+        requestDisconnect();
+}
