@@ -1,0 +1,421 @@
+#include "basicsettingpage.h"
+#include "ui_basicsettingpage.h"
+
+#include "devicestate.h"
+#include "frame.h"
+#include "helpfolder.h"
+#include "mcmfontreader.h"
+
+#include "vuzivevovadu.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMutexLocker>
+#include <QTimer>
+
+static void initPagesResources()
+{
+}
+
+namespace {
+const char *const fontResource = ":/Chars/qor_osd.mcm";
+constexpr int uploadTickInterval = 20;  ///< ms
+constexpr int uploadTickLimit = 50;     ///< a character times out after the 51st tick
+constexpr int fontCharacterCount = 256;
+}
+
+BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
+    : QWidget(parent)
+    , ui(new Ui::BasicSettingPage)
+    , link(link)
+    , uploadTimer(new QTimer(this))
+{
+    initPagesResources();
+    ui->setupUi(this);
+
+    uploadTimer->setInterval(uploadTickInterval);
+    connect(uploadTimer, &QTimer::timeout, this, &BasicSettingPage::onTimeOut);
+
+    const QString helpFolder = HelpFolder::locate(language);
+    helpFolderUrl = HelpFolder::folderUrl(helpFolder);
+    ui->webView->setStyleSheet(QStringLiteral("background-color:transparent"));
+    QFont helpFont = ui->webView->document()->defaultFont();
+    helpFont.setFamily(QStringLiteral("Arial"));
+    ui->webView->document()->setDefaultFont(helpFont);
+    ui->webView->setSource(QUrl(helpFolderUrl + QStringLiteral("setting.html")));
+
+    previewPixmap.load(QStringLiteral("://images/s1_no.png"));
+    ui->labelPicture->setPixmap(previewPixmap);
+    ui->labelPicture->setFixedSize(previewPixmap.size());
+
+    connect(ui->spinBoxDistance, &QSpinBox::valueChanged, this, &BasicSettingPage::onDistanceChanged);
+    connect(ui->spinBoxSatNum, &QSpinBox::valueChanged, this, &BasicSettingPage::onSatNumChanged);
+    connect(ui->spinBoxHeightMin, &QSpinBox::valueChanged, this, &BasicSettingPage::onHeightMinChanged);
+    connect(ui->spinBoxHeightMax, &QSpinBox::valueChanged, this, &BasicSettingPage::onHeightMaxChanged);
+    connect(ui->doubleSpinBoxVoltage, &QDoubleSpinBox::valueChanged, this, &BasicSettingPage::onVoltageChanged);
+    connect(ui->pushButtonWriteFlash, &QPushButton::clicked, this, &BasicSettingPage::onWriteFlash);
+    connect(ui->pushButtonWriteFont, &QPushButton::clicked, this, &BasicSettingPage::onWriteFont);
+    connect(ui->checkBoxLeft, &QCheckBox::clicked, this, &BasicSettingPage::onAdjustLeft);
+    connect(ui->checkBoxRight, &QCheckBox::clicked, this, &BasicSettingPage::onAdjustRight);
+    connect(ui->radioButtonType1, &QRadioButton::clicked, this, &BasicSettingPage::onScreenType1);
+    connect(ui->radioButtonType2, &QRadioButton::clicked, this, &BasicSettingPage::onScreenType2);
+    if (link)
+        connect(link, &VUZIVEVovadu::parametersUploadedOk, this, &BasicSettingPage::clearSpinBoxStyle,
+                Qt::QueuedConnection);
+
+    const QString blanks(28, QLatin1Char(' '));
+    changedSpinStyle = QStringLiteral("QSpinBox {background-color: #fdff40;") + blanks
+        + QStringLiteral("border:1px solid gray;}");
+    normalSpinStyle = QStringLiteral("QSpinBox {background-color: #ffffff;") + blanks
+        + QStringLiteral("border:1px solid gray;}");
+    changedDoubleSpinStyle = QStringLiteral("QDoubleSpinBox {background-color: #fdff40;") + blanks
+        + QStringLiteral("border:1px solid gray;}");
+    normalDoubleSpinStyle = QStringLiteral("QDoubleSpinBox {background-color: #ffffff;") + blanks
+        + QStringLiteral("border:1px solid gray;}");
+
+    ui->spinBoxDistance->installEventFilter(this);
+    ui->spinBoxHeightMax->installEventFilter(this);
+    ui->spinBoxHeightMin->installEventFilter(this);
+    ui->spinBoxSatNum->installEventFilter(this);
+    ui->doubleSpinBoxVoltage->installEventFilter(this);
+}
+
+BasicSettingPage::~BasicSettingPage()
+{
+    // An upload waiting in a nested event loop must not come back into a
+    // destroyed page: end its wait; it sees the page gone and returns.
+    uploadAborted = true;
+    if (activeWait)
+        activeWait->quit();
+    delete ui;
+}
+
+bool BasicSettingPage::linkConnected() const
+{
+    return link && link->isConnected();
+}
+
+void BasicSettingPage::sendParameters()
+{
+    if (link)
+        link->sendCommand(Frame::CmdWriteParams);
+}
+
+void BasicSettingPage::updateTelemetryInfo()
+{
+    updatingFromDevice = false;
+}
+
+void BasicSettingPage::onDistanceChanged(int val)
+{
+    if (updatingFromDevice)
+        return;
+    ui->spinBoxDistance->setStyleSheet(changedSpinStyle);
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.distanceAlarm = qint16(val); });
+}
+
+void BasicSettingPage::onSatNumChanged(int val)
+{
+    if (updatingFromDevice)
+        return;
+    ui->spinBoxSatNum->setStyleSheet(changedSpinStyle);
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.satCountAlarm = quint8(val); });
+}
+
+void BasicSettingPage::onHeightMinChanged(int val)
+{
+    if (updatingFromDevice)
+        return;
+    ui->spinBoxHeightMin->setStyleSheet(changedSpinStyle);
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.heightMinAlarm = qint16(val); });
+}
+
+void BasicSettingPage::onHeightMaxChanged(int val)
+{
+    if (updatingFromDevice)
+        return;
+    ui->spinBoxHeightMax->setStyleSheet(changedSpinStyle);
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.heightMaxAlarm = qint16(val); });
+}
+
+void BasicSettingPage::onVoltageChanged(double val)
+{
+    if (updatingFromDevice)
+        return;
+    ui->doubleSpinBoxVoltage->setStyleSheet(changedDoubleSpinStyle);
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.voltageAlarm = float(val); });
+}
+
+bool BasicSettingPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->spinBoxDistance && watched != ui->spinBoxHeightMax && watched != ui->spinBoxHeightMin
+        && watched != ui->spinBoxSatNum && watched != ui->doubleSpinBoxVoltage)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        sendParameters();
+        return true;
+    }
+    return false;
+}
+
+void BasicSettingPage::clearSpinBoxStyle()
+{
+    ui->spinBoxDistance->setStyleSheet(normalSpinStyle);
+    ui->spinBoxHeightMax->setStyleSheet(normalSpinStyle);
+    ui->spinBoxHeightMin->setStyleSheet(normalSpinStyle);
+    ui->spinBoxSatNum->setStyleSheet(normalSpinStyle);
+    ui->doubleSpinBoxVoltage->setStyleSheet(normalDoubleSpinStyle);
+}
+
+void BasicSettingPage::onAdjustLeft(bool)
+{
+    updatePreview();
+    if (updatingFromDevice)
+        return;
+    const quint8 value = ui->checkBoxLeft->isChecked() ? 1 : 0;
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.leftIndent = value; });
+    sendParameters();
+}
+
+void BasicSettingPage::onAdjustRight(bool)
+{
+    updatePreview();
+    if (updatingFromDevice)
+        return;
+    const quint8 value = ui->checkBoxRight->isChecked() ? 0xFF : 0;
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.rightIndent = value; });
+    sendParameters();
+}
+
+void BasicSettingPage::onScreenType1()
+{
+    updatePreview();
+    if (updatingFromDevice)
+        return;
+    const quint8 value = ui->radioButtonType1->isChecked() ? 1 : 2;
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.screenType = value; });
+    sendParameters();
+}
+
+void BasicSettingPage::onScreenType2()
+{
+    updatePreview();
+    if (updatingFromDevice)
+        return;
+    const quint8 value = ui->radioButtonType2->isChecked() ? 2 : 1;
+    QMutexLocker locker(&pageMutex);
+    deviceState().modify([&](DeviceState &s) { s.params.screenType = value; });
+    sendParameters();
+}
+
+void BasicSettingPage::updatePreview()
+{
+    const bool attitude = ui->radioButtonType1->isChecked();
+    if (!attitude && !ui->radioButtonType2->isChecked())
+        return;
+    const bool left = ui->checkBoxLeft->isChecked();
+    const bool right = ui->checkBoxRight->isChecked();
+    const char *indent = left ? (right ? "lr" : "l") : (right ? "r" : "no");
+    const QString path = QStringLiteral("://images/s%1_%2.png").arg(attitude ? 1 : 2).arg(QLatin1String(indent));
+    previewPixmap.load(path);
+    ui->labelPicture->setPixmap(previewPixmap);
+}
+
+void BasicSettingPage::refreshFromDevice()
+{
+    updatingFromDevice = true;
+    const OsdParameters params = deviceState().params();
+
+    ui->spinBoxSatNum->setValue(params.satCountAlarm);
+    ui->spinBoxDistance->setValue(params.distanceAlarm);
+    ui->doubleSpinBoxVoltage->setValue(params.voltageAlarm);
+    ui->spinBoxHeightMin->setValue(params.heightMinAlarm);
+    ui->spinBoxHeightMax->setValue(params.heightMaxAlarm);
+
+    if (params.leftIndent == 1)
+        ui->checkBoxLeft->setChecked(true);
+    else if (params.leftIndent == 0)
+        ui->checkBoxLeft->setChecked(false);
+
+    if (params.rightIndent == 0xFF)
+        ui->checkBoxRight->setChecked(true);
+    else if (params.rightIndent == 0)
+        ui->checkBoxRight->setChecked(false);
+
+    if (params.screenType == 1) {
+        ui->radioButtonType1->setChecked(true);
+        ui->radioButtonType2->setChecked(false);
+    } else if (params.screenType == 2) {
+        ui->radioButtonType2->setChecked(true);
+        ui->radioButtonType1->setChecked(false);
+    }
+
+    updatingFromDevice = false;
+    updatePreview();
+    clearSpinBoxStyle();
+}
+
+void BasicSettingPage::onWriteFlash()
+{
+    if (!linkConnected())
+        return;
+    link->setFlashRequest(1);
+    emit noticeStatusChanged(tr("Save Flash Now..."));
+}
+
+void BasicSettingPage::onTimeOut()
+{
+    ++timeoutTicks;
+}
+
+void BasicSettingPage::onWriteFont()
+{
+    if (!linkConnected() || activeWait)
+        return;
+    link->setCharRejected(false);
+    ui->pushButtonWriteFont->setEnabled(false);
+
+    const QPointer<BasicSettingPage> self(this);
+    const UploadEnd end = uploadFont();
+    if (!self)
+        return;  // the page went away during the upload
+
+    switch (end) {
+    case UploadEnd::FileOpenFailed:
+        emit noticeStatusChanged(tr("File open failed!"));
+        break;
+    case UploadEnd::HeadError:
+        emit noticeStatusChanged(tr("File head error!"));
+        break;
+    case UploadEnd::Rejected:
+        uploadTimer->stop();
+        ui->pushButtonWriteFont->setEnabled(true);
+        emit noticeStatusChanged(tr("Characters uploaded error!"));
+        return;
+    case UploadEnd::Timeout:
+        emit noticeStatusChanged(tr("Character upload timeout!"));
+        break;
+    case UploadEnd::Completed:
+        emit noticeStatusChanged(tr("All characters uploaded OK!"));
+        break;
+    case UploadEnd::Disconnected:
+    case UploadEnd::Aborted:
+        break;
+    }
+    uploadTimer->stop();
+    ui->pushButtonWriteFont->setEnabled(true);
+}
+
+BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
+{
+    QFile file(QString::fromLatin1(fontResource));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return UploadEnd::FileOpenFailed;
+    McmFontReader reader(&file);
+    if (!reader.readHead())
+        return UploadEnd::HeadError;
+
+    timeoutTicks = 0;
+    uploadTimer->start();
+    deviceState().modify([](DeviceState &s) { s.charIndex = 0; });
+
+    const QPointer<BasicSettingPage> self(this);
+    McmFontReader::Character character;
+    int acknowledged = 0;
+    while (reader.nextCharacter(character)) {
+        deviceState().modify([&](DeviceState &s) { s.charBuffer = character; });
+        if (!link)
+            return UploadEnd::Disconnected;
+        link->sendCommand(Frame::CmdWriteChar);
+        link->setCharAcked(false);
+        timeoutTicks = 0;
+
+        const WaitResult result = waitForCharacterAck();
+        if (!self)
+            return UploadEnd::Aborted;
+        switch (result) {
+        case WaitResult::Acked:
+            break;
+        case WaitResult::Rejected:
+            return UploadEnd::Rejected;
+        case WaitResult::Disconnected:
+            return UploadEnd::Disconnected;
+        case WaitResult::Timeout:
+            return UploadEnd::Timeout;
+        case WaitResult::Pending:
+        case WaitResult::Aborted:
+            return UploadEnd::Aborted;
+        }
+
+        deviceState().modify([](DeviceState &s) { ++s.charIndex; });
+        ++acknowledged;
+        // Counted rather than read back from charIndex, which wraps to 0 after
+        // the last character and would report 0% at the very end.
+        const int percent = qMin(acknowledged, fontCharacterCount - 1) * 100 / (fontCharacterCount - 1);
+        emit noticeStatusChanged(tr("%1% chars uploaded!").arg(percent));
+        if (!self)
+            return UploadEnd::Aborted;
+    }
+    return UploadEnd::Completed;
+}
+
+BasicSettingPage::WaitResult BasicSettingPage::checkCharacterState() const
+{
+    if (uploadAborted)
+        return WaitResult::Aborted;
+    if (!link)
+        return WaitResult::Disconnected;
+    if (link->charRejected())
+        return WaitResult::Rejected;
+    if (link->isCharAcked())
+        return WaitResult::Acked;
+    if (!linkConnected())
+        return WaitResult::Disconnected;
+    if (timeoutTicks > uploadTickLimit)
+        return WaitResult::Timeout;
+    return WaitResult::Pending;
+}
+
+BasicSettingPage::WaitResult BasicSettingPage::waitForCharacterAck()
+{
+    WaitResult result = checkCharacterState();
+    if (result != WaitResult::Pending)
+        return result;
+
+    // Sleep in an event loop instead of polling: the link's reply handling,
+    // the tick timer and the window all run in it, and every time it is about
+    // to block (all pending events handled) the state is checked again.
+    QEventLoop loop;
+    const QPointer<BasicSettingPage> self(this);
+    const auto recheck = [this, self, &loop] {
+        if (!self || checkCharacterState() != WaitResult::Pending)
+            loop.quit();
+    };
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, recheck);
+    connect(uploadTimer, &QTimer::timeout, &loop, recheck);
+    connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    activeWait = &loop;
+    loop.exec();
+    if (!self)
+        return WaitResult::Aborted;
+    activeWait = nullptr;
+
+    result = checkCharacterState();
+    // Anything that ended the loop without a decision (the application quitting)
+    // ends the upload.
+    return result == WaitResult::Pending ? WaitResult::Aborted : result;
+}

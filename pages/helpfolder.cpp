@@ -1,0 +1,27 @@
+#include "helpfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace HelpFolder {
+
+QString locate(quint8 language)
+{
+    const QString relative = language == 1 ? QStringLiteral("doc/zh_CN") : QStringLiteral("doc/en_US");
+    const QString inWorkingDir = QDir::current().absoluteFilePath(relative);
+    if (QFileInfo(inWorkingDir).isDir())
+        return inWorkingDir;
+    const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative);
+    if (QFileInfo(inAppDir).isDir())
+        return inAppDir;
+    return inWorkingDir;
+}
+
+QString folderUrl(const QString &folder)
+{
+    return QUrl::fromLocalFile(QDir::cleanPath(folder)).toString() + QLatin1Char('/');
+}
+
+} // namespace HelpFolder

@@ -1,0 +1,18 @@
+#ifndef HELPFOLDER_H
+#define HELPFOLDER_H
+
+#include <QString>
+
+// Where the local help pages of a language live: "doc/en_US/" (language 0) or
+// "doc/zh_CN/" (language 1) under the working directory, or beside the program
+// when the working directory has no such folder (started from elsewhere).
+namespace HelpFolder {
+
+QString locate(quint8 language);
+
+// The folder as a file URL ending in "/", ready to have a page name appended.
+QString folderUrl(const QString &folder);
+
+} // namespace HelpFolder
+
+#endif
