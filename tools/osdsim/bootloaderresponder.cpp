@@ -1,0 +1,244 @@
+#include "bootloaderresponder.h"
+
+#include "loaderprotocol.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace P = LoaderProtocol;
+
+namespace {
+
+constexpr quint8 AppHeader0 = 0xAB;
+constexpr quint8 AppHeader1 = 0xCD;
+constexpr int AppFrameRest = 62; // an application frame is 64 bytes with its header
+constexpr int BitsPerByte = 10;  // start, 8 data, stop
+
+bool commandByName(const QString &name, quint8 *command)
+{
+    static const struct { const char *name; quint8 command; } names[] = {
+        {"connect", P::Connect}, {"check", P::Check}, {"erase", P::EraseFlash},
+        {"load", P::LoadData}, {"apphead", P::AppHead}, {"gotoapp", P::GoToApp},
+    };
+    for (const auto &entry : names) {
+        if (name == QLatin1String(entry.name)) {
+            *command = entry.command;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void BootloaderResponder::addFault(quint8 command, Fault fault, int times, quint8 status)
+{
+    faults.append(FaultRule{command, fault, times, status});
+}
+
+bool BootloaderResponder::addFaultSpec(const QString &spec)
+{
+    const qsizetype equals = spec.indexOf(QLatin1Char('='));
+    quint8 command = 0;
+    if (equals < 0 || !commandByName(spec.left(equals).trimmed().toLower(), &command))
+        return false;
+    QString what = spec.mid(equals + 1).trimmed().toLower();
+    int times = 1;
+    const qsizetype star = what.indexOf(QLatin1Char('*'));
+    if (star >= 0) {
+        bool ok = false;
+        times = what.mid(star + 1).toInt(&ok);
+        if (!ok)
+            return false;
+        what.truncate(star);
+    }
+    bool isNumber = false;
+    const uint status = what.toUInt(&isNumber);
+    if (isNumber && status <= 255)
+        addFault(command, Fault::Status, times, quint8(status));
+    else if (what == QLatin1String("noreply"))
+        addFault(command, Fault::NoReply, times);
+    else if (what == QLatin1String("damaged"))
+        addFault(command, Fault::DamagedReply, times);
+    else if (what == QLatin1String("sameoffset") && command == P::LoadData)
+        addFault(command, Fault::ValueEqualsOffset, times);
+    else if (what == QLatin1String("stray"))
+        addFault(command, Fault::StrayByte, times);
+    else
+        return false;
+    return true;
+}
+
+int BootloaderResponder::totalFramesReceived() const
+{
+    int total = 0;
+    for (int count : received)
+        total += count;
+    return total;
+}
+
+QByteArray BootloaderResponder::feed(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (const char c : bytes) {
+        const quint8 b = quint8(c);
+        switch (state) {
+        case State::Hunting:
+            if (b == P::Sync0)
+                state = State::SeenSync0;
+            else if (b == AppHeader0)
+                state = State::SeenAppHeader0;
+            break;
+        case State::SeenAppHeader0:
+            if (b == AppHeader1) {
+                skip = AppFrameRest;
+                state = State::SkippingAppFrame;
+            } else if (b == P::Sync0) {
+                state = State::SeenSync0;
+            } else if (b != AppHeader0) {
+                state = State::Hunting;
+            }
+            break;
+        case State::SkippingAppFrame:
+            if (--skip == 0)
+                state = State::Hunting;
+            break;
+        case State::SeenSync0:
+            if (b == P::Sync1)
+                state = State::Length;
+            else if (b == AppHeader0)
+                state = State::SeenAppHeader0;
+            else if (b != P::Sync0)
+                state = State::Hunting;
+            break;
+        case State::Length:
+            length = b;
+            state = State::RepeatLength;
+            break;
+        case State::RepeatLength:
+            collected = 0;
+            state = b == length && length > 0 ? State::Payload : State::Hunting;
+            break;
+        case State::Payload:
+            frame[size_t(collected++)] = b;
+            if (collected == length + P::CrcSize) {
+                state = State::Hunting;
+                const qsizetype before = out.size();
+                frameComplete(out);
+                pace(P::HeaderSize + length + P::CrcSize + (out.size() - before));
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+void BootloaderResponder::frameComplete(QByteArray &out)
+{
+    const quint8 command = frame[0];
+    ++received[command];
+
+    FaultRule *rule = nullptr;
+    for (FaultRule &candidate : faults) {
+        if (candidate.command == command && candidate.times != 0) {
+            rule = &candidate;
+            break;
+        }
+    }
+    if (rule && rule->times > 0)
+        --rule->times;
+
+    const Fault *fault = rule ? &rule->fault : nullptr;
+    const auto injected = [fault](Fault kind) { return fault && *fault == kind; };
+    quint8 reply[P::ReplySize];
+    if (injected(Fault::NoReply))
+        return;
+    if (injected(Fault::Status)) {
+        P::buildReply(reply, rule->status, 0);
+    } else if (injected(Fault::ValueEqualsOffset)) {
+        P::buildReply(reply, P::LoadOk, P::readLittleEndian32(frame.data() + 1));
+    } else if (P::calculateCrc16(frame.data(), unsigned(length + P::CrcSize)) != 0) {
+        P::buildReply(reply, P::FrameDamaged, 0);
+    } else {
+        answer(frame.data(), length, reply);
+    }
+    if (injected(Fault::DamagedReply))
+        reply[P::ReplySize - 1] ^= 0x5A;
+    if (injected(Fault::StrayByte))
+        out.append(char(0x00));
+    out.append(reinterpret_cast<const char *>(reply), P::ReplySize);
+}
+
+// What a healthy bootloader answers to a frame that passed its CRC check.
+void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint8 *reply)
+{
+    quint8 status = P::FrameDamaged;
+    quint32 value = 0;
+    const int dataLength = payloadLength - P::OffsetPayloadSize;
+    switch (payload[0]) {
+    case P::Connect:
+        if (payloadLength != P::ConnectPayloadSize || std::memcmp(payload + 1, P::ConnectMagic, 5) != 0) {
+            status = P::LengthWrong;
+            break;
+        }
+        connected = true;
+        connectHeadWord = P::readLittleEndian32(payload + 6);
+        status = P::ConnectOk;
+        value = bootloaderVersion;
+        break;
+    case P::Check:
+        if (!connected)
+            status = P::StateWrong;
+        else if (dataLength <= 0 || dataLength > P::MaxBlock || dataLength % P::BodyAlignment != 0)
+            status = P::LengthWrong;
+        else if (P::readLittleEndian32(payload + 1) != 0)
+            status = P::AddressWrong;
+        else
+            status = P::CheckOk;
+        break;
+    case P::EraseFlash:
+        if (!connected) {
+            status = P::StateWrong;
+        } else if (payloadLength != P::OffsetPayloadSize) {
+            status = P::LengthWrong;
+        } else if (P::readLittleEndian32(payload + 1) > quint32(MaxImageSize)) {
+            status = P::FileSizeWrong;
+        } else {
+            erasedSize = P::readLittleEndian32(payload + 1);
+            written = QByteArray(erasedSize, char(0xFF));
+            status = P::EraseOk;
+        }
+        break;
+    case P::LoadData: {
+        const quint32 offset = P::readLittleEndian32(payload + 1);
+        if (!connected) {
+            status = P::StateWrong;
+        } else if (dataLength <= 0 || dataLength > P::MaxBlock || dataLength % P::BodyAlignment != 0) {
+            status = P::LengthWrong;
+        } else if (qint64(offset) + dataLength > erasedSize) {
+            status = P::AddressWrong;
+        } else {
+            std::memcpy(written.data() + offset, payload + P::OffsetPayloadSize, size_t(dataLength));
+            status = P::LoadOk;
+            value = offset + quint32(dataLength);
+        }
+        break;
+    }
+    case P::AppHead:
+        status = connected ? P::AppHeadOk : P::StateWrong;
+        break;
+    case P::GoToApp:
+        status = connected ? P::GoToAppOk : P::StateWrong;
+        connected = false;
+        break;
+    }
+    P::buildReply(reply, status, value);
+}
+
+void BootloaderResponder::pace(qsizetype bytes) const
+{
+    if (paceBaud <= 0)
+        return;
+    std::this_thread::sleep_for(std::chrono::microseconds(bytes * BitsPerByte * 1000000 / paceBaud));
+}

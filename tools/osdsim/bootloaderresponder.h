@@ -1,0 +1,80 @@
+#ifndef BOOTLOADERRESPONDER_H
+#define BOOTLOADERRESPONDER_H
+
+#include "simresponder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// The module's bootloader as bytes in, reply bytes out. It picks the loader's
+// frames (EB 90 ...) out of the port's traffic, steps over application frames
+// (AB CD + 62 bytes), keeps what LoadData writes, and injects faults on demand.
+// Read image() and the counters once the simulator's thread has stopped.
+class BootloaderResponder final : public SimResponder
+{
+public:
+    enum class Fault {
+        Status,            // reply with the given status instead
+        NoReply,           // stay silent
+        DamagedReply,      // reply with a wrong CRC
+        ValueEqualsOffset, // LoadData: status 4 with the block's offset, block not taken
+        StrayByte,         // one byte of noise ahead of the reply
+    };
+
+    static constexpr quint32 DefaultVersion = 11;
+    static constexpr int MaxImageSize = 1 << 20;
+
+    QByteArray feed(const QByteArray &bytes) override;
+
+    void setVersion(quint32 version) { bootloaderVersion = version; }
+    // Applies the fault to the next `times` frames of the command (negative: to all of them).
+    void addFault(quint8 command, Fault fault, int times = 1, quint8 status = 0);
+    // "<command>=<fault>[*<times>]", command one of connect, check, erase, load,
+    // apphead, gotoapp; fault a status number, noreply, damaged, sameoffset or stray.
+    bool addFaultSpec(const QString &spec);
+    // Answers only after the time the request and the reply would take on a
+    // wire of this speed (10 bits a byte); 0 answers at once.
+    void setPaceBaud(int baud) { paceBaud = baud; }
+
+    // The image as written by LoadData, sized by the last EraseFlash.
+    QByteArray image() const { return written; }
+    // Complete loader frames received per command byte, damaged ones included.
+    int framesReceived(quint8 command) const { return received[command]; }
+    int totalFramesReceived() const;
+    quint32 headWord() const { return connectHeadWord; }
+
+private:
+    struct FaultRule
+    {
+        quint8 command;
+        Fault fault;
+        int times;
+        quint8 status;
+    };
+
+    void frameComplete(QByteArray &out);
+    void answer(const quint8 *payload, int length, quint8 *reply);
+    void pace(qsizetype bytes) const;
+
+    enum class State { Hunting, SeenSync0, SeenAppHeader0, SkippingAppFrame, Length, RepeatLength, Payload };
+    State state = State::Hunting;
+    int length = 0;
+    int collected = 0;
+    int skip = 0;
+    std::array<quint8, 257> frame{};
+
+    quint32 bootloaderVersion = DefaultVersion;
+    QList<FaultRule> faults;
+    int paceBaud = 0;
+    bool connected = false;
+    qint64 erasedSize = 0;
+    quint32 connectHeadWord = 0;
+    QByteArray written;
+    std::array<int, 256> received{};
+};
+
+#endif

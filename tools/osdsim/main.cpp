@@ -1,0 +1,106 @@
+// osdsim: the simulated OSD module on a pseudo-terminal, published as COM<n>
+// in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM.
+#include "moduleresponder.h"
+#include "osdsimulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+int intOption(const QCommandLineParser &parser, const QString &name, int fallback)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    return parser.isSet(name) && ok ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Block the stop signals before any thread starts, so only sigwait() sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("osdsim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated OSD module on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QList<QCommandLineOption> options = {
+        {"port", "Publish as COM<n> (default 1).", "n"},
+        {"dir", "Port folder (default: $QOR_COM_DIR).", "dir"},
+        {"firmware", "Firmware version times 10 (default 12).", "v"},
+        {"screen", "Initial screen type, 1 or 2 (default 1).", "t"},
+        {"voltage", "Initial voltage alarm in volts (default 10.5).", "v"},
+        {"sats", "Initial satellite-count alarm (default 6).", "n"},
+        {"distance", "Initial distance alarm in metres (default 2000).", "m"},
+        {"height-max", "Initial maximum-altitude alarm in metres (default 500).", "m"},
+        {"height-min", "Initial minimum-altitude alarm in metres (default 10).", "m"},
+        {"silent", "Answer nothing after N frames (0: from the start).", "n"},
+        {"bad-crc-every", "Damage the CRC of every k-th reply.", "k"},
+        {"chunk", "Write replies in chunks of N bytes.", "n"},
+        {"noise", "Send N noise bytes before every reply.", "n"},
+        {"delay", "Wait N ms before every reply.", "ms"},
+        {"reject-char", "Reject character i (status 0).", "i"},
+        {"never-ack-chars", "Never acknowledge characters."},
+        {"wrong-ack-index", "Acknowledge characters with a wrong index."},
+        {"fail-flash", "Answer flash requests with 0x81."},
+        {"vanish-after", "Close the pty after N replies.", "n"},
+    };
+    parser.addOptions(options);
+    parser.process(app);
+
+    OsdParameters initial;
+    initial.screenType = quint8(intOption(parser, "screen", 1));
+    initial.voltageAlarm = parser.isSet("voltage") ? parser.value("voltage").toFloat() : 10.5f;
+    initial.satCountAlarm = quint8(intOption(parser, "sats", 6));
+    initial.distanceAlarm = qint16(intOption(parser, "distance", 2000));
+    initial.heightMaxAlarm = qint16(intOption(parser, "height-max", 500));
+    initial.heightMinAlarm = qint16(intOption(parser, "height-min", 10));
+    initial.rightIndent = 0;
+    initial.leftIndent = 1;
+
+    auto module = std::make_shared<ModuleResponder>(initial, quint8(intOption(parser, "firmware", 12)));
+    ModuleFaults faults;
+    faults.silentAfterFrames = intOption(parser, "silent", -1);
+    faults.damageCrcEvery = intOption(parser, "bad-crc-every", 0);
+    faults.noiseBytes = intOption(parser, "noise", 0);
+    faults.rejectCharIndex = intOption(parser, "reject-char", -1);
+    faults.neverAckChars = parser.isSet("never-ack-chars");
+    faults.wrongAckIndex = parser.isSet("wrong-ack-index");
+    faults.failFlash = parser.isSet("fail-flash");
+    module->setFaults(faults);
+
+    OsdSimulator::Options delivery;
+    delivery.portNumber = intOption(parser, "port", 1);
+    delivery.portFolder = parser.value("dir");
+    delivery.replyDelay = intOption(parser, "delay", 0);
+    delivery.replyChunkSize = intOption(parser, "chunk", 0);
+    delivery.vanishAfterReplies = intOption(parser, "vanish-after", -1);
+
+    OsdSimulator simulator;
+    simulator.addResponder(module);
+    QString error;
+    if (!simulator.start(delivery, &error)) {
+        std::fprintf(stderr, "osdsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTextStream(stdout) << simulator.portName() << " -> " << simulator.devicePath()
+                        << (simulator.publishedPath().isEmpty() ? QString() : " (" + simulator.publishedPath() + ")")
+                        << Qt::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    simulator.stop();
+    return 0;
+}

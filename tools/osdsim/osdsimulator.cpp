@@ -1,0 +1,219 @@
+#include "osdsimulator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+    return clock.elapsed();
+}
+
+void closeFd(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+OsdSimulator::OsdSimulator() = default;
+
+OsdSimulator::~OsdSimulator()
+{
+    stop();
+}
+
+void OsdSimulator::addResponder(std::shared_ptr<SimResponder> responder)
+{
+    responders.push_back(std::move(responder));
+}
+
+bool OsdSimulator::start(const Options &chosen, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (server.joinable())
+        return fail(QStringLiteral("already running"));
+    options = chosen;
+
+    termios raw{};
+    cfmakeraw(&raw);
+    char name[256] = {};
+    if (openpty(&masterFd, &slaveFd, name, &raw, nullptr) != 0)
+        return fail(QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    slavePath = QString::fromLocal8Bit(name);
+    ::fcntl(masterFd, F_SETFL, ::fcntl(masterFd, F_GETFL) | O_NONBLOCK);
+    if (::pipe2(wakeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        closePty();
+        return fail(QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    }
+
+    const QString folder = options.portFolder.isEmpty() ? qEnvironmentVariable("QOR_COM_DIR") : options.portFolder;
+    if (!folder.isEmpty()) {
+        linkPath = QDir(folder).absoluteFilePath(portName());
+        QFile::remove(linkPath);  // a stale link left by a killed simulator
+        if (!QFile::link(slavePath, linkPath)) {
+            linkPath.clear();
+            closePty();
+            return fail(QStringLiteral("cannot publish %1 in %2").arg(portName(), folder));
+        }
+    }
+
+    stopRequested = false;
+    vanishRequested = false;
+    vanished = false;
+    server = std::thread([this] { serve(); });
+    return true;
+}
+
+void OsdSimulator::stop()
+{
+    if (server.joinable()) {
+        stopRequested = true;
+        wake();
+        server.join();
+    }
+    closePty();
+    closeFd(wakeFds[0]);
+    closeFd(wakeFds[1]);
+}
+
+QString OsdSimulator::portName() const
+{
+    return QStringLiteral("COM%1").arg(options.portNumber);
+}
+
+QString OsdSimulator::devicePath() const
+{
+    return slavePath;
+}
+
+QString OsdSimulator::publishedPath() const
+{
+    return linkPath;
+}
+
+void OsdSimulator::sendRaw(const QByteArray &bytes)
+{
+    {
+        QMutexLocker locker(&outboxLock);
+        outbox += bytes;
+    }
+    wake();
+}
+
+void OsdSimulator::vanish()
+{
+    vanishRequested = true;
+    wake();
+}
+
+void OsdSimulator::wake()
+{
+    if (wakeFds[1] >= 0) {
+        const char one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFds[1], &one, 1);
+    }
+}
+
+void OsdSimulator::closePty()
+{
+    closeFd(masterFd);
+    closeFd(slaveFd);
+    if (!linkPath.isEmpty()) {
+        QFile::remove(linkPath);
+        linkPath.clear();
+    }
+}
+
+void OsdSimulator::schedule(const QByteArray &reply, qint64 now)
+{
+    qint64 due = now + options.replyDelay;
+    // Replies keep their order even when a later one has no delay.
+    if (!pending.empty())
+        due = std::max(due, pending.back().due);
+    const int chunk = options.replyChunkSize > 0 ? options.replyChunkSize : int(reply.size());
+    for (int at = 0; at < reply.size(); at += chunk) {
+        pending.push_back({due, reply.mid(at, chunk)});
+        due += options.chunkGap;
+    }
+}
+
+void OsdSimulator::serve()
+{
+    char buffer[4096];
+    while (!stopRequested) {
+        const qint64 now = monotonicMs();
+        int timeout = -1;
+        if (!pending.empty())
+            timeout = int(std::max<qint64>(0, pending.front().due - now));
+
+        pollfd fds[2] = {{wakeFds[0], POLLIN, 0}, {masterFd, POLLIN, 0}};
+        const int watched = masterFd >= 0 ? 2 : 1;
+        if (::poll(fds, watched, timeout) < 0 && errno != EINTR)
+            break;
+
+        if (fds[0].revents & POLLIN) {
+            while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
+            }
+            QByteArray unprompted;
+            {
+                QMutexLocker locker(&outboxLock);
+                unprompted.swap(outbox);
+            }
+            if (!unprompted.isEmpty())
+                schedule(unprompted, monotonicMs());
+        }
+        if (stopRequested)
+            break;
+
+        if (watched == 2 && (fds[1].revents & POLLIN)) {
+            const ssize_t n = ::read(masterFd, buffer, sizeof buffer);
+            if (n > 0) {
+                const QByteArray received(buffer, int(n));
+                for (const auto &responder : responders) {
+                    const QByteArray reply = responder->feed(received);
+                    if (!reply.isEmpty()) {
+                        schedule(reply, monotonicMs());
+                        ++repliesSent;
+                        if (options.vanishAfterReplies >= 0 && repliesSent >= options.vanishAfterReplies)
+                            vanishRequested = true;
+                    }
+                }
+            }
+        }
+
+        // Write what is due; the rest waits for the next pass.
+        const qint64 later = monotonicMs();
+        while (!pending.empty() && pending.front().due <= later && masterFd >= 0) {
+            const QByteArray &bytes = pending.front().bytes;
+            [[maybe_unused]] const ssize_t n = ::write(masterFd, bytes.constData(), size_t(bytes.size()));
+            pending.erase(pending.begin());
+        }
+        if (masterFd < 0)
+            pending.clear();
+
+        if (vanishRequested && !vanished) {
+            // Unplugged: the device node goes away and the host's handle dies.
+            closePty();
+            vanished = true;
+        }
+    }
+}

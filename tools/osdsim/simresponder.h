@@ -1,0 +1,17 @@
+#ifndef SIMRESPONDER_H
+#define SIMRESPONDER_H
+
+#include <QByteArray>
+
+// One protocol of the simulated module. The pseudo-terminal hands every chunk
+// it receives, as it arrives, to each responder in turn; a responder keeps its
+// own position across chunks, skips bytes that are not its protocol and returns
+// the bytes to send back (empty for none). Runs on the simulator's thread.
+class SimResponder
+{
+public:
+    virtual ~SimResponder() = default;
+    virtual QByteArray feed(const QByteArray &bytes) = 0;
+};
+
+#endif
