@@ -1,0 +1,110 @@
+// qorflash [options] <port> <firmware.osdf>
+// Prints every report of the upgrade as a line "<code> <Name> [fields]".
+// Exit status: 0 upgraded, 1 failed, 2 bad arguments, 3 stopped by a signal.
+#include "bootflashlib.h"
+#include "flashreporter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// "3" or "COM3"; 0 when neither.
+int parsePort(QString text)
+{
+    if (text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        text = text.mid(3);
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
+struct TimeoutOption
+{
+    QCommandLineOption option;
+    void (BootflashLib::*setter)(unsigned long long);
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qorflash"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Flashes an .osdf firmware file through the module's bootloader."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port number or name (3 or COM3)."));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Firmware file (.osdf)."));
+    const QCommandLineOption quietOption(QStringLiteral("no-progress"), QStringLiteral("Leave out the progress lines."));
+    parser.addOption(quietOption);
+    const TimeoutOption timeouts[] = {
+        {{QStringLiteral("check-timeout"), QStringLiteral("Check reply time-out."), QStringLiteral("ms")},
+         &BootflashLib::setCheckTimeout},
+        {{QStringLiteral("erase-timeout"), QStringLiteral("EraseFlash reply time-out."), QStringLiteral("ms")},
+         &BootflashLib::setEraseFlashTimeout},
+        {{QStringLiteral("load-timeout"), QStringLiteral("LoadData reply time-out."), QStringLiteral("ms")},
+         &BootflashLib::setLoadDataTimeout},
+        {{QStringLiteral("apphead-timeout"), QStringLiteral("AppHead reply time-out."), QStringLiteral("ms")},
+         &BootflashLib::setAppHeadTimeout},
+        {{QStringLiteral("gotoapp-timeout"), QStringLiteral("GoToApp reply time-out."), QStringLiteral("ms")},
+         &BootflashLib::setGoToAppTimeout},
+    };
+    for (const TimeoutOption &timeout : timeouts)
+        parser.addOption(timeout.option);
+    parser.process(app);
+
+    const QStringList arguments = parser.positionalArguments();
+    const int port = arguments.size() == 2 ? parsePort(arguments.at(0)) : 0;
+    if (port == 0) {
+        qCritical("usage: qorflash [options] <port> <file>   (see --help)");
+        return 2;
+    }
+
+    BootflashLib *flasher = BootflashLib::createClass();
+    for (const TimeoutOption &timeout : timeouts) {
+        if (!parser.isSet(timeout.option))
+            continue;
+        bool ok = false;
+        const qulonglong ms = parser.value(timeout.option).toULongLong(&ok);
+        if (!ok) {
+            qCritical("qorflash: --%s wants a number of milliseconds", qPrintable(timeout.option.names().first()));
+            BootflashLib::destroyClass(flasher);
+            return 2;
+        }
+        (flasher->*timeout.setter)(ms);
+    }
+
+    // Ctrl-C and SIGTERM stop the run cleanly: the port is closed and report 1 still comes.
+    FlashReporter reporter(!parser.isSet(quietOption));
+    if (::pipe(signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &reporter, [&] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        reporter.markStopping();
+        flasher->stop();
+    });
+
+    flasher->init(&reporter);
+    flasher->start(port, arguments.at(1));
+    const int status = app.exec();
+    BootflashLib::destroyClass(flasher);
+    return status;
+}
