@@ -1,10 +1,34 @@
 #include "mainwidget.h"
 
 #include "appsettings.h"
+#include "contentwidget.h"
+#include "startup.h"
+#include "statuswidget.h"
+#include "titlewidget.h"
+#include "toolwidget.h"
+#include "vuzivevovadu.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
 #include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int cornerRadius = 5;
+
+QPainterPath roundedOutline(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    return path;
+}
+} // namespace
 
 mainWidget::mainWidget(QWidget *parent)
     : QWidget(parent)
@@ -18,9 +42,137 @@ mainWidget::mainWidget(QWidget *parent)
 
     setFixedSize(850, 600);
     setWindowFlags(Qt::FramelessWindowHint);
+
+    title = new titleWidget(this);
+    connect(title, &titleWidget::showMin, this, &mainWidget::showMin);
+    connect(title, &titleWidget::showMenu, this, &mainWidget::showLanguage);
+    connect(title, &titleWidget::showFeedback, this, &mainWidget::showFeedback);
+
+    tool = new toolWidget(this);
+    tool->setFocus();
+
+    status = new statusWidget(this);
+    QPalette white = status->palette();
+    white.setColor(QPalette::All, QPalette::WindowText, Qt::white);
+    status->setPalette(white);
+
+    link = new VUZIVEVovadu;
+
+    content = new contentWidget(this, link, quint8(languageNumber));
+
+    qRegisterMetaType<QStringList>("StringList");
+
+    connect(tool, &toolWidget::askCommrtThreadUpdateDevices, link, &VUZIVEVovadu::refreshDevices,
+            Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::updatePortNames, tool, &toolWidget::updatePortCombo, Qt::QueuedConnection);
+    connect(tool, &toolWidget::serialConnect, link, &VUZIVEVovadu::connectCom, Qt::QueuedConnection);
+    connect(tool, &toolWidget::serialDisconnect, link, &VUZIVEVovadu::disconnectCom, Qt::QueuedConnection);
+    connect(tool->portBox(), &QComboBox::currentTextChanged, link, &VUZIVEVovadu::portNameChanged,
+            Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::statusChangedText, status,
+            qOverload<quint16>(&statusWidget::statusTextChanged), Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::portError, status, qOverload<QString>(&statusWidget::statusTextChanged),
+            Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
+            Qt::QueuedConnection);
+    link->start(QThread::InheritPriority);
+
+    restorePort();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(title);
+    layout->addWidget(tool);
+    layout->addWidget(content);
+    content->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(status);
+
+    connect(tool->pageList(), &QListWidget::currentItemChanged, content, &contentWidget::changePage);
+    connect(content, &contentWidget::noticeStatusChanged, status,
+            qOverload<QString>(&statusWidget::statusTextChanged));
+    // The tool bar first: the status bar then shows "Unconnected" until the
+    // queued disconnect reports "Disconnected".
+    connect(content, &contentWidget::displayCloseCOMPort, tool, &toolWidget::onDisplayCloseCOMPort);
+    connect(content, &contentWidget::displayCloseCOMPort, status, &statusWidget::onDisplayCloseCOMPort);
 }
 
-mainWidget::~mainWidget() = default;
+void mainWidget::restorePort()
+{
+    const QStringList names = link->portNames();
+    QComboBox *portBox = tool->portBox();
+    portBox->clear();
+    for (const QString &name : names)
+        portBox->addItem(name);
+
+    // Only the port of exactly the saved name: COM1 must not pick COM10.
+    const QString saved = AppSettings::port();
+    if (!saved.contains(QStringLiteral("COM")))
+        return;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i) == saved) {
+            portBox->setCurrentIndex(i);
+            link->portNameChanged(saved);
+        }
+    }
+}
+
+mainWidget::~mainWidget()
+{
+    AppSettings::setPort(link->portName());
+    // Deferred deletion would never run once the event loop has ended, leaving
+    // the poll thread unwaited: stop it, wait for it, then free it.
+    link->stop();
+    link->wait();
+    delete link;
+}
+
+void mainWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setMask(QRegion(roundedOutline(rect()).toFillPolygon().toPolygon()));
+}
+
+void mainWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QBrush(QPixmap(QStringLiteral("://images/frame.png"))));
+    painter.drawPath(roundedOutline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+}
+
+void mainWidget::showMin()
+{
+    showMinimized();
+}
+
+void mainWidget::showLanguage()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("languageMenu"));
+    QAction *english = menu.addAction(tr("English"));
+    QAction *chinese = menu.addAction(tr("Chinese"));
+    english->setCheckable(true);
+    chinese->setCheckable(true);
+    english->setChecked(languageNumber == AppSettings::English);
+    chinese->setChecked(languageNumber == AppSettings::Chinese);
+    connect(english, &QAction::triggered, this, &mainWidget::langChangeToEn);
+    connect(chinese, &QAction::triggered, this, &mainWidget::langChangeToZh);
+    menu.exec(mapToGlobal(QPoint(languageMenuX, languageMenuY)));
+}
+
+void mainWidget::showFeedback()
+{
+#ifdef Q_OS_WIN
+    const QString program = QStringLiteral("voxbox.exe");
+#else
+    const QString program = QStringLiteral("voxbox");
+#endif
+    const QString path = Startup::locateBesideProgram(program);
+    if (!path.isEmpty())
+        QProcess::startDetached(path, QStringList());
+}
 
 void mainWidget::langChangeToEn()
 {

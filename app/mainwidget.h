@@ -4,8 +4,15 @@
 #include <QWidget>
 
 class QTranslator;
+class VUZIVEVovadu;
+class contentWidget;
+class statusWidget;
+class titleWidget;
+class toolWidget;
 
-// The program's only top-level window.
+// The program's only top-level window: a frameless, rounded window holding the
+// title bar, the tool bar, the page container and the status bar. It owns the
+// link thread and wires everything together.
 class mainWidget : public QWidget
 {
     Q_OBJECT
@@ -15,13 +22,32 @@ public:
     ~mainWidget() override;
 
     int language() const { return languageNumber; }
+    VUZIVEVovadu *linkThread() const { return link; }
+
+    // The menu's top-left corner, in window coordinates.
+    static constexpr int languageMenuX = 708;
+    static constexpr int languageMenuY = 30;
 
 public slots:
+    void showMin();
+    void showLanguage();
+    void showFeedback();
     void langChangeToEn();
     void langChangeToZh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void restorePort();
+
     int languageNumber = 0;  ///< read from "System/lang" at construction; fixed for the run
+    VUZIVEVovadu *link = nullptr;  ///< owned, no Qt parent
+    toolWidget *tool = nullptr;
+    statusWidget *status = nullptr;
+    contentWidget *content = nullptr;
+    titleWidget *title = nullptr;
     QTranslator *translator = nullptr;
 };
 

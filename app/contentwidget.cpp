@@ -1,0 +1,68 @@
+#include "contentwidget.h"
+
+#include "basicsettingpage.h"
+#include "updatesettingpage.h"
+#include "vuzivevovadu.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 language)
+    : QWidget(parent)
+    , link(link)
+{
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, backgroundRole(), QBrush(QPixmap(QStringLiteral("://images/bg.png"))));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    QFile styleFile(QStringLiteral("://varora.qss"));
+    if (!styleFile.open(QIODevice::ReadOnly)) {
+        qDebug() << "open app.qss no!";
+    } else {
+        QByteArray sheet = styleFile.readAll();
+        const int nul = sheet.indexOf('\0');
+        if (nul >= 0)
+            sheet.truncate(nul);
+        setStyleSheet(QString::fromLatin1(sheet));
+    }
+
+    basic = new BasicSettingPage(this, link, language);
+    update = new updatesettingpage(this, link, language);
+
+    stack = new QStackedWidget(this);
+    stack->setObjectName(QStringLiteral("pageStack"));
+    stack->addWidget(basic);
+    stack->addWidget(update);
+    stack->setCurrentIndex(0);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(stack, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+
+    connect(basic, &BasicSettingPage::noticeStatusChanged, this, &contentWidget::noticeStatusChanged);
+    connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
+    if (link)
+        connect(link, &VUZIVEVovadu::telemetryChanged, basic, &BasicSettingPage::updateTelemetryInfo,
+                Qt::QueuedConnection);
+}
+
+void contentWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)
+{
+    QListWidgetItem *item = current ? current : previous;
+    if (!item)
+        return;
+    stack->setCurrentIndex(item->listWidget()->row(item));
+    updateAllPages();
+}
+
+void contentWidget::updateAllPages()
+{
+    basic->refreshFromDevice();
+    update->refreshInformation();
+}

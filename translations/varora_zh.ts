@@ -1,0 +1,284 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>BasicSettingPage</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adjust</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left Indent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right Indent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default Screen Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen : ATT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen : POS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sat. Count</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voltage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Min Altitude</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Max Altitude</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QPushButton {
+    border: 1px solid #222222;
+    border-radius: 4px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
+    min-width: 80px;
+    min-height: 25px;
+    color: black;
+}
+QPushButton:hover {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
+}
+QPushButton:pressed {
+    border: 2px solid black;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
+}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write Flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Flash Now...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File open failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File head error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Characters uploaded error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Character upload timeout!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All characters uploaded OK!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% chars uploaded!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>mainWidget</name>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;font color = &apos;black&apos;&gt;Please restart the application!&lt;/font&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>statusWidget</name>
+    <message>
+        <source>               </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Flash OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Flash Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parameters Uploading...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parameters Uploaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>titleWidget</name>
+    <message>
+        <source>    QOR-OSD    </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>toolWidget</name>
+    <message>
+        <source>Connect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>updatesettingpage</name>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>----------------------</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current version:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-----------------</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software Version:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update Online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright (C) VORLANE. All rights reserved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Online Upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
