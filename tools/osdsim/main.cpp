@@ -1,10 +1,12 @@
 // osdsim: the simulated OSD module on a pseudo-terminal, published as COM<n>
 // in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM.
+#include "bootloaderresponder.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <csignal>
@@ -56,6 +58,10 @@ int main(int argc, char *argv[])
         {"wrong-ack-index", "Acknowledge characters with a wrong index."},
         {"fail-flash", "Answer flash requests with 0x81."},
         {"vanish-after", "Close the pty after N replies.", "n"},
+        {"boot-version", "Bootloader version (default 11).", "v"},
+        {"boot-fault", "Bootloader fault <command>=<status|noreply|damaged|sameoffset|stray>[*times]; repeatable.", "spec"},
+        {"boot-pace", "Pace bootloader replies to a wire of this many baud (e.g. 115200).", "baud"},
+        {"boot-image", "On exit, write the flashed image to this file.", "file"},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -88,8 +94,19 @@ int main(int argc, char *argv[])
     delivery.replyChunkSize = intOption(parser, "chunk", 0);
     delivery.vanishAfterReplies = intOption(parser, "vanish-after", -1);
 
+    auto bootloader = std::make_shared<BootloaderResponder>();
+    bootloader->setVersion(quint32(intOption(parser, "boot-version", BootloaderResponder::DefaultVersion)));
+    bootloader->setPaceBaud(intOption(parser, "boot-pace", 0));
+    for (const QString &spec : parser.values("boot-fault")) {
+        if (!bootloader->addFaultSpec(spec)) {
+            std::fprintf(stderr, "osdsim: bad --boot-fault %s\n", qPrintable(spec));
+            return 2;
+        }
+    }
+
     OsdSimulator simulator;
     simulator.addResponder(module);
+    simulator.addResponder(bootloader);
     QString error;
     if (!simulator.start(delivery, &error)) {
         std::fprintf(stderr, "osdsim: %s\n", qPrintable(error));
@@ -102,5 +119,10 @@ int main(int argc, char *argv[])
     int received = 0;
     sigwait(&stopSignals, &received);
     simulator.stop();
+    if (parser.isSet("boot-image")) {
+        QFile image(parser.value("boot-image"));
+        if (!image.open(QIODevice::WriteOnly) || image.write(bootloader->image()) != bootloader->image().size())
+            return 1;
+    }
     return 0;
 }
