@@ -1,0 +1,404 @@
+// The link thread against the simulated module over a real pseudo-terminal.
+#include "devicestate.h"
+#include "frame.h"
+#include "moduleresponder.h"
+#include "osdsimulator.h"
+#include "vuzivevovadu.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(ModuleFaults)
+
+namespace {
+
+constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
+
+QList<quint16> statuses(const QSignalSpy &spy)
+{
+    QList<quint16> codes;
+    for (const auto &args : spy)
+        codes.append(args.at(0).value<quint16>());
+    return codes;
+}
+
+OsdParameters sampleParameters()
+{
+    OsdParameters p;
+    p.screenType = 2;
+    p.voltageAlarm = 11.1f;
+    p.satCountAlarm = 7;
+    p.distanceAlarm = 1500;
+    p.heightMaxAlarm = 400;
+    p.heightMinAlarm = -20;
+    p.reserved1 = 0x12;
+    p.reserved2 = 0x34;
+    p.rightIndent = 0xFF;
+    p.leftIndent = 1;
+    return p;
+}
+
+} // namespace
+
+class TestLinkThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connect_firstFrameGives253AndParameters();
+    void writeParameters_announces251Then252();
+    void flashRequest_data();
+    void flashRequest();
+    void silentModule_reportsDisconnectedOnceAndRecovers();
+    void outstandingWrite_data();
+    void outstandingWrite();
+    void charAck_data();
+    void charAck();
+    void disconnectWithoutPort_reports255();
+    void faultyLine_data();
+    void faultyLine();
+    void vanishedPort_reports255Once();
+    void missingPort_reportsReason();
+    void enumeration_sortsAndAnnouncesCountChanges();
+
+private:
+    void startModule(const OsdSimulator::Options &options = OsdSimulator::Options());
+    void connectAndWaitForParameters();
+
+    std::unique_ptr<QTemporaryDir> portDir;
+    std::shared_ptr<ModuleResponder> module;
+    std::unique_ptr<OsdSimulator> simulator;
+    std::unique_ptr<VUZIVEVovadu> link;
+    std::unique_ptr<QSignalSpy> statusSpy;
+    std::unique_ptr<QSignalSpy> paramsSpy;
+};
+
+void TestLinkThread::init()
+{
+    portDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(portDir->isValid());
+    qputenv("QOR_COM_DIR", portDir->path().toLocal8Bit());
+    module = std::make_shared<ModuleResponder>(sampleParameters(), 12);
+    link = std::make_unique<VUZIVEVovadu>();
+    // Shorter than the product's ~3 s so the time-out cases stay quick.
+    link->setTimeoutPolls(10);
+    statusSpy = std::make_unique<QSignalSpy>(link.get(), &VUZIVEVovadu::statusChangedText);
+    paramsSpy = std::make_unique<QSignalSpy>(link.get(), &VUZIVEVovadu::parametersChanged);
+    QVERIFY(statusSpy->isValid());
+    link->start();
+}
+
+void TestLinkThread::cleanup()
+{
+    statusSpy.reset();
+    paramsSpy.reset();
+    link.reset();  // stops and waits for the poll loop
+    simulator.reset();
+    module.reset();
+    portDir.reset();
+    qunsetenv("QOR_COM_DIR");
+}
+
+void TestLinkThread::startModule(const OsdSimulator::Options &options)
+{
+    simulator = std::make_unique<OsdSimulator>();
+    simulator->addResponder(module);
+    OsdSimulator::Options chosen = options;
+    chosen.portNumber = 3;
+    chosen.portFolder = portDir->path();
+    QString error;
+    QVERIFY2(simulator->start(chosen, &error), qPrintable(error));
+}
+
+void TestLinkThread::connectAndWaitForParameters()
+{
+    link->portNameChanged(QStringLiteral("COM3"));
+    link->connectCom();
+    QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
+}
+
+void TestLinkThread::connect_firstFrameGives253AndParameters()
+{
+    startModule();
+    connectAndWaitForParameters();
+
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
+    QVERIFY(link->isConnected());
+    QCOMPARE(link->deviceType(), quint8(6));
+    QCOMPARE(deviceState().firmwareVersion(), quint8(12));
+    const OsdParameters got = deviceState().params();
+    QCOMPARE(got.voltageAlarm, 11.1f);
+    QVERIFY(got == module->parameters());
+    QCOMPARE(module->commandCount(Frame::CmdWriteParams), 0);
+}
+
+void TestLinkThread::writeParameters_announces251Then252()
+{
+    startModule();
+    connectAndWaitForParameters();
+    QSignalSpy uploaded(link.get(), &VUZIVEVovadu::parametersUploadedOk);
+
+    deviceState().modify([](DeviceState &s) {
+        s.params.voltageAlarm = 12.58f;
+        s.params.heightMinAlarm = 5;
+    });
+    link->sendCommand(Frame::CmdWriteParams);
+
+    QTRY_VERIFY_WITH_TIMEOUT(uploaded.count() == 1, Patience);
+    const QList<quint16> codes = statuses(*statusSpy);
+    QVERIFY(codes.indexOf(251) > 0);
+    QCOMPARE(codes.last(), quint16(252));
+    QCOMPARE(module->parameters().voltageAlarm, 12.5f);  // tenths, truncated
+    QCOMPARE(module->parameters().heightMinAlarm, qint16(5));
+    QCOMPARE(module->parameters().reserved2, quint8(0x34));
+    QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
+}
+
+void TestLinkThread::flashRequest_data()
+{
+    QTest::addColumn<bool>("moduleFails");
+    QTest::addColumn<quint16>("status");
+    QTest::newRow("saved") << false << quint16(1);
+    QTest::newRow("failed") << true << quint16(129);
+}
+
+void TestLinkThread::flashRequest()
+{
+    QFETCH(bool, moduleFails);
+    QFETCH(quint16, status);
+    ModuleFaults faults;
+    faults.failFlash = moduleFails;
+    module->setFaults(faults);
+    startModule();
+    connectAndWaitForParameters();
+
+    link->setFlashRequest(1);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(*statusSpy).contains(status), Patience);
+    // The answer clears the request: later frames carry 0 again.
+    QTRY_VERIFY_WITH_TIMEOUT(module->lastFlashRequest() == 0, Patience);
+    QCOMPARE(statuses(*statusSpy).count(status), 1);
+}
+
+void TestLinkThread::silentModule_reportsDisconnectedOnceAndRecovers()
+{
+    startModule();
+    connectAndWaitForParameters();
+    paramsSpy->clear();
+    statusSpy->clear();
+
+    ModuleFaults silent;
+    silent.silentAfterFrames = 0;
+    module->setFaults(silent);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(*statusSpy).contains(255), Patience);
+    QVERIFY(!link->isConnected());
+
+    // Still polling, now for the parameters, and 255 is not repeated.
+    const int asked = module->commandCount(Frame::CmdReadParams);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdReadParams) > asked + 20, Patience);
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
+    QCOMPARE(paramsSpy->count(), 0);
+
+    module->setFaults(ModuleFaults());
+    QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({255, 253}));
+    QVERIFY(link->isConnected());
+}
+
+void TestLinkThread::outstandingWrite_data()
+{
+    QTest::addColumn<quint8>("injectedReply");
+    QTest::addColumn<quint8>("commandAfter");
+    QTest::newRow("telemetry keeps the write") << quint8(Frame::CmdPollTelemetry) << quint8(Frame::CmdWriteParams);
+    QTest::newRow("parameters end the write") << quint8(Frame::CmdReadParams) << quint8(Frame::CmdPollTelemetry);
+}
+
+void TestLinkThread::outstandingWrite()
+{
+    QFETCH(quint8, injectedReply);
+    QFETCH(quint8, commandAfter);
+    startModule();
+    connectAndWaitForParameters();
+    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+
+    ModuleFaults ignoreWrites;
+    ignoreWrites.ignoredCommand = Frame::CmdWriteParams;
+    module->setFaults(ignoreWrites);
+    link->sendCommand(Frame::CmdWriteParams);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdWriteParams) > 0, Patience);
+
+    const int telemetryBefore = telemetry.count();
+    const int paramsBefore = paramsSpy->count();
+    simulator->sendRaw(ModuleResponder::replyFrame(injectedReply, 12, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() > telemetryBefore || paramsSpy->count() > paramsBefore, Patience);
+
+    const int writesSeen = module->commandCount(Frame::CmdWriteParams);
+    const int pollsSeen = module->commandCount(Frame::CmdPollTelemetry);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(commandAfter) > (commandAfter == Frame::CmdWriteParams ? writesSeen : pollsSeen) + 3, Patience);
+    QCOMPARE(module->lastCommand(), commandAfter);
+}
+
+void TestLinkThread::charAck_data()
+{
+    QTest::addColumn<ModuleFaults>("faults");
+    QTest::addColumn<bool>("acked");
+    QTest::addColumn<bool>("rejected");
+
+    ModuleFaults none;
+    ModuleFaults wrongIndex;
+    wrongIndex.wrongAckIndex = true;
+    ModuleFaults reject;
+    reject.rejectCharIndex = 5;
+    QTest::newRow("accepted") << none << true << false;
+    QTest::newRow("rejected sets both flags") << reject << true << true;
+    QTest::newRow("wrong index is ignored") << wrongIndex << false << false;
+}
+
+void TestLinkThread::charAck()
+{
+    QFETCH(ModuleFaults, faults);
+    QFETCH(bool, acked);
+    QFETCH(bool, rejected);
+    startModule();
+    connectAndWaitForParameters();
+    module->setFaults(faults);
+
+    QByteArray glyph(Frame::CharPayloadSize, '\0');
+    for (int i = 0; i < glyph.size(); ++i)
+        glyph[i] = char(0x55 ^ i);
+    deviceState().modify([&glyph](DeviceState &s) {
+        std::copy(glyph.cbegin(), glyph.cend(), s.charBuffer.begin());
+        s.charIndex = 5;
+    });
+    link->setCharAcked(false);
+    link->setCharRejected(false);
+    link->sendCommand(Frame::CmdWriteChar);
+
+    if (acked) {
+        QTRY_VERIFY_WITH_TIMEOUT(link->isCharAcked(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdIdle, Patience);
+    } else {
+        // The character goes out again and again; the stray answers change nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdWriteChar) >= 5, Patience);
+        QVERIFY(!link->isCharAcked());
+        QCOMPARE(module->lastCommand(), quint8(Frame::CmdWriteChar));
+    }
+    QCOMPARE(link->charRejected(), rejected);
+    QCOMPARE(module->character(5), rejected ? QByteArray() : glyph);
+}
+
+void TestLinkThread::disconnectWithoutPort_reports255()
+{
+    link->disconnectCom();
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
+    link->closePort();
+    QCOMPARE(statusSpy->count(), 1);
+}
+
+void TestLinkThread::faultyLine_data()
+{
+    QTest::addColumn<ModuleFaults>("faults");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<int>("delay");
+
+    ModuleFaults none;
+    ModuleFaults damaged;
+    damaged.damageCrcEvery = 2;
+    ModuleFaults noisy;
+    noisy.noiseBytes = 7;
+    QTest::newRow("every second reply damaged") << damaged << 0 << 0;
+    QTest::newRow("replies in 5-byte chunks") << none << 5 << 0;
+    QTest::newRow("noise before replies") << noisy << 0 << 0;
+    QTest::newRow("late replies") << none << 0 << 60;
+    QTest::newRow("noise, chunks and damage") << [&] { ModuleFaults f = damaged; f.noiseBytes = 3; return f; }() << 7 << 0;
+}
+
+void TestLinkThread::faultyLine()
+{
+    QFETCH(ModuleFaults, faults);
+    QFETCH(int, chunkSize);
+    QFETCH(int, delay);
+    module->setFaults(faults);
+    OsdSimulator::Options options;
+    options.replyChunkSize = chunkSize;
+    options.replyDelay = delay;
+    startModule(options);
+    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+
+    connectAndWaitForParameters();
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 20, Patience);
+    QVERIFY(deviceState().params() == sampleParameters());
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
+}
+
+void TestLinkThread::vanishedPort_reports255Once()
+{
+    startModule();
+    connectAndWaitForParameters();
+    QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
+    statusSpy->clear();
+
+    simulator->vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(statusSpy->count() >= 1, Patience);
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(errors.at(0).at(0).toString().contains("COM3"));
+    QVERIFY(!link->isConnected());
+
+    // With the port still counted as open, a time-out would follow within
+    // 11 polls; nothing more may come.
+    QVERIFY(!statusSpy->wait(1000));
+    QCOMPARE(statusSpy->count(), 1);
+}
+
+void TestLinkThread::missingPort_reportsReason()
+{
+    QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
+    link->portNameChanged(QStringLiteral("COM7"));
+    link->connectCom();
+    QCOMPARE(errors.count(), 1);
+    const QString message = errors.at(0).at(0).toString();
+    QVERIFY2(message.contains("COM7") && message.size() > 20, qPrintable(message));
+    QCOMPARE(statusSpy->count(), 0);
+
+    // A name that is not a COM port opens nothing and says nothing.
+    link->portNameChanged(QStringLiteral("ttyUSB0"));
+    link->connectCom();
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
+{
+    QSignalSpy announced(link.get(), &VUZIVEVovadu::updatePortNames);
+    const QString target = portDir->filePath("device");
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto publish = [&](const QString &name) { QVERIFY(QFile::link(target, portDir->filePath(name))); };
+
+    publish("COM2");
+    publish("COM10");
+    publish("COM1");
+    QCOMPARE(link->portNames(), QStringList({"COM1", "COM10", "COM2"}));
+    QCOMPARE(announced.count(), 0);
+
+    // Same count, other names: not announced.
+    QVERIFY(QFile::remove(portDir->filePath("COM2")));
+    publish("COM4");
+    link->refreshDevices();
+    QCOMPARE(announced.count(), 0);
+
+    publish("COM12");
+    link->refreshDevices();
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.at(0).at(0).toStringList(), QStringList({"COM1", "COM10", "COM12", "COM4"}));
+}
+
+QTEST_GUILESS_MAIN(TestLinkThread)
+#include "tst_linkthread.moc"
