@@ -18,6 +18,8 @@
 
 static void initPagesResources()
 {
+    // The preview images and the font file live in this static library.
+    Q_INIT_RESOURCE(pages);
 }
 
 namespace {
