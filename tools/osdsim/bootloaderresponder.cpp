@@ -73,8 +73,8 @@ bool BootloaderResponder::addFaultSpec(const QString &spec)
 int BootloaderResponder::totalFramesReceived() const
 {
     int total = 0;
-    for (int count : received)
-        total += count;
+    for (const std::atomic<int> &count : received)
+        total += count.load();
     return total;
 }
 
@@ -229,8 +229,8 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
         status = connected ? P::AppHeadOk : P::StateWrong;
         break;
     case P::GoToApp:
+        // Stays answerable: the host repeats GoToApp when the reply was lost.
         status = connected ? P::GoToAppOk : P::StateWrong;
-        connected = false;
         break;
     }
     P::buildReply(reply, status, value);

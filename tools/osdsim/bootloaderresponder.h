@@ -9,11 +9,12 @@
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
 
 // The module's bootloader as bytes in, reply bytes out. It picks the loader's
 // frames (EB 90 ...) out of the port's traffic, steps over application frames
 // (AB CD + 62 bytes), keeps what LoadData writes, and injects faults on demand.
-// Read image() and the counters once the simulator's thread has stopped.
+// Read image() and headWord() once the simulator's thread has stopped.
 class BootloaderResponder final : public SimResponder
 {
 public:
@@ -42,8 +43,9 @@ public:
 
     // The image as written by LoadData, sized by the last EraseFlash.
     QByteArray image() const { return written; }
-    // Complete loader frames received per command byte, damaged ones included.
-    int framesReceived(quint8 command) const { return received[command]; }
+    // Complete loader frames received per command byte, damaged ones included;
+    // safe to read while the simulator runs.
+    int framesReceived(quint8 command) const { return received[command].load(); }
     int totalFramesReceived() const;
     quint32 headWord() const { return connectHeadWord; }
 
@@ -74,7 +76,7 @@ private:
     qint64 erasedSize = 0;
     quint32 connectHeadWord = 0;
     QByteArray written;
-    std::array<int, 256> received{};
+    std::array<std::atomic<int>, 256> received{};
 };
 
 #endif

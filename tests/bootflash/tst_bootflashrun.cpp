@@ -1,0 +1,424 @@
+// Whole upgrade runs of the Bootflash library against the simulated bootloader
+// on a pseudo-terminal published as COM7.
+#include "bootflashlib.h"
+#include "bootloaderresponder.h"
+#include "loaderprotocol.h"
+#include "osdsimulator.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+#include <memory>
+
+namespace P = LoaderProtocol;
+using Fault = BootloaderResponder::Fault;
+using Codes = QList<int>;
+
+namespace {
+
+constexpr int SimPort = 7;
+constexpr int RunTimeoutMs = 30000;
+constexpr quint32 HeadWord = 0x44332211;
+
+// Collects a run's reports on the test's thread.
+class ReportCollector : public QObject
+{
+public:
+    QList<UpgradeReport> reports;
+
+    bool finished() const { return !reports.isEmpty() && reports.last().code == UpgradeCode::Exit; }
+    bool has(qint32 code) const { return std::any_of(reports.begin(), reports.end(),
+                                                     [code](const UpgradeReport &r) { return r.code == code; }); }
+    Codes codes() const
+    {
+        Codes list;
+        for (const UpgradeReport &report : reports)
+            list << report.code;
+        return list;
+    }
+    QList<int> percents() const
+    {
+        QList<int> list;
+        for (const UpgradeReport &report : reports) {
+            if (report.code == UpgradeCode::Progress)
+                list << report.percent;
+        }
+        return list;
+    }
+    UpgradeReport first(qint32 code) const
+    {
+        for (const UpgradeReport &report : reports) {
+            if (report.code == code)
+                return report;
+        }
+        return {};
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != UpgradeEvent::EventType)
+            return QObject::event(event);
+        const auto *e = static_cast<const UpgradeEvent *>(event);
+        reports << UpgradeReport{e->code, e->portNumber, e->expectedVersion, e->deviceVersion,
+                                 e->bodySize, e->headWord, e->percent};
+        return true;
+    }
+};
+
+QByteArray firmwareBody(int size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char(i * 31 + 7);
+    return body;
+}
+
+QByteArray firmwareFile(const QByteArray &body)
+{
+    QByteArray file(P::HeadWordSize, Qt::Uninitialized);
+    P::writeLittleEndian32(reinterpret_cast<quint8 *>(file.data()), HeadWord);
+    return file + body;
+}
+
+// The reports of a clean run over a body of this size.
+Codes successCodes(int bodySize)
+{
+    Codes codes{3, 13, 15, 5, 6, 29};
+    if (bodySize > 0)
+        codes << 30;
+    codes << 16 << 17 << 21;
+    for (int block = 0; block < (bodySize + P::MaxBlock - 1) / P::MaxBlock; ++block)
+        codes << 11;
+    codes << 11 << 22 << 25 << 27 << 1;
+    return codes;
+}
+
+int blocksOf(int bodySize)
+{
+    return (bodySize + P::MaxBlock - 1) / P::MaxBlock;
+}
+
+} // namespace
+
+class TestBootflashRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void successfulRun_reportsInOrder_data();
+    void successfulRun_reportsInOrder();
+    void badFile_reportsAndSendsNothing_data();
+    void badFile_reportsAndSendsNothing();
+    void errorStatus_endsRun_data();
+    void errorStatus_endsRun();
+    void transientFault_retriesThenSucceeds_data();
+    void transientFault_retriesThenSucceeds();
+    void otherBootloaderVersion_reportsVersionError();
+    void stop_endsRunWithTrue_data();
+    void stop_endsRunWithTrue();
+    void portCannotOpen_reports4Then1();
+    void destroyWhileRunning_stopsAndWaits();
+    void secondRun_onSameObject();
+
+private:
+    void startSimulator();
+    void flash(const QByteArray &fileBytes);
+    void stopSimulator();
+    QString writeFile(const QByteArray &fileBytes);
+
+    QTemporaryDir workDir;
+    std::unique_ptr<OsdSimulator> simulator;
+    std::shared_ptr<BootloaderResponder> bootloader;
+    BootflashLib *lib = nullptr;
+    std::unique_ptr<ReportCollector> collector;
+};
+
+void TestBootflashRun::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QDir(workDir.path()).mkpath(QStringLiteral("com"));
+    qputenv("QOR_COM_DIR", QFile::encodeName(workDir.filePath(QStringLiteral("com"))));
+}
+
+void TestBootflashRun::init()
+{
+    bootloader = std::make_shared<BootloaderResponder>();
+    simulator = std::make_unique<OsdSimulator>();
+    simulator->addResponder(bootloader);
+    collector = std::make_unique<ReportCollector>();
+    lib = BootflashLib::createClass();
+}
+
+void TestBootflashRun::cleanup()
+{
+    BootflashLib::destroyClass(lib);
+    lib = nullptr;
+    simulator.reset();
+    collector.reset();
+    bootloader.reset();
+}
+
+// Faults are set on the responder before its thread starts.
+void TestBootflashRun::startSimulator()
+{
+    OsdSimulator::Options options;
+    options.portNumber = SimPort;
+    QString error;
+    QVERIFY2(simulator->start(options, &error), qPrintable(error));
+}
+
+// Stopping joins the simulator's thread, so the responder's image can be read.
+void TestBootflashRun::stopSimulator()
+{
+    simulator->stop();
+}
+
+QString TestBootflashRun::writeFile(const QByteArray &fileBytes)
+{
+    const QString path = workDir.filePath(QStringLiteral("firmware.osdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fileBytes) != fileBytes.size())
+        return QString();
+    return path;
+}
+
+void TestBootflashRun::flash(const QByteArray &fileBytes)
+{
+    collector->reports.clear();
+    lib->init(collector.get());
+    lib->start(SimPort, writeFile(fileBytes));
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!lib->isRunning(), RunTimeoutMs);
+}
+
+void TestBootflashRun::successfulRun_reportsInOrder_data()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<QList<int>>("percents");
+
+    QTest::newRow("256 bytes") << 256 << QList<int>{51, 101, 100};
+    QTest::newRow("empty body: no Check, no LoadData") << 0 << QList<int>{100};
+    QTest::newRow("144 bytes: a full and a 16-byte block") << 144 << QList<int>{91, 102, 100};
+    QList<int> percents4096;
+    for (int block = 1; block <= 32; ++block)
+        percents4096 << (4 + block * 128) * 100 / 4096;
+    percents4096 << 100;
+    QTest::newRow("4096 bytes") << 4096 << percents4096;
+}
+
+void TestBootflashRun::successfulRun_reportsInOrder()
+{
+    QFETCH(int, bodySize);
+    QFETCH(QList<int>, percents);
+
+    startSimulator();
+    const QByteArray body = firmwareBody(bodySize);
+    flash(firmwareFile(body));
+    stopSimulator();
+
+    QCOMPARE(collector->codes(), successCodes(bodySize));
+    QCOMPARE(collector->percents(), percents);
+    QCOMPARE(bootloader->image(), body);
+    QCOMPARE(bootloader->headWord(), HeadWord);
+    QCOMPARE(bootloader->framesReceived(P::Check), bodySize > 0 ? 1 : 0);
+    QCOMPARE(bootloader->framesReceived(P::LoadData), blocksOf(bodySize));
+
+    QCOMPARE(collector->first(UpgradeCode::PortOpenOk).portNumber, SimPort);
+    const UpgradeReport info = collector->first(UpgradeCode::FileInfo);
+    QCOMPARE(info.bodySize, bodySize);
+    QCOMPARE(quint32(info.headWord), HeadWord);
+    const UpgradeReport version = collector->first(UpgradeCode::VersionOk);
+    QCOMPARE(version.expectedVersion, 11);
+    QCOMPARE(version.deviceVersion, 11);
+    const UpgradeReport exit = collector->reports.last();
+    QCOMPARE(exit.portNumber + exit.bodySize + exit.headWord + exit.percent + exit.deviceVersion, 0);
+}
+
+void TestBootflashRun::badFile_reportsAndSendsNothing_data()
+{
+    QTest::addColumn<int>("fileSize"); // -1: no file at all
+    QTest::addColumn<Codes>("codes");
+    QTest::newRow("4 + 20 bytes") << 24 << Codes{3, 12, 1};
+    QTest::newRow("0 bytes") << 0 << Codes{3, 12, 1};
+    QTest::newRow("3 bytes") << 3 << Codes{3, 12, 1};
+    QTest::newRow("missing file") << -1 << Codes{3, 14, 1};
+}
+
+void TestBootflashRun::badFile_reportsAndSendsNothing()
+{
+    QFETCH(int, fileSize);
+    QFETCH(Codes, codes);
+
+    startSimulator();
+    const QString path = fileSize < 0 ? workDir.filePath(QStringLiteral("absent.osdf"))
+                                      : writeFile(firmwareFile(firmwareBody(32)).left(fileSize));
+    lib->init(collector.get());
+    lib->start(SimPort, path);
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+    stopSimulator();
+
+    QCOMPARE(collector->codes(), codes);
+    QCOMPARE(bootloader->totalFramesReceived(), 0);
+}
+
+void TestBootflashRun::errorStatus_endsRun_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("report");
+
+    const struct { const char *fault; int report; } rows[] = {
+        {"check=18", 31}, {"check=20", 20}, {"check=25", 23}, {"check=28", 32},
+        {"erase=17", 18}, {"erase=19", 19}, {"erase=20", 20}, {"erase=28", 32},
+        {"load=20", 20}, {"load=21", 24}, {"load=25", 23}, {"load=28", 32},
+        {"apphead=24", 26}, {"apphead=28", 32},
+        {"gotoapp=27", 28}, {"gotoapp=28", 32},
+        {"connect=9", 2}, {"check=4", 2}, {"load=3", 2}, {"gotoapp=5", 2},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.fault) << QString::fromLatin1(row.fault) << row.report;
+}
+
+void TestBootflashRun::errorStatus_endsRun()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, report);
+
+    QVERIFY(bootloader->addFaultSpec(fault));
+    startSimulator();
+    flash(firmwareFile(firmwareBody(256)));
+
+    const Codes codes = collector->codes();
+    QCOMPARE(codes.mid(codes.size() - 2), (Codes{report, 1}));
+    QVERIFY(!codes.contains(UpgradeCode::GoToAppOk));
+}
+
+void TestBootflashRun::transientFault_retriesThenSucceeds_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<Codes>("beforeSuccess"); // reports between 25 and 27
+
+    // A 256-byte body: one frame of each command, two of LoadData.
+    QTest::newRow("connect 22 three times") << "connect=22*3" << int(P::Connect) << 4 << Codes{};
+    QTest::newRow("connect silent twice") << "connect=noreply*2" << int(P::Connect) << 3 << Codes{};
+    QTest::newRow("connect damaged twice") << "connect=damaged*2" << int(P::Connect) << 3 << Codes{};
+    QTest::newRow("stray byte before the connect reply") << "connect=stray" << int(P::Connect) << 2 << Codes{};
+    QTest::newRow("stray byte before the check reply") << "check=stray" << int(P::Check) << 2 << Codes{};
+    QTest::newRow("erase silent") << "erase=noreply" << int(P::EraseFlash) << 2 << Codes{};
+    QTest::newRow("load value equals offset") << "load=sameoffset" << int(P::LoadData) << 3 << Codes{};
+    QTest::newRow("load 22 twice") << "load=22*2" << int(P::LoadData) << 4 << Codes{};
+    QTest::newRow("load damaged") << "load=damaged" << int(P::LoadData) << 3 << Codes{};
+    QTest::newRow("apphead silent") << "apphead=noreply" << int(P::AppHead) << 2 << Codes{};
+    QTest::newRow("gotoapp 22 twice reports 8") << "gotoapp=22*2" << int(P::GoToApp) << 3 << Codes{8, 8};
+    QTest::newRow("gotoapp damaged reports 9") << "gotoapp=damaged" << int(P::GoToApp) << 2 << Codes{9};
+    QTest::newRow("gotoapp silent reports nothing") << "gotoapp=noreply" << int(P::GoToApp) << 2 << Codes{};
+}
+
+void TestBootflashRun::transientFault_retriesThenSucceeds()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, command);
+    QFETCH(int, frames);
+    QFETCH(Codes, beforeSuccess);
+
+    QVERIFY(bootloader->addFaultSpec(fault));
+    startSimulator();
+    const QByteArray body = firmwareBody(256);
+    flash(firmwareFile(body));
+    stopSimulator();
+
+    Codes expected = successCodes(body.size());
+    const qsizetype success = expected.indexOf(UpgradeCode::GoToAppOk);
+    for (int code : beforeSuccess)
+        expected.insert(success, code);
+    QCOMPARE(collector->codes(), expected);
+    QCOMPARE(bootloader->framesReceived(quint8(command)), frames);
+    QCOMPARE(bootloader->image(), body);
+}
+
+void TestBootflashRun::otherBootloaderVersion_reportsVersionError()
+{
+    bootloader->setVersion(10);
+    startSimulator();
+    flash(firmwareFile(firmwareBody(256)));
+
+    QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 7, 1}));
+    const UpgradeReport version = collector->first(UpgradeCode::VersionError);
+    QCOMPARE(version.expectedVersion, 11);
+    QCOMPARE(version.deviceVersion, 10);
+}
+
+void TestBootflashRun::stop_endsRunWithTrue_data()
+{
+    QTest::addColumn<bool>("waitForRetries");
+    QTest::newRow("while Connect is retried") << true;
+    QTest::newRow("right after the start") << false;
+}
+
+// The module stays silent; only a stop ends the run.
+void TestBootflashRun::stop_endsRunWithTrue()
+{
+    QFETCH(bool, waitForRetries);
+
+    bootloader->addFault(P::Connect, Fault::NoReply, -1);
+    startSimulator();
+    lib->init(collector.get());
+    lib->portNumber = SimPort;
+    lib->fileName = writeFile(firmwareFile(firmwareBody(256)));
+    const QFuture<bool> run = QtConcurrent::run(&BootflashLib::threadFlashLoaderProc, lib);
+    if (waitForRetries)
+        QTRY_VERIFY_WITH_TIMEOUT(bootloader->framesReceived(P::Connect) >= 3, RunTimeoutMs);
+    lib->stop();
+
+    QTRY_VERIFY_WITH_TIMEOUT(run.isFinished(), RunTimeoutMs);
+    QCOMPARE(run.result(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+    QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 1}));
+}
+
+void TestBootflashRun::portCannotOpen_reports4Then1()
+{
+    lib->init(collector.get());
+    lib->start(9, writeFile(firmwareFile(firmwareBody(16))));
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+
+    QCOMPARE(collector->codes(), (Codes{4, 1}));
+    QCOMPARE(collector->reports.first().portNumber, 9);
+}
+
+void TestBootflashRun::destroyWhileRunning_stopsAndWaits()
+{
+    bootloader->addFault(P::Connect, Fault::NoReply, -1);
+    startSimulator();
+    lib->init(collector.get());
+    lib->start(SimPort, writeFile(firmwareFile(firmwareBody(256))));
+    QTRY_VERIFY_WITH_TIMEOUT(bootloader->framesReceived(P::Connect) >= 2, RunTimeoutMs);
+
+    BootflashLib::destroyClass(lib);
+    lib = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+    QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 1}));
+}
+
+void TestBootflashRun::secondRun_onSameObject()
+{
+    startSimulator();
+    const QByteArray first = firmwareBody(128);
+    flash(firmwareFile(first));
+    QCOMPARE(collector->codes(), successCodes(first.size()));
+
+    const QByteArray second = firmwareBody(384).right(384);
+    flash(firmwareFile(second));
+    stopSimulator();
+    QCOMPARE(collector->codes(), successCodes(second.size()));
+    QCOMPARE(bootloader->image(), second);
+}
+
+QTEST_MAIN(TestBootflashRun)
+#include "tst_bootflashrun.moc"
