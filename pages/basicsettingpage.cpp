@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMutexLocker>
 #include <QTimer>
@@ -39,6 +40,7 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     ui->setupUi(this);
 
     uploadTimer->setInterval(uploadTickInterval);
+    uploadTimer->setTimerType(Qt::PreciseTimer);  // the time-out counts ticks: none may come early
     connect(uploadTimer, &QTimer::timeout, this, &BasicSettingPage::onTimeOut);
 
     const QString helpFolder = HelpFolder::locate(language);
@@ -47,7 +49,9 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     QFont helpFont = ui->webView->document()->defaultFont();
     helpFont.setFamily(QStringLiteral("Arial"));
     ui->webView->document()->setDefaultFont(helpFont);
-    ui->webView->setSource(QUrl(helpFolderUrl + QStringLiteral("setting.html")));
+    const QUrl helpPage(helpFolderUrl + QStringLiteral("setting.html"));
+    if (QFileInfo::exists(helpPage.toLocalFile()))
+        ui->webView->setSource(helpPage);
 
     previewPixmap.load(QStringLiteral("://images/s1_no.png"));
     ui->labelPicture->setPixmap(previewPixmap);

@@ -1,0 +1,507 @@
+// The basic settings page, offscreen, with a real link to the simulated module
+// over a pseudo-terminal: edits, highlight, sending, refresh and the font upload.
+#include "basicsettingpage.h"
+#include "devicestate.h"
+#include "frame.h"
+#include "mcmfontreader.h"
+#include "moduleresponder.h"
+#include "osdsimulator.h"
+#include "vuzivevovadu.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+Q_DECLARE_METATYPE(ModuleFaults)
+Q_DECLARE_METATYPE(OsdParameters)
+
+namespace {
+
+constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
+
+const QString uploadedOk = QStringLiteral("All characters uploaded OK!");
+const QString uploadError = QStringLiteral("Characters uploaded error!");
+const QString uploadTimeout = QStringLiteral("Character upload timeout!");
+
+const QString changedSpin = QStringLiteral("QSpinBox {background-color: #fdff40;                            border:1px solid gray;}");
+const QString normalSpin = QStringLiteral("QSpinBox {background-color: #ffffff;                            border:1px solid gray;}");
+const QString normalDoubleSpin = QStringLiteral("QDoubleSpinBox {background-color: #ffffff;                            border:1px solid gray;}");
+
+OsdParameters moduleStart()
+{
+    OsdParameters p;
+    p.screenType = 1;
+    p.voltageAlarm = 10.5f;
+    p.satCountAlarm = 6;
+    p.distanceAlarm = 100;
+    p.heightMaxAlarm = 500;
+    p.heightMinAlarm = 10;
+    return p;
+}
+
+// The progress number after `acknowledged` characters of the 256.
+int progressAfter(int acknowledged)
+{
+    return qMin(acknowledged, 255) * 100 / 255;
+}
+
+bool isProgress(const QString &notice)
+{
+    return notice.endsWith(QLatin1String("% chars uploaded!"));
+}
+
+} // namespace
+
+class TestBasicSettingPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refresh_data();
+    void refresh();
+    void editDistance_storesEveryStepSendsOnReturnClearsOnAck();
+    void voltageByKeypadEnter_sendsTenthsTruncated();
+    void layoutControls_data();
+    void layoutControls();
+    void writeFlash_data();
+    void writeFlash();
+
+    void fontUpload_data();
+    void fontUpload();
+    void fontUploadDisconnected_doesNothing();
+    void disconnectMidUpload_endsWithoutNotice();
+    void parameterWriteMidUpload_endsInTimeout();
+    void pageDestroyedMidUpload_endsCleanly();
+    void applicationQuitMidUpload_endsCleanly();  // last: the quit stays in force
+
+private:
+    void connectLink();
+    QStringList notices() const;
+    QList<int> progressNumbers() const;
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *widget = page->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+
+    std::unique_ptr<QTemporaryDir> portDir;
+    std::shared_ptr<ModuleResponder> module;
+    std::unique_ptr<OsdSimulator> simulator;
+    std::unique_ptr<VUZIVEVovadu> link;
+    QPointer<BasicSettingPage> page;
+    std::unique_ptr<QSignalSpy> noticeSpy;
+};
+
+void TestBasicSettingPage::init()
+{
+    portDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(portDir->isValid());
+    qputenv("QOR_COM_DIR", portDir->path().toLocal8Bit());
+    module = std::make_shared<ModuleResponder>(moduleStart(), 12);
+    simulator = std::make_unique<OsdSimulator>();
+    simulator->addResponder(module);
+    OsdSimulator::Options options;
+    options.portNumber = 4;
+    options.portFolder = portDir->path();
+    QString error;
+    QVERIFY2(simulator->start(options, &error), qPrintable(error));
+
+    link = std::make_unique<VUZIVEVovadu>();  // zeroes the shared parameters
+    link->start();
+    page = new BasicSettingPage(nullptr, link.get(), 0);
+    page->show();
+    noticeSpy = std::make_unique<QSignalSpy>(page.data(), &BasicSettingPage::noticeStatusChanged);
+    QVERIFY(noticeSpy->isValid());
+}
+
+void TestBasicSettingPage::cleanup()
+{
+    noticeSpy.reset();
+    delete page.data();
+    link.reset();  // stops and waits for the poll loop
+    simulator.reset();
+    module.reset();
+    portDir.reset();
+    qunsetenv("QOR_COM_DIR");
+}
+
+void TestBasicSettingPage::connectLink()
+{
+    QSignalSpy parameters(link.get(), &VUZIVEVovadu::parametersChanged);
+    link->portNameChanged(QStringLiteral("COM4"));
+    link->connectCom();
+    QTRY_VERIFY_WITH_TIMEOUT(parameters.count() >= 1, Patience);
+    QVERIFY(link->isConnected());
+    page->refreshFromDevice();  // as the page container does on parametersChanged()
+}
+
+QStringList TestBasicSettingPage::notices() const
+{
+    QStringList texts;
+    for (const QList<QVariant> &args : *noticeSpy)
+        texts.append(args.at(0).toString());
+    return texts;
+}
+
+QList<int> TestBasicSettingPage::progressNumbers() const
+{
+    QList<int> numbers;
+    for (const QString &notice : notices())
+        if (isProgress(notice))
+            numbers.append(notice.section(QLatin1Char('%'), 0, 0).toInt());
+    return numbers;
+}
+
+void TestBasicSettingPage::refresh_data()
+{
+    QTest::addColumn<OsdParameters>("params");
+    QTest::addColumn<int>("startChecks");  ///< bit 0 left, bit 1 right, bits 2-3 radio (0 none, 1, 2)
+    QTest::addColumn<int>("expectChecks");
+    QTest::addColumn<QString>("preview");
+
+    QTest::newRow("allZerosShowsNothingChosen") << OsdParameters() << 0 << 0 << "://images/s1_no.png";
+
+    OsdParameters allOn = moduleStart();
+    allOn.leftIndent = 1;
+    allOn.rightIndent = 0xFF;
+    allOn.screenType = 2;
+    QTest::newRow("allOnPositionScreen") << allOn << 0 << (1 | 2 | 2 << 2) << "://images/s2_lr.png";
+
+    OsdParameters rightFlagOne = moduleStart();
+    rightFlagOne.rightIndent = 1;  // right "on" is 0xFF: 1 leaves the box as it was
+    QTest::newRow("rightFlagOneLeavesBoxChecked") << rightFlagOne << (2 | 2 << 2) << (2 | 1 << 2)
+                                                   << "://images/s1_r.png";
+
+    OsdParameters leftFlagFF = moduleStart();
+    leftFlagFF.leftIndent = 0xFF;  // left "on" is 1: 0xFF leaves the box as it was
+    QTest::newRow("leftFlagFFLeavesBoxUnchecked") << leftFlagFF << 0 << (1 << 2) << "://images/s1_no.png";
+    QTest::newRow("leftFlagFFLeavesBoxChecked") << leftFlagFF << 1 << (1 | 1 << 2) << "://images/s1_l.png";
+
+    OsdParameters screen3 = moduleStart();
+    screen3.screenType = 3;
+    screen3.leftIndent = 1;
+    QTest::newRow("screenType3LeavesRadioButtons") << screen3 << (2 << 2) << (1 | 2 << 2) << "://images/s2_l.png";
+
+    OsdParameters outOfRange = moduleStart();
+    outOfRange.heightMinAlarm = -20;
+    outOfRange.distanceAlarm = 20000;
+    outOfRange.satCountAlarm = 200;
+    QTest::newRow("outOfRangeClampedForDisplayOnly") << outOfRange << 0 << (1 << 2) << "://images/s1_no.png";
+}
+
+void TestBasicSettingPage::refresh()
+{
+    QFETCH(OsdParameters, params);
+    QFETCH(int, startChecks);
+    QFETCH(int, expectChecks);
+    QFETCH(QString, preview);
+
+    auto *left = child<QCheckBox>("checkBoxLeft");
+    auto *right = child<QCheckBox>("checkBoxRight");
+    auto *type1 = child<QRadioButton>("radioButtonType1");
+    auto *type2 = child<QRadioButton>("radioButtonType2");
+    left->setChecked(startChecks & 1);
+    right->setChecked(startChecks & 2);
+    if ((startChecks >> 2) == 1)
+        type1->setChecked(true);
+    if ((startChecks >> 2) == 2)
+        type2->setChecked(true);
+
+    deviceState().modify([&](DeviceState &s) { s.params = params; });
+    page->refreshFromDevice();
+
+    QCOMPARE(left->isChecked(), bool(expectChecks & 1));
+    QCOMPARE(right->isChecked(), bool(expectChecks & 2));
+    QCOMPARE(type1->isChecked(), (expectChecks >> 2) == 1);
+    QCOMPARE(type2->isChecked(), (expectChecks >> 2) == 2);
+    QCOMPARE(child<QSpinBox>("spinBoxSatNum")->value(), qMin(int(params.satCountAlarm), 99));
+    QCOMPARE(child<QSpinBox>("spinBoxDistance")->value(), qBound(0, int(params.distanceAlarm), 10000));
+    QCOMPARE(child<QSpinBox>("spinBoxHeightMin")->value(), qBound(0, int(params.heightMinAlarm), 10000));
+    QCOMPARE(child<QSpinBox>("spinBoxHeightMax")->value(), qBound(0, int(params.heightMaxAlarm), 10000));
+    QCOMPARE(child<QDoubleSpinBox>("doubleSpinBoxVoltage")->value(), qRound(params.voltageAlarm * 100) / 100.0);
+
+    // Filling the controls neither writes back nor highlights.
+    QVERIFY(deviceState().params() == params);
+    for (const char *name : {"spinBoxSatNum", "spinBoxDistance", "spinBoxHeightMin", "spinBoxHeightMax"})
+        QCOMPARE(child<QSpinBox>(name)->styleSheet(), normalSpin);
+    QCOMPARE(child<QDoubleSpinBox>("doubleSpinBoxVoltage")->styleSheet(), normalDoubleSpin);
+
+    const QImage shown = child<QLabel>("labelPicture")->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(369, 206));
+    QVERIFY(shown == QImage(preview).convertToFormat(shown.format()));
+}
+
+void TestBasicSettingPage::editDistance_storesEveryStepSendsOnReturnClearsOnAck()
+{
+    connectLink();
+    auto *distance = child<QSpinBox>("spinBoxDistance");
+    QCOMPARE(distance->value(), 100);
+
+    for (int expected = 101; expected <= 120; ++expected) {
+        QTest::keyClick(distance, Qt::Key_Up);
+        QCOMPARE(deviceState().params().distanceAlarm, qint16(expected));
+        QCOMPARE(distance->styleSheet(), changedSpin);
+    }
+    QTest::qWait(150);  // several poll periods: an edit alone sends nothing
+    QCOMPARE(module->commandCount(Frame::CmdWriteParams), 0);
+    QCOMPARE(distance->styleSheet(), changedSpin);
+
+    QTest::keyClick(distance, Qt::Key_Return);
+    QCOMPARE(distance->value(), 120);
+    QTRY_COMPARE_WITH_TIMEOUT(module->parameters().distanceAlarm, qint16(120), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(distance->styleSheet(), normalSpin, Patience);
+    QVERIFY(notices().isEmpty());
+}
+
+void TestBasicSettingPage::voltageByKeypadEnter_sendsTenthsTruncated()
+{
+    connectLink();
+    auto *voltage = child<QDoubleSpinBox>("doubleSpinBoxVoltage");
+    voltage->setValue(11.15);
+    QCOMPARE(deviceState().params().voltageAlarm, 11.15f);
+
+    QTest::keyClick(voltage, Qt::Key_Enter, Qt::KeypadModifier);
+    // 111 tenths on the wire, which the module reads back as 11.1 V.
+    QTRY_COMPARE_WITH_TIMEOUT(module->parameters().voltageAlarm, 11.1f, Patience);
+}
+
+void TestBasicSettingPage::layoutControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("rightIndentOnStoresFF") << "checkBoxRight" << 1 << "rightIndent" << 0xFF;
+    QTest::newRow("rightIndentOffStores0") << "checkBoxRight" << 2 << "rightIndent" << 0;
+    QTest::newRow("leftIndentOnStores1") << "checkBoxLeft" << 1 << "leftIndent" << 1;
+    QTest::newRow("leftIndentOffStores0") << "checkBoxLeft" << 2 << "leftIndent" << 0;
+    QTest::newRow("positionScreenStores2") << "radioButtonType2" << 1 << "screenType" << 2;
+    QTest::newRow("attitudeScreenStores1") << "radioButtonType1" << 1 << "screenType" << 1;
+}
+
+void TestBasicSettingPage::layoutControls()
+{
+    QFETCH(QString, control);
+    QFETCH(int, clicks);
+    QFETCH(QString, field);
+    QFETCH(int, expected);
+
+    OsdParameters start = moduleStart();
+    start.screenType = 2;  // so that each radio button changes something
+    start.leftIndent = 0;
+    start.rightIndent = 0;
+    module->setParameters(start);
+    connectLink();
+
+    const auto fieldOf = [&](const OsdParameters &p) {
+        return field == QLatin1String("rightIndent") ? int(p.rightIndent)
+            : field == QLatin1String("leftIndent")   ? int(p.leftIndent)
+                                                     : int(p.screenType);
+    };
+    const int writesBefore = module->commandCount(Frame::CmdWriteParams);
+    auto *button = page->findChild<QAbstractButton *>(control);
+    QVERIFY(button);
+    for (int i = 0; i < clicks; ++i) {
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdWriteParams) > writesBefore + i, Patience);
+    }
+    QCOMPARE(fieldOf(deviceState().params()), expected);
+    // Sent at once, without Return and without a highlight.
+    QTRY_COMPARE_WITH_TIMEOUT(fieldOf(module->parameters()), expected, Patience);
+    QCOMPARE(child<QSpinBox>("spinBoxDistance")->styleSheet(), normalSpin);
+}
+
+void TestBasicSettingPage::writeFlash_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connectedRequestsSave") << true;
+    QTest::newRow("disconnectedDoesNothing") << false;
+}
+
+void TestBasicSettingPage::writeFlash()
+{
+    QFETCH(bool, connected);
+    if (connected)
+        connectLink();
+    QSignalSpy status(link.get(), &VUZIVEVovadu::statusChangedText);
+
+    child<QPushButton>("pushButtonWriteFlash")->click();
+
+    if (connected) {
+        QCOMPARE(notices(), QStringList({QStringLiteral("Save Flash Now...")}));
+        QTRY_VERIFY_WITH_TIMEOUT(status.contains(QList<QVariant>({QVariant::fromValue(quint16(1))})), Patience);
+    } else {
+        QVERIFY(notices().isEmpty());
+        connectLink();  // a request set while disconnected would go out now
+        QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
+        QCOMPARE(module->lastFlashRequest(), quint8(0));
+    }
+}
+
+void TestBasicSettingPage::fontUpload_data()
+{
+    QTest::addColumn<ModuleFaults>("faults");
+    QTest::addColumn<int>("acknowledged");
+    QTest::addColumn<QString>("ending");
+
+    QTest::newRow("wholeFont") << ModuleFaults() << 256 << uploadedOk;
+    ModuleFaults reject;
+    reject.rejectCharIndex = 0;
+    QTest::newRow("firstRejected") << reject << 0 << uploadError;
+    reject.rejectCharIndex = 100;
+    QTest::newRow("middleRejected") << reject << 100 << uploadError;
+    reject.rejectCharIndex = 255;
+    QTest::newRow("lastRejected") << reject << 255 << uploadError;
+    ModuleFaults silent;
+    silent.neverAckChars = true;
+    QTest::newRow("silentModule") << silent << 0 << uploadTimeout;
+}
+
+void TestBasicSettingPage::fontUpload()
+{
+    QFETCH(ModuleFaults, faults);
+    QFETCH(int, acknowledged);
+    QFETCH(QString, ending);
+
+    connectLink();
+    module->setFaults(faults);
+    auto *button = child<QPushButton>("pushButtonWriteFont");
+    QElapsedTimer clock;
+    qint64 endedAfter = -1;
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (!isProgress(notice))
+            endedAfter = clock.elapsed();
+    });
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (isProgress(notice))
+            QVERIFY(!button->isEnabled());
+    });
+
+    clock.start();
+    button->click();  // returns when the upload has ended
+
+    QCOMPARE(notices().last(), ending);
+    QCOMPARE(notices().count(ending), 1);
+    QVERIFY(button->isEnabled());
+    QList<int> expected;
+    for (int i = 1; i <= acknowledged; ++i)
+        expected.append(progressAfter(i));
+    QCOMPARE(progressNumbers(), expected);
+    if (acknowledged == 256) {
+        QCOMPARE(expected.mid(0, 3), QList<int>({0, 0, 1}));
+        QCOMPARE(expected.last(), 100);
+    }
+
+    // Exactly the acknowledged characters reached the module, as the shipped font holds them.
+    QCOMPARE(module->charactersStored(), acknowledged);
+    QFile file(QStringLiteral(":/Chars/qor_osd.mcm"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    McmFontReader reader(&file);
+    QVERIFY(reader.readHead());
+    McmFontReader::Character character;
+    for (int index = 0; index < acknowledged; ++index) {
+        QVERIFY(reader.nextCharacter(character));
+        QCOMPARE(module->character(index),
+                 QByteArray(reinterpret_cast<const char *>(character.data()), Frame::CharPayloadSize));
+    }
+    if (ending == uploadTimeout)
+        QVERIFY2(endedAfter >= 1000, qPrintable(QString::number(endedAfter)));  // 51 ticks of 20 ms
+}
+
+void TestBasicSettingPage::fontUploadDisconnected_doesNothing()
+{
+    auto *button = child<QPushButton>("pushButtonWriteFont");
+    button->click();
+    QVERIFY(notices().isEmpty());
+    QVERIFY(button->isEnabled());
+    QCOMPARE(module->commandCount(Frame::CmdWriteChar), 0);
+}
+
+void TestBasicSettingPage::disconnectMidUpload_endsWithoutNotice()
+{
+    connectLink();
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (notice == QLatin1String("3% chars uploaded!") && link->isConnected())
+            link->disconnectCom();
+    });
+    auto *button = child<QPushButton>("pushButtonWriteFont");
+    button->click();
+
+    QVERIFY(button->isEnabled());
+    QVERIFY(!notices().isEmpty());
+    for (const QString &notice : notices())
+        QVERIFY2(isProgress(notice), qPrintable(notice));
+    QVERIFY(module->charactersStored() < 256);
+}
+
+void TestBasicSettingPage::parameterWriteMidUpload_endsInTimeout()
+{
+    connectLink();
+    auto *distance = child<QSpinBox>("spinBoxDistance");
+    bool pressed = false;
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (notice != QLatin1String("1% chars uploaded!") || pressed)
+            return;
+        pressed = true;
+        // Once the next character has been requested: Return replaces it in the link.
+        QTimer::singleShot(0, distance, [distance] { QTest::keyClick(distance, Qt::Key_Return); });
+    });
+    child<QPushButton>("pushButtonWriteFont")->click();
+
+    QVERIFY(pressed);
+    QCOMPARE(notices().last(), uploadTimeout);
+    QVERIFY(module->commandCount(Frame::CmdWriteParams) >= 1);
+    QVERIFY(child<QPushButton>("pushButtonWriteFont")->isEnabled());
+}
+
+void TestBasicSettingPage::pageDestroyedMidUpload_endsCleanly()
+{
+    connectLink();
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (notice == QLatin1String("1% chars uploaded!"))
+            QTimer::singleShot(0, this, [this] { delete page.data(); });
+    });
+    child<QPushButton>("pushButtonWriteFont")->click();
+
+    QVERIFY(page.isNull());
+    const int stored = module->charactersStored();
+    QVERIFY(stored < 256);
+    // The link is left sending the last character or idle: nothing more is uploaded.
+    QTest::qWait(200);
+    QVERIFY(module->charactersStored() <= stored + 1);
+}
+
+void TestBasicSettingPage::applicationQuitMidUpload_endsCleanly()
+{
+    connectLink();
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (notice == QLatin1String("1% chars uploaded!"))
+            QCoreApplication::exit(0);  // what the title bar's close button leads to
+    });
+    auto *button = child<QPushButton>("pushButtonWriteFont");
+    button->click();
+
+    QVERIFY(button->isEnabled());
+    QVERIFY(isProgress(notices().last()));
+    QVERIFY(module->charactersStored() < 256);
+}
+
+QTEST_MAIN(TestBasicSettingPage)
+#include "tst_basicsettingpage.moc"
