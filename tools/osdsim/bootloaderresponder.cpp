@@ -236,9 +236,23 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
     P::buildReply(reply, status, value);
 }
 
+// Sleeps in short steps and yields for the last fraction: one long sleep can
+// overshoot by a millisecond, which at 13 ms a block would distort the pace.
 void BootloaderResponder::pace(qsizetype bytes) const
 {
+    using namespace std::chrono;
     if (paceBaud <= 0)
         return;
-    std::this_thread::sleep_for(std::chrono::microseconds(bytes * BitsPerByte * 1000000 / paceBaud));
+    const auto deadline = steady_clock::now() + microseconds(bytes * BitsPerByte * 1000000 / paceBaud);
+    for (;;) {
+        const auto left = deadline - steady_clock::now();
+        if (left <= nanoseconds(0))
+            break;
+        if (left > microseconds(1300))
+            std::this_thread::sleep_for(milliseconds(1));
+        else if (left > microseconds(300))
+            std::this_thread::sleep_for(left - microseconds(250));
+        else
+            std::this_thread::yield();
+    }
 }
