@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QtDebug>
 #include <chrono>
 #include <thread>
@@ -49,20 +48,20 @@ VUZIVEVovadu::~VUZIVEVovadu()
 
 void VUZIVEVovadu::sendCommand(quint8 code)
 {
-    QMutexLocker locker(&commandLock);
+    std::lock_guard<std::mutex> locker(commandLock);
     awaitingReply = true;
     pendingCommand = code;
 }
 
 void VUZIVEVovadu::setFlashRequest(quint8 value)
 {
-    QMutexLocker locker(&commandLock);
+    std::lock_guard<std::mutex> locker(commandLock);
     flashRequest = value;
 }
 
 bool VUZIVEVovadu::isConnected() const
 {
-    QMutexLocker locker(&commandLock);
+    std::lock_guard<std::mutex> locker(commandLock);
     return connected;
 }
 
@@ -123,7 +122,7 @@ void VUZIVEVovadu::run()
             quint8 command;
             quint8 flash;
             {
-                QMutexLocker locker(&commandLock);
+                std::lock_guard<std::mutex> locker(commandLock);
                 command = pendingCommand;
                 flash = flashRequest;
                 // The frame above goes out first; the time-out then re-requests
@@ -141,7 +140,11 @@ void VUZIVEVovadu::run()
             poll.frame = QByteArray(reinterpret_cast<const char *>(tx), Frame::Size);
             poll.announceWriteParams = command == Frame::CmdWriteParams;
             // The port belongs to this object's thread: write it there.
-            QMetaObject::invokeMethod(this, [this, poll] { writePoll(poll); }, Qt::QueuedConnection);
+            {
+                std::lock_guard<std::mutex> locker(handoffLock);
+                outgoing.push_back(std::move(poll));
+            }
+            QMetaObject::invokeMethod(this, "writePendingPolls", Qt::QueuedConnection);
         }
 
         // A fixed schedule keeps the period at pollPeriod whatever a poll costs;
@@ -154,20 +157,27 @@ void VUZIVEVovadu::run()
     }
 }
 
-void VUZIVEVovadu::writePoll(const Poll &poll)
+void VUZIVEVovadu::writePendingPolls()
 {
-    if (poll.announceWriteParams)
-        emit statusChangedText(StatusParamsUploading);
-    if (port && port->isOpen())
-        port->write(poll.frame);
-    if (poll.announceTimeout)
-        emit statusChangedText(StatusDisconnected);
+    std::deque<Poll> polls;
+    {
+        std::lock_guard<std::mutex> locker(handoffLock);
+        polls.swap(outgoing);
+    }
+    for (const Poll &poll : polls) {
+        if (poll.announceWriteParams)
+            emit statusChangedText(StatusParamsUploading);
+        if (port && port->isOpen())
+            port->write(poll.frame);
+        if (poll.announceTimeout)
+            emit statusChangedText(StatusDisconnected);
+    }
 }
 
 void VUZIVEVovadu::connectCom()
 {
     {
-        QMutexLocker locker(&commandLock);
+        std::lock_guard<std::mutex> locker(commandLock);
         awaitingReply = true;
         pendingCommand = Frame::CmdReadParams;
         connected = false;
@@ -257,7 +267,7 @@ void VUZIVEVovadu::releasePort()
 
 void VUZIVEVovadu::resetForClose()
 {
-    QMutexLocker locker(&commandLock);
+    std::lock_guard<std::mutex> locker(commandLock);
     connected = false;
     awaitingReply = true;
     pendingCommand = Frame::CmdIdle;
@@ -288,7 +298,7 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
 {
     bool becameConnected = false;
     {
-        QMutexLocker locker(&commandLock);
+        std::lock_guard<std::mutex> locker(commandLock);
         if (!connected) {
             connected = true;
             becameConnected = true;
@@ -312,28 +322,28 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
     case Frame::CmdWriteParams: {
         emit statusChangedText(StatusParamsUploaded);
         emit parametersUploadedOk();
-        QMutexLocker locker(&commandLock);
+        std::lock_guard<std::mutex> locker(commandLock);
         awaitingReply = false;
         pendingCommand = Frame::CmdPollTelemetry;
         break;
     }
     case Frame::CmdReadParams: {
         {
-            QMutexLocker locker(&commandLock);
+            std::lock_guard<std::mutex> locker(commandLock);
             awaitingReply = false;
         }
         const OsdParameters params = OsdParameters::decodeFrom(frame);
         deviceState().modify([&params](DeviceState &s) { s.params = params; });
         emit parametersChanged();
         // A receiver may have queued a write meanwhile; that one stays.
-        QMutexLocker locker(&commandLock);
+        std::lock_guard<std::mutex> locker(commandLock);
         if (!awaitingReply)
             pendingCommand = Frame::CmdPollTelemetry;
         break;
     }
     case Frame::CmdPollTelemetry: {
         emit telemetryChanged();
-        QMutexLocker locker(&commandLock);
+        std::lock_guard<std::mutex> locker(commandLock);
         if (!awaitingReply)
             pendingCommand = Frame::CmdPollTelemetry;
         break;
@@ -343,7 +353,7 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
             if (frame[7] == 0)
                 charRejectedFlag = true;
             {
-                QMutexLocker locker(&commandLock);
+                std::lock_guard<std::mutex> locker(commandLock);
                 pendingCommand = Frame::CmdIdle;
             }
             charAcked = true;

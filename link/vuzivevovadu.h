@@ -3,12 +3,13 @@
 
 #include "frameparser.h"
 
-#include <QMutex>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 // The name under which the port list crosses threads in updatePortNames().
 using StringList = QStringList;
@@ -20,7 +21,8 @@ using StringList = QStringList;
 // dispatching replies all happen there. run() is the poll loop on the link
 // thread: every poll period it builds one frame from the command state and the
 // shared DeviceState and hands the bytes to the port's thread, which writes
-// them. The command state is guarded by commandLock; flags read alone are atomics.
+// them. The command state is guarded by commandLock, the frames on their way
+// to the port by handoffLock; flags read alone are atomics.
 class VUZIVEVovadu : public QThread
 {
     Q_OBJECT
@@ -72,6 +74,9 @@ public slots:
 protected:
     void run() override;
 
+private slots:
+    void writePendingPolls();
+
 private:
     // Everything run() needs from one poll, carried to the port's thread.
     struct Poll
@@ -81,7 +86,6 @@ private:
         bool announceTimeout = false;
     };
 
-    void writePoll(const Poll &poll);
     void dispatchFrame(const quint8 *frame);
     void onPortError(QSerialPort::SerialPortError error);
     void releasePort();
@@ -91,12 +95,16 @@ private:
 
     // Command state: written by slots, pages and the dispatcher on the
     // user-interface thread, read (and on a time-out written) by run().
-    mutable QMutex commandLock;
+    mutable std::mutex commandLock;
     quint8 pendingCommand = 0;
     quint8 flashRequest = 0;
     bool awaitingReply = false;
     bool connected = false;
     quint16 pollsSinceReply = 0;
+
+    // Polls built by run(), written by writePendingPolls() on the port's thread.
+    std::mutex handoffLock;
+    std::deque<Poll> outgoing;
 
     std::atomic<bool> running{true};
     std::atomic<bool> portOpen{false};

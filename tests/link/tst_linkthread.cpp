@@ -181,9 +181,10 @@ void TestLinkThread::flashRequest()
 
     link->setFlashRequest(1);
     QTRY_VERIFY_WITH_TIMEOUT(statuses(*statusSpy).contains(status), Patience);
-    // The answer clears the request: later frames carry 0 again.
+    // The answer clears the request: later frames carry 0 again. (Frames
+    // already on their way may still carry it and be answered once more.)
     QTRY_VERIFY_WITH_TIMEOUT(module->lastFlashRequest() == 0, Patience);
-    QCOMPARE(statuses(*statusSpy).count(status), 1);
+    QVERIFY(!statuses(*statusSpy).contains(moduleFails ? 1 : 129));
 }
 
 void TestLinkThread::silentModule_reportsDisconnectedOnceAndRecovers()

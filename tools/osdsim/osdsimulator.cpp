@@ -66,6 +66,7 @@ bool OsdSimulator::start(const Options &chosen, QString *error)
     }
 
     const QString folder = options.portFolder.isEmpty() ? qEnvironmentVariable("QOR_COM_DIR") : options.portFolder;
+    linkPath.clear();
     if (!folder.isEmpty()) {
         linkPath = QDir(folder).absoluteFilePath(portName());
         QFile::remove(linkPath);  // a stale link left by a killed simulator
@@ -74,6 +75,7 @@ bool OsdSimulator::start(const Options &chosen, QString *error)
             closePty();
             return fail(QStringLiteral("cannot publish %1 in %2").arg(portName(), folder));
         }
+        published = true;
     }
 
     stopRequested = false;
@@ -137,10 +139,11 @@ void OsdSimulator::closePty()
 {
     closeFd(masterFd);
     closeFd(slaveFd);
-    if (!linkPath.isEmpty()) {
+    // linkPath itself stays as it is: other threads may read it while the
+    // simulator's thread unpublishes a vanished port.
+    // Removed once only: after a vanish another simulator may publish the same name.
+    if (published.exchange(false))
         QFile::remove(linkPath);
-        linkPath.clear();
-    }
 }
 
 void OsdSimulator::schedule(const QByteArray &reply, qint64 now)

@@ -44,7 +44,7 @@ public:
 
     QString portName() const;      ///< "COM<n>"
     QString devicePath() const;    ///< the pty's slave, e.g. /dev/pts/5
-    QString publishedPath() const; ///< the COM link, empty when not published
+    QString publishedPath() const; ///< the COM link (gone from disk once stopped or vanished), empty when not published
 
     // Bytes the module sends unprompted (thread-safe).
     void sendRaw(const QByteArray &bytes);
@@ -78,6 +78,7 @@ private:
     QString slavePath;
     QString linkPath;
     std::thread server;
+    std::atomic<bool> published{false};  ///< the COM link is on disk
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> vanishRequested{false};
     std::atomic<bool> vanished{false};
