@@ -28,6 +28,7 @@ VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
     : QThread(parent)
 {
     qRegisterMetaType<StringList>("StringList");
+    writePendingPollsMethod = metaObject()->method(metaObject()->indexOfSlot("writePendingPolls()"));
     deviceState().modify([](DeviceState &s) {
         s.params = OsdParameters();
         s.charIndex = 0;
@@ -140,11 +141,15 @@ void VUZIVEVovadu::run()
             poll.frame = QByteArray(reinterpret_cast<const char *>(tx), Frame::Size);
             poll.announceWriteParams = command == Frame::CmdWriteParams;
             // The port belongs to this object's thread: write it there.
+            bool wasEmpty;
             {
                 std::lock_guard<std::mutex> locker(handoffLock);
+                wasEmpty = outgoing.empty();
                 outgoing.push_back(std::move(poll));
             }
-            QMetaObject::invokeMethod(this, "writePendingPolls", Qt::QueuedConnection);
+            // One wake-up drains every poll queued since the last one.
+            if (wasEmpty)
+                writePendingPollsMethod.invoke(this, Qt::QueuedConnection);
         }
 
         // A fixed schedule keeps the period at pollPeriod whatever a poll costs;
@@ -167,8 +172,11 @@ void VUZIVEVovadu::writePendingPolls()
     for (const Poll &poll : polls) {
         if (poll.announceWriteParams)
             emit statusChangedText(StatusParamsUploading);
-        if (port && port->isOpen())
+        if (port && port->isOpen()) {
             port->write(poll.frame);
+            // Out now rather than on the next pass of the event loop.
+            port->flush();
+        }
         if (poll.announceTimeout)
             emit statusChangedText(StatusDisconnected);
     }

@@ -3,6 +3,7 @@
 
 #include "frameparser.h"
 
+#include <QMetaMethod>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,7 @@ private:
     // Polls built by run(), written by writePendingPolls() on the port's thread.
     std::mutex handoffLock;
     std::deque<Poll> outgoing;
+    QMetaMethod writePendingPollsMethod;
 
     std::atomic<bool> running{true};
     std::atomic<bool> portOpen{false};

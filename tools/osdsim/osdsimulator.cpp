@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -161,6 +162,8 @@ void OsdSimulator::schedule(const QByteArray &reply, qint64 now)
 
 void OsdSimulator::serve()
 {
+    // Named, so a benchmark can tell the simulator's CPU time from the host's.
+    pthread_setname_np(pthread_self(), "osdsim");
     char buffer[4096];
     while (!stopRequested) {
         const qint64 now = monotonicMs();

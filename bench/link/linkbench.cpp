@@ -1,0 +1,162 @@
+// linkbench [seconds]: connects the link to the simulated module (in-process,
+// on its own thread, over a real pseudo-terminal), lets it poll idle for the
+// given time (default 20 s) and prints
+//   - the host's CPU load: process CPU time minus the simulator thread's, as
+//     a percentage of one core (goal: at most 1 %);
+//   - the poll period as the module sees it: intervals between frame arrivals,
+//     median, p99 and maximum (goal: median 30 ms, p99 under 40 ms).
+#include "moduleresponder.h"
+#include "osdsimulator.h"
+#include "vuzivevovadu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Timestamps every frame the module receives.
+class TimingResponder : public SimResponder
+{
+public:
+    explicit TimingResponder(std::shared_ptr<ModuleResponder> module) : module(std::move(module)) {}
+
+    QByteArray feed(const QByteArray &bytes) override
+    {
+        const int before = module->framesReceived();
+        QByteArray reply = module->feed(bytes);
+        const int frames = module->framesReceived() - before;
+        const auto now = Clock::now();
+        std::lock_guard<std::mutex> locker(lock);
+        for (int i = 0; i < frames; ++i)
+            arrivals.push_back(now);
+        return reply;
+    }
+
+    std::vector<Clock::time_point> take()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        std::vector<Clock::time_point> out;
+        out.swap(arrivals);
+        return out;
+    }
+
+private:
+    std::shared_ptr<ModuleResponder> module;
+    std::mutex lock;
+    std::vector<Clock::time_point> arrivals;
+};
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+// CPU seconds of the threads named "osdsim", from /proc.
+double simulatorCpuSeconds()
+{
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < 0 || line.mid(open + 1, close - open - 1) != "osdsim")
+            continue;
+        // Fields after the name: state is field 3, utime 14, stime 15.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            seconds += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+    }
+    return seconds;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+
+    QTemporaryDir portDir;
+    qputenv("QOR_COM_DIR", portDir.path().toLocal8Bit());
+    auto module = std::make_shared<ModuleResponder>();
+    auto timing = std::make_shared<TimingResponder>(module);
+    OsdSimulator simulator;
+    simulator.addResponder(timing);
+    QString error;
+    if (!simulator.start(OsdSimulator::Options(), &error)) {
+        std::fprintf(stderr, "linkbench: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    VUZIVEVovadu link;
+    QSignalSpy telemetry(&link, &VUZIVEVovadu::telemetryChanged);
+    link.start();
+    link.portNameChanged(simulator.portName());
+    link.connectCom();
+    if (!telemetry.wait(5000)) {
+        std::fprintf(stderr, "linkbench: no telemetry reply\n");
+        return 1;
+    }
+
+    // Measure the idle window only.
+    timing->take();
+    const double cpuStart = processCpuSeconds();
+    const double simStart = simulatorCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    const double cpu = processCpuSeconds() - cpuStart;
+    const double sim = simulatorCpuSeconds() - simStart;
+    const auto arrivals = timing->take();
+
+    link.closePort();
+    link.stop();
+    link.wait();
+    simulator.stop();
+
+    std::vector<double> intervals;
+    for (size_t i = 1; i < arrivals.size(); ++i)
+        intervals.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
+    if (intervals.empty()) {
+        std::fprintf(stderr, "linkbench: no frames measured\n");
+        return 1;
+    }
+    std::printf("window            %.1f s, %zu frames\n", wallSeconds, arrivals.size());
+    std::printf("host CPU          %.2f %% of one core (process %.3f s, simulator %.3f s)\n",
+                100.0 * (cpu - sim) / wallSeconds, cpu, sim);
+    std::printf("poll period       median %.2f ms, p99 %.2f ms, max %.2f ms, min %.2f ms\n",
+                percentile(intervals, 0.5), percentile(intervals, 0.99),
+                *std::max_element(intervals.begin(), intervals.end()),
+                *std::min_element(intervals.begin(), intervals.end()));
+    return 0;
+}
