@@ -26,7 +26,9 @@ BootflashLib::BootflashLib() = default;
 BootflashLib::~BootflashLib()
 {
     stopRequested = true;
-    run.waitForFinished();
+    std::unique_lock<std::mutex> lock(runLock);
+    runFinished.wait(lock, [this] { return !runActive; });
+    lock.unlock();
     releasePort();
 }
 
@@ -63,7 +65,18 @@ void BootflashLib::start(int number, QString path)
     portNumber = number;
     fileName = path;
     stopRequested = false;
-    run = QtConcurrent::run(&BootflashLib::threadFlashLoaderProc, this);
+    {
+        std::lock_guard<std::mutex> lock(runLock);
+        runActive = true;
+    }
+    // The task's result is not needed: the receiver learns the outcome from the reports.
+    static_cast<void>(QtConcurrent::run([this] {
+        threadFlashLoaderProc(this);
+        // Notified under the lock: once it is released the worker no longer touches this object.
+        std::lock_guard<std::mutex> lock(runLock);
+        runActive = false;
+        runFinished.notify_all();
+    }));
 }
 
 void BootflashLib::stop()
@@ -71,9 +84,10 @@ void BootflashLib::stop()
     stopRequested = true;
 }
 
-bool BootflashLib::isRunning() const
+bool BootflashLib::isRunning()
 {
-    return run.isRunning();
+    std::lock_guard<std::mutex> lock(runLock);
+    return runActive;
 }
 
 void BootflashLib::setCheckTimeout(unsigned long long ms) { checkTimeout = ms; }

@@ -4,9 +4,10 @@
 #include "bootflash_export.h"
 #include "upgradeevent.h"
 
-#include <QFuture>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QFile;
 class QObject;
@@ -41,7 +42,7 @@ public:
     void setGoToAppTimeout(unsigned long long ms);
 
     // True while a run started by start() has not finished.
-    bool isRunning() const;
+    bool isRunning();
 
     unsigned short calculateCrc16(unsigned char *data, unsigned int length);
     bool recvDataProc(int count, unsigned char *source, unsigned char *destination);
@@ -68,7 +69,10 @@ private:
     void postReport(const UpgradeReport &record);
     void releasePort();
 
-    QFuture<bool> run;
+    // Whether a task started by start() is still on its worker; the destructor waits on it.
+    std::mutex runLock;
+    std::condition_variable runFinished;
+    bool runActive = false; ///< guarded by runLock
     // Frame scratch space of this object's run.
     unsigned char txFrame[139];
     unsigned char rxBytes[11];

@@ -5,10 +5,11 @@
 #include "loaderprotocol.h"
 #include "osdsimulator.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace P = LoaderProtocol;
 using Fault = BootloaderResponder::Fault;
@@ -371,13 +372,18 @@ void TestBootflashRun::stop_endsRunWithTrue()
     lib->init(collector.get());
     lib->portNumber = SimPort;
     lib->fileName = writeFile(firmwareFile(firmwareBody(256)));
-    const QFuture<bool> run = QtConcurrent::run(&BootflashLib::threadFlashLoaderProc, lib);
+    std::atomic<int> result{-1};
+    std::thread worker([this, &result] { result = BootflashLib::threadFlashLoaderProc(lib) ? 1 : 0; });
+    const auto joinWorker = qScopeGuard([this, &worker] {
+        lib->stop();
+        worker.join();
+    });
     if (waitForRetries)
         QTRY_VERIFY_WITH_TIMEOUT(bootloader->framesReceived(P::Connect) >= 3, RunTimeoutMs);
     lib->stop();
 
-    QTRY_VERIFY_WITH_TIMEOUT(run.isFinished(), RunTimeoutMs);
-    QCOMPARE(run.result(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(result.load() >= 0, RunTimeoutMs);
+    QCOMPARE(result.load(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
     QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 1}));
 }
