@@ -1,0 +1,387 @@
+#include "clickedlabel.h"
+#include "startup.h"
+#include "statuswidget.h"
+#include "sysbutton.h"
+#include "titlewidget.h"
+#include "toolwidget.h"
+
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class tst_Bands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void sysButton_sizeIsOneSpriteFrame_data();
+    void sysButton_sizeIsOneSpriteFrame();
+    void sysButton_statesFollowTheMouse();
+    void sysButton_clickedOnEveryRelease_data();
+    void sysButton_clickedOnEveryRelease();
+
+    void clickedLabel_hoverUnderlinesAndRestoresExactly();
+    void clickedLabel_textSetWhileHoveredSurvivesLeave();
+    void clickedLabel_releaseEmitsClicked();
+
+    void titleBar_pressStartsDragOnlyLeftOfButtons_data();
+    void titleBar_pressStartsDragOnlyLeftOfButtons();
+    void titleBar_doubleClickOutsideButtonsAsksToMaximise_data();
+    void titleBar_doubleClickOutsideButtonsAsksToMaximise();
+    void titleBar_buttonsEmitTheirSignals();
+
+    void toolBar_connectToggles();
+    void toolBar_closeRequestWhileConnectedDisconnects();
+    void toolBar_closeRequestWhileNotConnectedChangesNothing();
+    void toolBar_portListIsReplaced();
+    void toolBar_refreshAsksForDevices();
+    void toolBar_pageListRows();
+
+    void statusBar_codeTable_data();
+    void statusBar_codeTable();
+    void statusBar_noticeShownUnchanged_data();
+    void statusBar_noticeShownUnchanged();
+    void statusBar_closeRequestShowsUnconnected();
+
+private:
+    static void enter(QWidget *w);
+    static void leave(QWidget *w);
+};
+
+void tst_Bands::initTestCase()
+{
+    Startup::registerResources();
+}
+
+void tst_Bands::enter(QWidget *w)
+{
+    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void tst_Bands::leave(QWidget *w)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void tst_Bands::sysButton_sizeIsOneSpriteFrame_data()
+{
+    QTest::addColumn<QString>("sprite");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("menu") << "title_bar_menu.png" << QSize(33, 22);
+    QTest::newRow("feedback") << "title_bar_feedback.png" << QSize(33, 22);
+    QTest::newRow("minimise") << "sys_button_min.png" << QSize(33, 22);
+    QTest::newRow("close") << "sys_button_close.png" << QSize(47, 22);
+}
+
+void tst_Bands::sysButton_sizeIsOneSpriteFrame()
+{
+    QFETCH(QString, sprite);
+    QFETCH(QSize, size);
+    sysButton button(sprite, QStringLiteral("tip"));
+    QCOMPARE(button.minimumSize(), size);
+    QCOMPARE(button.maximumSize(), size);
+    QCOMPARE(button.toolTip(), QStringLiteral("tip"));
+    QVERIFY(button.isFlat());
+}
+
+void tst_Bands::sysButton_statesFollowTheMouse()
+{
+    sysButton button(QStringLiteral("sys_button_min.png"), QString());
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QCOMPARE(button.state(), int(sysButton::Normal));
+    enter(&button);
+    QCOMPARE(button.state(), int(sysButton::Hover));
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(button.state(), int(sysButton::Pressed));
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(button.state(), int(sysButton::Hover));
+    QCOMPARE(clicked.count(), 1);
+    leave(&button);
+    QCOMPARE(button.state(), int(sysButton::Normal));
+}
+
+void tst_Bands::sysButton_clickedOnEveryRelease_data()
+{
+    QTest::addColumn<Qt::MouseButton>("mouseButton");
+    QTest::addColumn<QPoint>("releaseAt");
+    QTest::newRow("left on the button") << Qt::LeftButton << QPoint(5, 5);
+    QTest::newRow("right on the button") << Qt::RightButton << QPoint(5, 5);
+    QTest::newRow("left after leaving") << Qt::LeftButton << QPoint(200, 200);
+}
+
+void tst_Bands::sysButton_clickedOnEveryRelease()
+{
+    QFETCH(Qt::MouseButton, mouseButton);
+    QFETCH(QPoint, releaseAt);
+    sysButton button(QStringLiteral("sys_button_close.png"), QString());
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QTest::mousePress(&button, mouseButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&button, mouseButton, {}, releaseAt);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void tst_Bands::clickedLabel_hoverUnderlinesAndRestoresExactly()
+{
+    ClickedLabel label;
+    const QString text = QStringLiteral("  Online Upgrade <b>now</b> ");
+    label.setText(text);
+    QCOMPARE(label.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    enter(&label);
+    QCOMPARE(label.text(), QStringLiteral("<u>") + text + QStringLiteral("</u>"));
+    leave(&label);
+    QCOMPARE(label.text(), text);
+}
+
+void tst_Bands::clickedLabel_textSetWhileHoveredSurvivesLeave()
+{
+    ClickedLabel label;
+    label.setText(QStringLiteral("No updates"));
+    enter(&label);
+    label.setText(QStringLiteral("Online Upgrade"));
+    leave(&label);
+    QCOMPARE(label.text(), QStringLiteral("Online Upgrade"));
+}
+
+void tst_Bands::clickedLabel_releaseEmitsClicked()
+{
+    ClickedLabel label;
+    label.setText(QStringLiteral("Update Online"));
+    QSignalSpy clicked(&label, &ClickedLabel::clicked);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void tst_Bands::titleBar_pressStartsDragOnlyLeftOfButtons_data()
+{
+    QTest::addColumn<int>("pressX");
+    QTest::addColumn<Qt::MouseButton>("mouseButton");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("x=679 left: last pixel of the drag area") << 679 << Qt::LeftButton << true;
+    QTest::newRow("x=680 left: first pixel of the button area") << 680 << Qt::LeftButton << false;
+    QTest::newRow("x=10 left") << 10 << Qt::LeftButton << true;
+    QTest::newRow("x=10 right button held") << 10 << Qt::RightButton << false;
+}
+
+void tst_Bands::titleBar_pressStartsDragOnlyLeftOfButtons()
+{
+    QFETCH(int, pressX);
+    QFETCH(Qt::MouseButton, mouseButton);
+    QFETCH(bool, moves);
+
+    QWidget window;
+    window.setFixedSize(850, 600);
+    auto *title = new titleWidget(&window);
+    title->setGeometry(0, 0, 850, 25);
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+
+    QTest::mousePress(title, mouseButton, {}, QPoint(pressX, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(pressX - 30, 15), title->mapToGlobal(QPointF(pressX - 30, 15)),
+                     Qt::NoButton, mouseButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(title, &move);
+    QTest::mouseRelease(title, mouseButton, {}, QPoint(pressX - 30, 15));
+
+    QCOMPARE(window.pos(), moves ? start + QPoint(-30, 5) : start);
+
+    // After the release nothing drags any more.
+    const QPoint afterRelease = window.pos();
+    QMouseEvent stray(QEvent::MouseMove, QPointF(5, 5), title->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(title, &stray);
+    QCOMPARE(window.pos(), afterRelease);
+}
+
+void tst_Bands::titleBar_doubleClickOutsideButtonsAsksToMaximise_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("title label") << 20 << 1;
+    QTest::newRow("x=679") << 679 << 1;
+    QTest::newRow("x=680") << 680 << 0;
+}
+
+void tst_Bands::titleBar_doubleClickOutsideButtonsAsksToMaximise()
+{
+    QFETCH(int, x);
+    QFETCH(int, expected);
+    titleWidget title;
+    title.resize(850, 25);
+    QSignalSpy showMax(&title, &titleWidget::showMax);
+    QTest::mouseDClick(&title, Qt::LeftButton, {}, QPoint(x, 10));
+    QCOMPARE(showMax.count(), expected);
+}
+
+void tst_Bands::titleBar_buttonsEmitTheirSignals()
+{
+    titleWidget title;
+    QSignalSpy menu(&title, &titleWidget::showMenu);
+    QSignalSpy feedback(&title, &titleWidget::showFeedback);
+    QSignalSpy minimise(&title, &titleWidget::showMin);
+    QTest::mouseClick(title.findChild<sysButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+    QTest::mouseClick(title.findChild<sysButton *>(QStringLiteral("feedbackButton")), Qt::LeftButton);
+    QTest::mouseClick(title.findChild<sysButton *>(QStringLiteral("minButton")), Qt::LeftButton);
+    QCOMPARE(menu.count(), 1);
+    QCOMPARE(feedback.count(), 1);
+    QCOMPARE(minimise.count(), 1);
+    QCOMPARE(title.height(), 25);
+}
+
+void tst_Bands::toolBar_connectToggles()
+{
+    toolWidget tool;
+    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    QVERIFY(button);
+    QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QVERIFY(tool.portBox()->isEnabled());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(connectSpy.count(), 1);
+    QCOMPARE(disconnectSpy.count(), 0);
+    QCOMPARE(button->text(), QStringLiteral("Disconnect"));
+    QVERIFY(!tool.portBox()->isEnabled());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(connectSpy.count(), 1);
+    QCOMPARE(disconnectSpy.count(), 1);
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QVERIFY(tool.portBox()->isEnabled());
+}
+
+void tst_Bands::toolBar_closeRequestWhileConnectedDisconnects()
+{
+    toolWidget tool;
+    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    tool.connectPort();
+    QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    tool.onDisplayCloseCOMPort();
+    QCOMPARE(disconnectSpy.count(), 1);
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QVERIFY(tool.portBox()->isEnabled());
+    // The next press connects again.
+    QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    tool.connectPort();
+    QCOMPARE(connectSpy.count(), 1);
+}
+
+void tst_Bands::toolBar_closeRequestWhileNotConnectedChangesNothing()
+{
+    toolWidget tool;
+    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    tool.onDisplayCloseCOMPort();
+    QCOMPARE(connectSpy.count() + disconnectSpy.count(), 0);
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QVERIFY(tool.portBox()->isEnabled());
+}
+
+void tst_Bands::toolBar_portListIsReplaced()
+{
+    toolWidget tool;
+    QSignalSpy current(tool.portBox(), &QComboBox::currentTextChanged);
+    tool.updatePortCombo({QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+    tool.portBox()->setCurrentIndex(1);
+    tool.updatePortCombo({QStringLiteral("COM10"), QStringLiteral("COM3")});
+    QCOMPARE(tool.portBox()->count(), 2);
+    QCOMPARE(tool.portBox()->itemText(0), QStringLiteral("COM10"));
+    QCOMPARE(tool.portBox()->itemText(1), QStringLiteral("COM3"));
+    // The previously chosen COM3 is not re-selected: the first entry is current.
+    QCOMPARE(tool.portBox()->currentText(), QStringLiteral("COM10"));
+    QCOMPARE(current.last().at(0).toString(), QStringLiteral("COM10"));
+
+    tool.updatePortCombo({});
+    QCOMPARE(tool.portBox()->count(), 0);
+    QCOMPARE(current.last().at(0).toString(), QString());
+}
+
+void tst_Bands::toolBar_refreshAsksForDevices()
+{
+    toolWidget tool;
+    QSignalSpy ask(&tool, &toolWidget::askCommrtThreadUpdateDevices);
+    QTest::mouseClick(tool.findChild<QPushButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QCOMPARE(ask.count(), 1);
+}
+
+void tst_Bands::toolBar_pageListRows()
+{
+    toolWidget tool;
+    QListWidget *list = tool.pageList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Basic"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Info"));
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(list->item(row)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        QVERIFY(!list->item(row)->icon().isNull());
+    }
+    QCOMPARE(tool.height(), 100);
+}
+
+void tst_Bands::statusBar_codeTable_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");  // null: the label keeps its text
+    QTest::newRow("1 saved") << 1 << "Save Flash OK";
+    QTest::newRow("129 save failed") << 129 << "Save Flash Error";
+    QTest::newRow("251 uploading") << 251 << "Parameters Uploading...";
+    QTest::newRow("252 uploaded") << 252 << "Parameters Uploaded";
+    QTest::newRow("253 connected") << 253 << "Connected";
+    QTest::newRow("254 never sent, still mapped") << 254 << "Unconnected";
+    QTest::newRow("255 disconnected") << 255 << "Disconnected";
+    QTest::newRow("0 ignored") << 0 << QString();
+    QTest::newRow("2 ignored") << 2 << QString();
+    QTest::newRow("128 ignored") << 128 << QString();
+    QTest::newRow("250 ignored") << 250 << QString();
+    QTest::newRow("256 ignored") << 256 << QString();
+}
+
+void tst_Bands::statusBar_codeTable()
+{
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    statusWidget status;
+    QCOMPARE(status.text(), QStringLiteral("               "));
+    status.statusTextChanged(QStringLiteral("before"));
+    status.statusTextChanged(quint16(code));
+    QCOMPARE(status.text(), expected.isNull() ? QStringLiteral("before") : expected);
+}
+
+void tst_Bands::statusBar_noticeShownUnchanged_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("empty empties the label") << QString();
+    QTest::newRow("spaces kept") << "  Write Flash  ";
+}
+
+void tst_Bands::statusBar_noticeShownUnchanged()
+{
+    QFETCH(QString, notice);
+    statusWidget status;
+    status.statusTextChanged(quint16(253));
+    status.statusTextChanged(notice);
+    QCOMPARE(status.text(), notice);
+}
+
+void tst_Bands::statusBar_closeRequestShowsUnconnected()
+{
+    statusWidget status;
+    status.statusTextChanged(quint16(253));
+    status.onDisplayCloseCOMPort();
+    QCOMPARE(status.text(), QStringLiteral("Unconnected"));
+    QCOMPARE(status.height(), 40);
+}
+
+QTEST_MAIN(tst_Bands)
+#include "tst_bands.moc"

@@ -1,0 +1,321 @@
+#include "appsettings.h"
+#include "basicsettingpage.h"
+#include "contentwidget.h"
+#include "devicestate.h"
+#include "mainwidget.h"
+#include "startup.h"
+#include "statuswidget.h"
+#include "toolwidget.h"
+#include "updatesettingpage.h"
+#include "vuzivevovadu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+class tst_MainWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void portRestore_selectsExactlySavedName_data();
+    void portRestore_selectsExactlySavedName();
+    void refresh_newPortListReachesPortBox();
+
+    void closeRequest_reachesToolBarBeforeStatusBar_data();
+    void closeRequest_reachesToolBarBeforeStatusBar();
+
+    void pageChange_refreshesBothPages();
+    void parametersChanged_refreshesPagesKeepsVisiblePage();
+    void basicPageNotice_reachesStatusBar();
+
+    void languageMenu_choiceStoredStartupLanguageStaysMarked_data();
+    void languageMenu_choiceStoredStartupLanguageStaysMarked();
+
+private:
+    void publishPorts(const QStringList &names);
+    std::unique_ptr<mainWidget> makeWindow();
+    static QString settingsValue(const char *key);
+
+    std::unique_ptr<QTemporaryDir> portDir;
+};
+
+void tst_MainWidget::initTestCase()
+{
+    Startup::registerResources();
+}
+
+void tst_MainWidget::init()
+{
+    QFile::remove(AppSettings::filePath());
+    portDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(portDir->isValid());
+    qputenv("QOR_COM_DIR", QFile::encodeName(portDir->path()));
+}
+
+void tst_MainWidget::cleanup()
+{
+    portDir.reset();
+    qunsetenv("QOR_COM_DIR");
+    QFile::remove(AppSettings::filePath());
+}
+
+void tst_MainWidget::publishPorts(const QStringList &names)
+{
+    for (const QString &name : names)
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), portDir->filePath(name)));
+}
+
+std::unique_ptr<mainWidget> tst_MainWidget::makeWindow()
+{
+    auto window = std::make_unique<mainWidget>();
+    window->show();
+    return window;
+}
+
+QString tst_MainWidget::settingsValue(const char *key)
+{
+    QSettings settings(AppSettings::filePath(), QSettings::IniFormat);
+    return settings.value(QLatin1String(key), QStringLiteral("<missing>")).toString();
+}
+
+void tst_MainWidget::portRestore_selectsExactlySavedName_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("COM3 among COM1 COM3 COM4") << QStringList{"COM1", "COM3", "COM4"} << "COM3" << "COM3";
+    QTest::newRow("COM1 with COM10 present") << QStringList{"COM1", "COM10"} << "COM1" << "COM1";
+    QTest::newRow("COM10 with COM1 present") << QStringList{"COM1", "COM10"} << "COM10" << "COM10";
+    QTest::newRow("USB1 selects nothing") << QStringList{"COM1", "COM3"} << "USB1" << "COM1";
+    QTest::newRow("saved port gone") << QStringList{"COM1", "COM4"} << "COM3" << "COM1";
+    QTest::newRow("no saved port") << QStringList{"COM2"} << QString() << "COM2";
+    QTest::newRow("no ports: empty name written at exit") << QStringList{} << "COM3" << QString();
+}
+
+void tst_MainWidget::portRestore_selectsExactlySavedName()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QString, saved);
+    QFETCH(QString, expected);
+    publishPorts(ports);
+    if (!saved.isNull())
+        AppSettings::setPort(saved);
+
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    QVERIFY(tool);
+    QCOMPARE(tool->portBox()->count(), ports.size());
+    QCOMPARE(tool->portBox()->currentText(), expected);
+    // The port box reaches the link through a queued connection.
+    QTRY_COMPARE(window->linkThread()->portName(), expected);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->linkThread()->portName(), expected);
+
+    window.reset();
+    QCOMPARE(settingsValue("System/Port"), expected);
+}
+
+void tst_MainWidget::refresh_newPortListReachesPortBox()
+{
+    publishPorts({QStringLiteral("COM1")});
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    publishPorts({QStringLiteral("COM5")});
+    QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QTRY_COMPARE(tool->portBox()->count(), 2);
+    QCOMPARE(tool->portBox()->itemText(1), QStringLiteral("COM5"));
+}
+
+void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("finalText");
+    QTest::newRow("connected: ends Disconnected") << true << "Disconnected";
+    QTest::newRow("not connected: stays Unconnected") << false << "Unconnected";
+}
+
+void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, finalText);
+    // No ports: the connect request opens nothing and reports nothing.
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    auto *status = window->findChild<statusWidget *>();
+    auto *content = window->findChild<contentWidget *>();
+    auto *button = tool->findChild<QPushButton *>(QStringLiteral("connectButton"));
+    if (connected)
+        QTest::mouseClick(button, Qt::LeftButton);
+    QSignalSpy linkStatus(window->linkThread(), &VUZIVEVovadu::statusChangedText);
+
+    emit content->updatePage()->displayCloseCOMPort();
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QVERIFY(tool->portBox()->isEnabled());
+    QCOMPARE(status->text(), QStringLiteral("Unconnected"));
+
+    if (connected) {
+        QTRY_COMPARE(status->text(), finalText);
+        QCOMPARE(linkStatus.count(), 1);
+        QCOMPARE(linkStatus.at(0).at(0).value<quint16>(), quint16(255));
+    } else {
+        QVERIFY(!linkStatus.wait(200));
+        QCOMPARE(status->text(), finalText);
+    }
+}
+
+void tst_MainWidget::pageChange_refreshesBothPages()
+{
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    auto *content = window->findChild<contentWidget *>();
+    auto *satCount = content->basicPage()->findChild<QSpinBox *>(QStringLiteral("spinBoxSatNum"));
+    auto *version = content->updatePage()->findChild<QLabel *>(QStringLiteral("label_11"));
+    QVERIFY(satCount && version);
+    QCOMPARE(content->pageStack()->currentIndex(), 0);
+
+    deviceState().modify([](DeviceState &s) {
+        s.params.satCountAlarm = 7;
+        s.firmwareVersion = 12;
+    });
+    tool->pageList()->setCurrentRow(1);
+    QCOMPARE(content->pageStack()->currentWidget(), content->updatePage());
+    QCOMPARE(satCount->value(), 7);
+    QCOMPARE(version->text(), QStringLiteral("1.20"));
+
+    // Picking the current row again emits no change: nothing is refreshed.
+    deviceState().modify([](DeviceState &s) {
+        s.params.satCountAlarm = 9;
+        s.firmwareVersion = 15;
+    });
+    tool->pageList()->setCurrentRow(1);
+    QCOMPARE(satCount->value(), 7);
+    QCOMPARE(version->text(), QStringLiteral("1.20"));
+
+    tool->pageList()->setCurrentRow(0);
+    QCOMPARE(content->pageStack()->currentWidget(), content->basicPage());
+    QCOMPARE(satCount->value(), 9);
+    QCOMPARE(version->text(), QStringLiteral("1.50"));
+}
+
+void tst_MainWidget::parametersChanged_refreshesPagesKeepsVisiblePage()
+{
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    auto *content = window->findChild<contentWidget *>();
+    auto *satCount = content->basicPage()->findChild<QSpinBox *>(QStringLiteral("spinBoxSatNum"));
+    tool->pageList()->setCurrentRow(1);
+
+    deviceState().modify([](DeviceState &s) {
+        s.params.satCountAlarm = 11;
+        s.firmwareVersion = 21;
+    });
+    emit window->linkThread()->parametersChanged();
+    QTRY_COMPARE(satCount->value(), 11);
+    QCOMPARE(content->updatePage()->findChild<QLabel *>(QStringLiteral("label_11"))->text(),
+             QStringLiteral("2.10"));
+    QCOMPARE(content->pageStack()->currentWidget(), content->updatePage());
+}
+
+void tst_MainWidget::basicPageNotice_reachesStatusBar()
+{
+    auto window = makeWindow();
+    auto *content = window->findChild<contentWidget *>();
+    window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+    emit content->basicPage()->noticeStatusChanged(QStringLiteral("Write Flash"));
+    QCOMPARE(window->findChild<statusWidget *>()->text(), QStringLiteral("Write Flash"));
+}
+
+void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()
+{
+    QTest::addColumn<int>("startLanguage");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("storedLang");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("English run, Chinese chosen")
+        << 0 << "Chinese" << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>");
+    QTest::newRow("Chinese run, English chosen")
+        << 1 << "English" << "0" << "<font color = 'black'>Please restart the application!</font>";
+}
+
+void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
+{
+    QFETCH(int, startLanguage);
+    QFETCH(QString, choice);
+    QFETCH(QString, storedLang);
+    QFETCH(QString, notice);
+    AppSettings::setLanguage(startLanguage);
+    auto window = makeWindow();
+    QCOMPARE(window->language(), startLanguage);
+
+    // Menus and message boxes run their own loops: answer them from a timer.
+    QStringList marked;
+    QString noticeText;
+    QString noticeTitle;
+    bool choose = true;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            noticeText = box->text();
+            noticeTitle = box->windowTitle();
+            box->accept();
+            return;
+        }
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        marked.clear();
+        for (QAction *action : menu->actions()) {
+            if (action->isChecked())
+                marked << action->text();
+        }
+        if (choose) {
+            choose = false;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == choice)
+                    menu->setActiveAction(action);
+            }
+            // Not from inside this handler: the notice's own loop needs the timer again.
+            QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+        } else {
+            menu->close();
+        }
+    });
+    driver.start();
+
+    const QString startName = startLanguage == 0 ? QStringLiteral("English") : QStringLiteral("Chinese");
+    window->showLanguage();
+    QCOMPARE(marked, QStringList{startName});
+    QTRY_COMPARE(noticeText, notice);
+    QCOMPARE(noticeTitle, QStringLiteral("Info"));
+    QCOMPARE(settingsValue("System/lang"), storedLang);
+
+    // Reopened in the same run, the menu still marks the language of the start.
+    marked.clear();
+    window->showLanguage();
+    QCOMPARE(marked, QStringList{startName});
+    QCOMPARE(window->language(), startLanguage);
+}
+
+QTEST_MAIN(tst_MainWidget)
+#include "tst_mainwidget.moc"
