@@ -1,0 +1,301 @@
+#include "ftptestserver.h"
+#include "glftpobject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+FeedbackServer serverAt(quint16 port, const QString &password = QString::fromLatin1(FtpTestServer::password()))
+{
+    FeedbackServer server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = port;
+    server.user = QString::fromLatin1(FtpTestServer::user());
+    server.password = password;
+    return server;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
+QList<int> codes(const QSignalSpy &spy)
+{
+    QList<int> out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).value<qint8>();
+    return out;
+}
+
+const QStringList progressTexts{"Connecting server...", "Logining...", "Make dir...", "Upload file...",
+                                "Closeing connection..."};
+
+} // namespace
+
+class TestGLFtpObject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remoteName_data();
+    void remoteName();
+    void serverUrl_data();
+    void serverUrl();
+    void emptyAttachments_storesUtf8AdviceAndCloses();
+    void attachments_storedUnderNumberedNames_data();
+    void attachments_storedUnderNumberedNames();
+    void failures_reportStepCodeThenWatchdog_data();
+    void failures_reportStepCodeThenWatchdog();
+    void silentServer_reportsWatchdogOnce();
+    void secondBegin_abandonsFirstSession();
+
+private:
+    QTemporaryDir localDir;
+};
+
+void TestGLFtpObject::remoteName_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain extension") << 1 << "/tmp/a.txt" << "1.txt";
+    QTest::newRow("last dot wins") << 2 << "/tmp/b.tar.gz" << "2.gz";
+    QTest::newRow("no dot keeps whole name") << 3 << "/tmp/README" << "3README";
+    QTest::newRow("leading only dot") << 3 << "/home/u/.config" << "3.config";
+    QTest::newRow("dot in folder only") << 1 << "/tmp/v1.2/notes" << "1notes";
+    QTest::newRow("two-digit position") << 12 << "x.png" << "12.png";
+}
+
+void TestGLFtpObject::remoteName()
+{
+    QFETCH(int, k);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(GLFtpObject::remoteName(k, path), expected);
+}
+
+void TestGLFtpObject::serverUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("full") << "ftp://user:pass@127.0.0.1:2121" << "127.0.0.1" << 2121 << "user" << "pass";
+    QTest::newRow("default port") << "ftp://ab:cd@example.net" << "example.net" << 21 << "ab" << "cd";
+    QTest::newRow("escaped password") << "ftp://u:p%40ss@h:1" << "h" << 1 << "u" << "p@ss";
+    QTest::newRow("not ftp") << "http://u:p@h:1" << "" << 21 << "" << "";
+    QTest::newRow("garbage") << "::::" << "" << 21 << "" << "";
+}
+
+void TestGLFtpObject::serverUrl()
+{
+    QFETCH(QString, url);
+    const FeedbackServer server = FeedbackServer::fromUrl(url);
+    QTEST(server.host, "host");
+    QTEST(int(server.port), "port");
+    QTEST(server.user, "user");
+    QTEST(server.password, "password");
+}
+
+void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
+{
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(50);
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+
+    const QString advice = QStringLiteral("Email: zhang@example.cn 反馈：屏幕字符闪烁 — Größe ✓");
+    engine.setAdviceText(advice);
+    engine.beginUpload();
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(texts(notices), progressTexts);
+    QVERIFY(QRegularExpression(QStringLiteral("^UserFeedback/VARORA/\\d{14}_1\\d{3}$"))
+                .match(engine.submissionDirectory())
+                .hasMatch());
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QCOMPARE(stored.entryList(QDir::Files), QStringList{"user_advice.txt"});
+    QCOMPARE(readAll(stored.filePath("user_advice.txt")), advice.toUtf8());
+
+    // The watchdog has stopped: many tick periods later, still no error.
+    QTest::qWait(2500);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestGLFtpObject::attachments_storedUnderNumberedNames_data()
+{
+    QTest::addColumn<QStringList>("localNames");
+    QTest::addColumn<QStringList>("remoteNames");
+    QTest::newRow("three files") << QStringList{"a.txt", "b.tar.gz", "README"}
+                                 << QStringList{"1.txt", "2.gz", "3README"};
+    QTest::newRow("name starting with its only dot") << QStringList{".config"} << QStringList{"1.config"};
+}
+
+void TestGLFtpObject::attachments_storedUnderNumberedNames()
+{
+    QFETCH(QStringList, localNames);
+    QFETCH(QStringList, remoteNames);
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+
+    // Binary content with CR LF pairs and NULs: any text-mode conversion shows.
+    QStringList paths;
+    QList<QByteArray> contents;
+    for (int i = 0; i < localNames.size(); ++i) {
+        QByteArray bytes(100000 + 77777 * i, '\0');
+        for (char &c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+        bytes.append("\r\n\r\n\n\r");
+        const QString path = localDir.filePath(QString::number(i) + QLatin1Char('/') + localNames.at(i));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        paths << path;
+        contents << bytes;
+    }
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    QSignalSpy progress(&engine, &GLFtpObject::dataTransferProgress);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAdviceText(QStringLiteral("QQ: 1"));
+    engine.setAttachments(paths);
+    engine.beginUpload();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(engine.controlConnections(), 1);
+
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QStringList expectedFiles = remoteNames;
+    expectedFiles << "user_advice.txt";
+    expectedFiles.sort();
+    QCOMPARE(stored.entryList(QDir::Files, QDir::Name), expectedFiles);
+    for (int i = 0; i < remoteNames.size(); ++i)
+        QVERIFY2(readAll(stored.filePath(remoteNames.at(i))) == contents.at(i), qPrintable(remoteNames.at(i)));
+
+    // Every put ends with its full size reported.
+    const QList<QVariant> last = progress.last();
+    QCOMPARE(last.at(0).toLongLong(), qint64(contents.last().size()));
+    QCOMPARE(last.at(1).toLongLong(), qint64(contents.last().size()));
+}
+
+void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<bool>("refusedPort");
+    QTest::addColumn<QStringList>("attachments");
+    QTest::addColumn<QList<int>>("expectedCodes");
+    QTest::addColumn<bool>("errorText");
+    QTest::newRow("connection refused") << int(FtpTestServer::Normal) << false << true << QStringList()
+                                        << QList<int>{1, 100} << true;
+    QTest::newRow("wrong password") << int(FtpTestServer::Normal) << true << false << QStringList()
+                                    << QList<int>{2, 100} << true;
+    QTest::newRow("missing base folder") << int(FtpTestServer::NoBaseDir) << false << false << QStringList()
+                                         << QList<int>{4, 100} << true;
+    QTest::newRow("unreadable attachment stops silently")
+        << int(FtpTestServer::Normal) << false << false << QStringList{"/nonexistent/file.bin"}
+        << QList<int>{100} << false;
+}
+
+void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, wrongPassword);
+    QFETCH(bool, refusedPort);
+    QFETCH(QStringList, attachments);
+    QFETCH(QList<int>, expectedCodes);
+    QFETCH(bool, errorText);
+
+    FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
+    QVERIFY(ftpServer.isRunning());
+    GLFtpObject engine;
+    // Port 1 on the loopback: nobody listens there.
+    engine.setServer(serverAt(refusedPort ? 1 : ftpServer.serverPort(),
+                              wrongPassword ? QStringLiteral("wrong") : QString::fromLatin1(FtpTestServer::password())));
+    engine.setWatchdogInterval(25);
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments(attachments);
+    engine.beginUpload();
+
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= expectedCodes.size(), 30000);
+    QTest::qWait(300);
+    QCOMPARE(codes(errors), expectedCodes);
+    QCOMPARE(finished.count(), 0);
+    const QStringList shown = texts(notices);
+    const bool sawErrorText = std::any_of(shown.begin(), shown.end(), [](const QString &t) {
+        return !progressTexts.contains(t) && !t.isEmpty();
+    });
+    QCOMPARE(sawErrorText, errorText);
+}
+
+void TestGLFtpObject::silentServer_reportsWatchdogOnce()
+{
+    FtpTestServer ftpServer(FtpTestServer::Silent);
+    QVERIFY(ftpServer.isRunning());
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(20);
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    engine.beginUpload();
+    QVERIFY(errors.wait(20000));
+    QTest::qWait(500);
+    QCOMPARE(codes(errors), QList<int>{100});
+    QCOMPARE(texts(notices), QStringList{"Connecting server..."});
+}
+
+void TestGLFtpObject::secondBegin_abandonsFirstSession()
+{
+    FtpTestServer silent(FtpTestServer::Silent);
+    FtpTestServer ftpServer;
+    QVERIFY(silent.isRunning() && ftpServer.isRunning());
+    GLFtpObject engine;
+    engine.setWatchdogInterval(50);
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+
+    engine.setServer(serverAt(silent.serverPort()));
+    engine.beginUpload();
+    QVERIFY(notices.wait(10000));
+
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setAdviceText(QStringLiteral("second"));
+    engine.beginUpload();
+    QVERIFY(finished.wait(20000));
+    QTest::qWait(3000);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(finished.count(), 1);
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QCOMPARE(readAll(stored.filePath("user_advice.txt")), QByteArray("second"));
+}
+
+QTEST_GUILESS_MAIN(TestGLFtpObject)
+#include "tst_glftpobject.moc"

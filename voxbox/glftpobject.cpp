@@ -1,0 +1,165 @@
+#include "glftpobject.h"
+
+#include "ftpsession.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace {
+constexpr int kWatchdogIntervalMs = 500;
+constexpr int kIdleTicksAllowed = 40;
+} // namespace
+
+GLFtpObject::GLFtpObject(QObject *parent)
+    : QObject(parent)
+    , watchdog(new QTimer(this))
+    , server(FeedbackServer::fromEnvironment())
+{
+    watchdog->setInterval(kWatchdogIntervalMs);
+    connect(watchdog, &QTimer::timeout, this, &GLFtpObject::timeoutControl);
+}
+
+void GLFtpObject::setWatchdogInterval(int ms)
+{
+    watchdog->setInterval(ms);
+}
+
+int GLFtpObject::controlConnections() const
+{
+    return ftp ? ftp->connectionCount() : 0;
+}
+
+QString GLFtpObject::remoteName(int k, const QString &localPath)
+{
+    const QString name = localPath.mid(localPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return QString::number(k) + (dot < 0 ? name : name.mid(dot));
+}
+
+void GLFtpObject::beginUpload()
+{
+    fileCounter = 0;
+    watchdog->start();
+
+    submissionDir = QStringLiteral("UserFeedback/VARORA/")
+                    + QDateTime::currentDateTime().toString(tr("yyyyMMddhhmmss"))
+                    + QLatin1Char('_')
+                    + QString::number(QRandomGenerator::global()->bounded(1000) + 1000);
+
+    if (ftp) {
+        // The old session must not report into the new submission.
+        ftp->disconnect(this);
+        ftp->abort();
+        ftp->deleteLater();
+        ftp = nullptr;
+    }
+    currentFile.close();
+
+    ftp = new FtpSession(this);
+    connect(ftp, &FtpSession::commandStarted, this, &GLFtpObject::ftpCommandStarted);
+    connect(ftp, &FtpSession::commandFinished, this, &GLFtpObject::ftpCommandFinished);
+    connect(ftp, &FtpSession::dataTransferProgress, this, &GLFtpObject::dataTransferProgress);
+
+    ftp->connectToHost(server.host, server.port);
+    ftp->login(server.user, server.password);
+    ftp->mkdir(submissionDir);
+    ftp->put(adviceText.toUtf8(), QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt"),
+             FtpSession::Ascii);
+}
+
+void GLFtpObject::ftpDone(bool)
+{
+}
+
+void GLFtpObject::ftpCommandStarted(int)
+{
+    static const struct { FtpSession::Command command; const char *text; } texts[] = {
+        {FtpSession::ConnectToHost, "Connecting server..."},
+        {FtpSession::Login, "Logining..."},
+        {FtpSession::Close, "Closeing connection..."},
+        {FtpSession::Put, "Upload file..."},
+        {FtpSession::Mkdir, "Make dir..."},
+    };
+    const FtpSession::Command command = ftp->currentCommand();
+    for (const auto &entry : texts) {
+        if (entry.command == command) {
+            idleTicks = 0;
+            emit noticeStateDisplay(QString::fromLatin1(entry.text));
+            return;
+        }
+    }
+}
+
+void GLFtpObject::reportError(qint8 code)
+{
+    qDebug() << "error:" << ftp->errorString();
+    emit uploadError(code);
+}
+
+void GLFtpObject::ftpCommandFinished(int, bool error)
+{
+    if (error) {
+        qDebug() << "error:" << ftp->errorString();
+        emit noticeStateDisplay(ftp->errorString());
+    }
+
+    switch (ftp->currentCommand()) {
+    case FtpSession::ConnectToHost:
+        idleTicks = 0;
+        if (error)
+            reportError(1);
+        break;
+    case FtpSession::Login:
+        idleTicks = 0;
+        if (error)
+            reportError(2);
+        break;
+    case FtpSession::Mkdir:
+        idleTicks = 0;
+        if (error)
+            reportError(4);
+        break;
+    case FtpSession::Put:
+        idleTicks = 0;
+        if (error) {
+            reportError(3);
+            break;
+        }
+        if (currentFile.isOpen())
+            currentFile.close();
+        if (attachments.isEmpty()) {
+            ftp->close();
+            break;
+        }
+        ++fileCounter;
+        currentFile.setFileName(attachments.takeFirst());
+        // A file that cannot be read stops the submission here; the
+        // watchdog reports it.
+        if (currentFile.open(QIODevice::ReadOnly)) {
+            ftp->put(&currentFile,
+                     QLatin1Char('/') + submissionDir + QLatin1Char('/')
+                         + remoteName(fileCounter, currentFile.fileName()),
+                     FtpSession::Binary);
+        }
+        break;
+    case FtpSession::Close:
+        idleTicks = 0;
+        emit uploadFinished();
+        if (watchdog->isActive())
+            watchdog->stop();
+        break;
+    case FtpSession::None:
+        break;
+    }
+}
+
+void GLFtpObject::timeoutControl()
+{
+    ++idleTicks;
+    if (idleTicks > kIdleTicksAllowed) {
+        emit uploadError(100);
+        watchdog->stop();
+    }
+}

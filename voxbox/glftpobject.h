@@ -1,0 +1,70 @@
+#ifndef GLFTPOBJECT_H
+#define GLFTPOBJECT_H
+
+#include "feedbackserver.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class FtpSession;
+class QTimer;
+
+// Carries one feedback submission to the feedback server: connect, login,
+// make the submission's directory, store the text as "user_advice.txt", then
+// each attachment under its number, close. A watchdog reports code 100 when
+// no command starts or ends for more than 40 ticks.
+class GLFtpObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GLFtpObject(QObject *parent = nullptr);
+
+    void setAdviceText(const QString &text) { adviceText = text; }
+    void setAttachments(const QStringList &paths) { attachments = paths; }
+
+    // Starts a submission with the current text and attachments; returns at
+    // once. A submission still running is abandoned.
+    void beginUpload();
+
+    // Relative path of the current submission's directory on the server.
+    QString submissionDirectory() const { return submissionDir; }
+
+    // Control connections the current session has opened (one when healthy).
+    int controlConnections() const;
+
+    void setServer(const FeedbackServer &target) { server = target; }
+    void setWatchdogInterval(int ms);
+
+    // Name of the attachment at 1-based position k on the server.
+    static QString remoteName(int k, const QString &localPath);
+
+signals:
+    void noticeStateDisplay(QString strText);
+    void dataTransferProgress(qint64 done, qint64 total);
+    void uploadError(qint8 error);
+    void uploadFinished();
+
+public slots:
+    void ftpDone(bool error);
+    void ftpCommandFinished(int id, bool error);
+    void ftpCommandStarted(int id);
+    void timeoutControl();
+
+private:
+    void reportError(qint8 code);
+
+    QString adviceText;
+    FtpSession *ftp = nullptr;
+    QString submissionDir;
+    QStringList attachments;
+    QFile currentFile;
+    QTimer *watchdog = nullptr;
+    int idleTicks = 0;
+    quint8 fileCounter = 0;
+    FeedbackServer server;
+};
+
+#endif
