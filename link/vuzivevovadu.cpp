@@ -145,7 +145,14 @@ void VUZIVEVovadu::run()
             {
                 std::lock_guard<std::mutex> locker(handoffLock);
                 wasEmpty = outgoing.empty();
-                outgoing.push_back(std::move(poll));
+                // While the port's thread is held up, a newer frame replaces an
+                // unwritten one with the same announcements: no burst of stale
+                // frames afterwards, and no announcement lost.
+                if (!wasEmpty && !poll.announceTimeout && !outgoing.back().announceTimeout
+                    && outgoing.back().announceWriteParams == poll.announceWriteParams)
+                    outgoing.back().frame = poll.frame;
+                else
+                    outgoing.push_back(std::move(poll));
             }
             // One wake-up drains every poll queued since the last one.
             if (wasEmpty)
