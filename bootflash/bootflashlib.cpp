@@ -42,9 +42,17 @@ void BootflashLib::destroyClass(BootflashLib *lib)
     delete lib;
 }
 
+// Report 1 reaches the receiver a moment before the worker lets go of this
+// object, so a caller that starts again at once waits for that moment.
+bool BootflashLib::waitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(runLock);
+    return runFinished.wait_for(lock, IdleWait, [this] { return !runActive; });
+}
+
 void BootflashLib::init(QObject *newReceiver)
 {
-    if (isRunning()) {
+    if (!waitUntilIdle()) {
         qWarning("BootflashLib: init() ignored while an upgrade is running");
         return;
     }
@@ -58,7 +66,7 @@ void BootflashLib::init(QObject *newReceiver)
 
 void BootflashLib::start(int number, QString path)
 {
-    if (isRunning()) {
+    if (!waitUntilIdle()) {
         qWarning("BootflashLib: start() ignored while an upgrade is running");
         return;
     }

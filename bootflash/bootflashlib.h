@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -68,6 +69,9 @@ private:
     void post(qint32 code);
     void postReport(const UpgradeReport &record);
     void releasePort();
+    bool waitUntilIdle();
+
+    static constexpr std::chrono::milliseconds IdleWait{200};
 
     // Whether a task started by start() is still on its worker; the destructor waits on it.
     std::mutex runLock;

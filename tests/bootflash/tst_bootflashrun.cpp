@@ -202,7 +202,6 @@ void TestBootflashRun::flash(const QByteArray &fileBytes)
     lib->init(collector.get());
     lib->start(SimPort, writeFile(fileBytes));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!lib->isRunning(), RunTimeoutMs);
 }
 
 void TestBootflashRun::successfulRun_reportsInOrder_data()
@@ -421,6 +420,7 @@ void TestBootflashRun::destroyWhileRunning_stopsAndWaits()
     QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 1}));
 }
 
+// The second start follows report 1 at once, while the first worker may still be winding down.
 void TestBootflashRun::secondRun_onSameObject()
 {
     startSimulator();
