@@ -5,71 +5,71 @@
     <name>BasicSettingPage</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>窗体</translation>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>预览</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Adjust</source>
-        <translation type="unfinished"></translation>
+        <translation>调整</translation>
     </message>
     <message>
         <source>Left Indent</source>
-        <translation type="unfinished"></translation>
+        <translation>左缩进</translation>
     </message>
     <message>
         <source>Right Indent</source>
-        <translation type="unfinished"></translation>
+        <translation>右缩进</translation>
     </message>
     <message>
         <source>Default Screen Type</source>
-        <translation type="unfinished"></translation>
+        <translation>默认屏幕类型</translation>
     </message>
     <message>
         <source>Screen : ATT</source>
-        <translation type="unfinished"></translation>
+        <translation>屏幕：姿态</translation>
     </message>
     <message>
         <source>Screen : POS</source>
-        <translation type="unfinished"></translation>
+        <translation>屏幕：位置</translation>
     </message>
     <message>
         <source>Alarm Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>报警设置</translation>
     </message>
     <message>
         <source>Sat. Count</source>
-        <translation type="unfinished"></translation>
+        <translation>卫星数</translation>
     </message>
     <message>
         <source>Voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>电压</translation>
     </message>
     <message>
         <source>V</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>Distance</source>
-        <translation type="unfinished"></translation>
+        <translation>距离</translation>
     </message>
     <message>
         <source>m</source>
-        <translation type="unfinished"></translation>
+        <translation>m</translation>
     </message>
     <message>
         <source>Min Altitude</source>
-        <translation type="unfinished"></translation>
+        <translation>最低高度</translation>
     </message>
     <message>
         <source>Max Altitude</source>
-        <translation type="unfinished"></translation>
+        <translation>最高高度</translation>
     </message>
     <message>
         <source>QPushButton {
@@ -87,198 +87,212 @@ QPushButton:pressed {
     border: 2px solid black;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
 }</source>
-        <translation type="unfinished"></translation>
+        <translation>QPushButton {
+    border: 1px solid #222222;
+    border-radius: 4px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
+    min-width: 80px;
+    min-height: 25px;
+    color: black;
+}
+QPushButton:hover {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
+}
+QPushButton:pressed {
+    border: 2px solid black;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
+}</translation>
     </message>
     <message>
         <source>Write Flash</source>
-        <translation type="unfinished"></translation>
+        <translation>写入Flash</translation>
     </message>
     <message>
         <source>Font Update</source>
-        <translation type="unfinished"></translation>
+        <translation>字库更新</translation>
     </message>
     <message>
         <source>Save Flash Now...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在保存到Flash...</translation>
     </message>
     <message>
         <source>File open failed!</source>
-        <translation type="unfinished"></translation>
+        <translation>文件打开失败！</translation>
     </message>
     <message>
         <source>File head error!</source>
-        <translation type="unfinished"></translation>
+        <translation>文件头错误！</translation>
     </message>
     <message>
         <source>Characters uploaded error!</source>
-        <translation type="unfinished"></translation>
+        <translation>字符上传错误！</translation>
     </message>
     <message>
         <source>Character upload timeout!</source>
-        <translation type="unfinished"></translation>
+        <translation>字符上传超时！</translation>
     </message>
     <message>
         <source>All characters uploaded OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>全部字符上传成功！</translation>
     </message>
     <message>
         <source>%1% chars uploaded!</source>
-        <translation type="unfinished"></translation>
+        <translation>已上传 %1% 字符！</translation>
     </message>
 </context>
 <context>
     <name>mainWidget</name>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>Chinese</source>
-        <translation type="unfinished"></translation>
+        <translation>中文</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
     <message>
         <source>&lt;font color = &apos;black&apos;&gt;Please restart the application!&lt;/font&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;font color = &apos;black&apos;&gt;请重启应用程序!&lt;/font&gt;</translation>
     </message>
 </context>
 <context>
     <name>statusWidget</name>
     <message>
         <source>               </source>
-        <translation type="unfinished"></translation>
+        <translation>               </translation>
     </message>
     <message>
         <source>Save Flash OK</source>
-        <translation type="unfinished"></translation>
+        <translation>保存Flash成功</translation>
     </message>
     <message>
         <source>Save Flash Error</source>
-        <translation type="unfinished"></translation>
+        <translation>保存Flash失败</translation>
     </message>
     <message>
         <source>Parameters Uploading...</source>
-        <translation type="unfinished"></translation>
+        <translation>参数上传中...</translation>
     </message>
     <message>
         <source>Parameters Uploaded</source>
-        <translation type="unfinished"></translation>
+        <translation>参数已上传</translation>
     </message>
     <message>
         <source>Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>已连接</translation>
     </message>
     <message>
         <source>Unconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>未连接</translation>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>已断开</translation>
     </message>
 </context>
 <context>
     <name>titleWidget</name>
     <message>
         <source>    QOR-OSD    </source>
-        <translation type="unfinished"></translation>
+        <translation>    QOR-OSD    </translation>
     </message>
     <message>
         <source>Language</source>
-        <translation type="unfinished"></translation>
+        <translation>语言</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation type="unfinished"></translation>
+        <translation>反馈</translation>
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>最小化</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
     <name>toolWidget</name>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Basic</source>
-        <translation type="unfinished"></translation>
+        <translation>基本</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation type="unfinished"></translation>
+        <translation>断开</translation>
     </message>
 </context>
 <context>
     <name>updatesettingpage</name>
     <message>
         <source>Device</source>
-        <translation type="unfinished"></translation>
+        <translation>设备</translation>
     </message>
     <message>
         <source>Device Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>设备类型：</translation>
     </message>
     <message>
         <source>----------------------</source>
-        <translation type="unfinished"></translation>
+        <translation>----------------------</translation>
     </message>
     <message>
         <source>Firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>固件</translation>
     </message>
     <message>
         <source>Current version:</source>
-        <translation type="unfinished"></translation>
+        <translation>当前版本：</translation>
     </message>
     <message>
         <source>-----------------</source>
-        <translation type="unfinished"></translation>
+        <translation>-----------------</translation>
     </message>
     <message>
         <source>No updates</source>
-        <translation type="unfinished"></translation>
+        <translation>没有更新</translation>
     </message>
     <message>
         <source>Open Firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>打开固件</translation>
     </message>
     <message>
         <source>Start Upgrade</source>
-        <translation type="unfinished"></translation>
+        <translation>开始升级</translation>
     </message>
     <message>
         <source>Software Info</source>
-        <translation type="unfinished"></translation>
+        <translation>软件信息</translation>
     </message>
     <message>
         <source>Software Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>软件版本：</translation>
     </message>
     <message>
         <source>Update Online</source>
-        <translation type="unfinished"></translation>
+        <translation>在线更新</translation>
     </message>
     <message>
         <source>Copyright (C) VORLANE. All rights reserved.</source>
-        <translation type="unfinished"></translation>
+        <translation>版权所有 (C) VORLANE。保留所有权利。</translation>
     </message>
     <message>
         <source>Online Upgrade</source>
-        <translation type="unfinished"></translation>
+        <translation>在线升级</translation>
     </message>
 </context>
 </TS>

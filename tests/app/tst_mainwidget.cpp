@@ -48,6 +48,8 @@ private slots:
     void parametersChanged_refreshesPagesKeepsVisiblePage();
     void basicPageNotice_reachesStatusBar();
 
+    void startLanguage_loadsTranslation_data();
+    void startLanguage_loadsTranslation();
     void languageMenu_choiceStoredStartupLanguageStaysMarked_data();
     void languageMenu_choiceStoredStartupLanguageStaysMarked();
 
@@ -245,22 +247,50 @@ void tst_MainWidget::basicPageNotice_reachesStatusBar()
     QCOMPARE(window->findChild<statusWidget *>()->text(), QStringLiteral("Write Flash"));
 }
 
+void tst_MainWidget::startLanguage_loadsTranslation_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("connectText");
+    QTest::addColumn<QString>("infoRow");
+    QTest::addColumn<QString>("languageLabel");
+    QTest::newRow("0 English") << 0 << "Connect" << "Info" << "Language";
+    QTest::newRow("1 Chinese") << 1 << QStringLiteral("连接") << QStringLiteral("信息") << QStringLiteral("语言");
+    QTest::newRow("2 built-in English") << 2 << "Connect" << "Info" << "Language";
+}
+
+void tst_MainWidget::startLanguage_loadsTranslation()
+{
+    QFETCH(int, language);
+    QFETCH(QString, connectText);
+    QFETCH(QString, infoRow);
+    QFETCH(QString, languageLabel);
+    AppSettings::setLanguage(language);
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    QCOMPARE(tool->findChild<QPushButton *>(QStringLiteral("connectButton"))->text(), connectText);
+    QCOMPARE(tool->pageList()->item(1)->text(), infoRow);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("languageLabel"))->text(), languageLabel);
+}
+
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()
 {
     QTest::addColumn<int>("startLanguage");
-    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("choice");  // menu entry: 0 English, 1 Chinese
     QTest::addColumn<QString>("storedLang");
     QTest::addColumn<QString>("notice");
     QTest::newRow("English run, Chinese chosen")
-        << 0 << "Chinese" << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>");
+        << 0 << 1 << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>");
+    // The English notice is translated: the run is in Chinese.
     QTest::newRow("Chinese run, English chosen")
-        << 1 << "English" << "0" << "<font color = 'black'>Please restart the application!</font>";
+        << 1 << 0 << "0" << QStringLiteral("<font color = 'black'>请重启应用程序!</font>");
+    QTest::newRow("undefined language 2, English chosen")
+        << 2 << 0 << "0" << "<font color = 'black'>Please restart the application!</font>";
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
 {
     QFETCH(int, startLanguage);
-    QFETCH(QString, choice);
+    QFETCH(int, choice);
     QFETCH(QString, storedLang);
     QFETCH(QString, notice);
     AppSettings::setLanguage(startLanguage);
@@ -268,7 +298,7 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     QCOMPARE(window->language(), startLanguage);
 
     // Menus and message boxes run their own loops: answer them from a timer.
-    QStringList marked;
+    QList<int> marked;  // entries with a check mark
     QString noticeText;
     QString noticeTitle;
     bool choose = true;
@@ -284,17 +314,15 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
+        const QList<QAction *> actions = menu->actions();
         marked.clear();
-        for (QAction *action : menu->actions()) {
-            if (action->isChecked())
-                marked << action->text();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions.at(i)->isChecked())
+                marked << i;
         }
         if (choose) {
             choose = false;
-            for (QAction *action : menu->actions()) {
-                if (action->text() == choice)
-                    menu->setActiveAction(action);
-            }
+            menu->setActiveAction(actions.value(choice));
             // Not from inside this handler: the notice's own loop needs the timer again.
             QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
         } else {
@@ -303,17 +331,16 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     });
     driver.start();
 
-    const QString startName = startLanguage == 0 ? QStringLiteral("English") : QStringLiteral("Chinese");
     window->showLanguage();
-    QCOMPARE(marked, QStringList{startName});
+    QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QTRY_COMPARE(noticeText, notice);
-    QCOMPARE(noticeTitle, QStringLiteral("Info"));
+    QCOMPARE(noticeTitle, startLanguage == 1 ? QStringLiteral("信息") : QStringLiteral("Info"));
     QCOMPARE(settingsValue("System/lang"), storedLang);
 
     // Reopened in the same run, the menu still marks the language of the start.
     marked.clear();
     window->showLanguage();
-    QCOMPARE(marked, QStringList{startName});
+    QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QCOMPARE(window->language(), startLanguage);
 }
 
