@@ -24,7 +24,6 @@ static void initPagesResources()
 }
 
 namespace {
-const char *const fontResource = ":/Chars/qor_osd.mcm";
 constexpr int uploadTickInterval = 20;  ///< ms
 constexpr int uploadTickLimit = 50;     ///< a character times out after the 51st tick
 constexpr int fontCharacterCount = 256;
@@ -328,7 +327,7 @@ void BasicSettingPage::onWriteFont()
 
 BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
 {
-    QFile file(QString::fromLatin1(fontResource));
+    QFile file(fontFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return UploadEnd::FileOpenFailed;
     McmFontReader reader(&file);

@@ -30,6 +30,9 @@ public:
     // Loads every control from the shared parameter record.
     void refreshFromDevice();
 
+    // The MCM file "Font Update" sends; the compiled-in font unless changed.
+    void setFontFile(const QString &path) { fontFile = path; }
+
     // How a font upload ended.
     enum class UploadEnd { Completed, FileOpenFailed, HeadError, Rejected, Timeout, Disconnected, Aborted };
 
@@ -70,6 +73,7 @@ private:
     Ui::BasicSettingPage *ui;
     QPointer<VUZIVEVovadu> link;
     QString helpFolderUrl;
+    QString fontFile = QStringLiteral(":/Chars/qor_osd.mcm");
     bool updatingFromDevice = false;
     QMutex pageMutex;
     QPixmap previewPixmap;

@@ -81,6 +81,8 @@ private slots:
 
     void fontUpload_data();
     void fontUpload();
+    void fontFile_data();
+    void fontFile();
     void fontUploadDisconnected_doesNothing();
     void disconnectMidUpload_endsWithoutNotice();
     void parameterWriteMidUpload_endsInTimeout();
@@ -147,6 +149,11 @@ void TestBasicSettingPage::connectLink()
     link->portNameChanged(QStringLiteral("COM4"));
     link->connectCom();
     QTRY_VERIFY_WITH_TIMEOUT(parameters.count() >= 1, Patience);
+    // Settle: once the module polls telemetry and its reply has come back, no
+    // late parameters reply can overwrite an edit the test makes.
+    QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
+    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+    QVERIFY(telemetry.wait(Patience));
     QVERIFY(link->isConnected());
     page->refreshFromDevice();  // as the page container does on parametersChanged()
 }
@@ -423,6 +430,49 @@ void TestBasicSettingPage::fontUpload()
     }
     if (ending == uploadTimeout)
         QVERIFY2(endedAfter >= 1000, qPrintable(QString::number(endedAfter)));  // 51 ticks of 20 ms
+}
+
+void TestBasicSettingPage::fontFile_data()
+{
+    QTest::addColumn<QByteArray>("text");  ///< empty: no such file
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("sent");
+
+    const auto lines = [](const QByteArray &head, int count) {
+        QByteArray text = head + "\r\n";
+        for (int i = 0; i < count; ++i)
+            text += (i % 2 ? "10000001\r\n" : "01010101\r\n");
+        return text;
+    };
+    QTest::newRow("missingFile") << QByteArray() << "File open failed!" << 0;
+    QTest::newRow("headLowerCase") << lines("max7456", 128) << "File head error!" << 0;
+    QTest::newRow("headTrailingBlank") << lines("MAX7456 ", 128) << "File head error!" << 0;
+    QTest::newRow("partialCharacterDropped") << lines("MAX7456", 64 * 2 + 10) << uploadedOk << 2;
+}
+
+void TestBasicSettingPage::fontFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, ending);
+    QFETCH(int, sent);
+
+    const QString path = portDir->filePath(QStringLiteral("font.mcm"));
+    if (!text.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    page->setFontFile(path);
+    connectLink();
+    auto *button = child<QPushButton>("pushButtonWriteFont");
+    button->click();
+
+    QCOMPARE(notices().last(), ending);
+    QCOMPARE(progressNumbers().size(), sent);
+    QCOMPARE(module->charactersStored(), sent);
+    QVERIFY(button->isEnabled());
+    if (sent > 0)
+        QCOMPARE(module->character(1).left(2), QByteArray("\x55\x81"));
 }
 
 void TestBasicSettingPage::fontUploadDisconnected_doesNothing()
