@@ -6,6 +6,7 @@
 #include "vuzivevovadu.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,8 @@ private slots:
     void flashRequest_data();
     void flashRequest();
     void silentModule_reportsDisconnectedOnceAndRecovers();
+    void silentFromStart_reportsNothing();
+    void closePort_freesThePortSilently();
     void outstandingWrite_data();
     void outstandingWrite();
     void charAck_data();
@@ -210,6 +213,39 @@ void TestLinkThread::silentModule_reportsDisconnectedOnceAndRecovers()
     QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255, 253}));
     QVERIFY(link->isConnected());
+}
+
+void TestLinkThread::silentFromStart_reportsNothing()
+{
+    ModuleFaults silent;
+    silent.silentAfterFrames = 0;
+    module->setFaults(silent);
+    startModule();
+    link->portNameChanged(QStringLiteral("COM3"));
+    link->connectCom();
+
+    // Well past the time-out: the link was never up, so there is nothing to report.
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdReadParams) > 30, Patience);
+    QCOMPARE(statusSpy->count(), 0);
+    QVERIFY(!link->isConnected());
+}
+
+void TestLinkThread::closePort_freesThePortSilently()
+{
+    startModule();
+    connectAndWaitForParameters();
+    statusSpy->clear();
+
+    link->closePort();
+    QVERIFY(!link->isConnected());
+    // The flash loader opens the same device next.
+    QSerialPort loader(simulator->publishedPath());
+    QVERIFY2(loader.open(QIODevice::ReadWrite), qPrintable(loader.errorString()));
+    // Absence needs a wait: ten poll periods without a signal or a new frame.
+    QVERIFY(!statusSpy->wait(300));
+    const int framesAfterClose = module->framesReceived();
+    QVERIFY(!statusSpy->wait(300));
+    QCOMPARE(module->framesReceived(), framesAfterClose);
 }
 
 void TestLinkThread::outstandingWrite_data()
