@@ -93,6 +93,12 @@ void updatesettingpage::buildForm()
     named(pushButtonOpenFile, "pushButtonOpenFile");
     pushButtonStartUpgrade = new QPushButton(tr("Start Upgrade"), groupBoxFirmwareInfo);
     named(pushButtonStartUpgrade, "pushButtonStartUpgrade");
+    groupBoxFirmwareInfo->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #222222; border-radius: 4px; min-width: 80px; min-height: 25px;"
+        " color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0); }"
+        "QPushButton:pressed { border: 2px solid black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 #d0d0d0, stop:1 #f4f4f4); }"));
     auto *firmwareLayout = new QGridLayout(groupBoxFirmwareInfo);
     firmwareLayout->setContentsMargins(10, 16, 10, 8);
     firmwareLayout->addWidget(label_10, 0, 0);
@@ -136,7 +142,6 @@ void updatesettingpage::buildForm()
     right->addWidget(groupBoxSoftwareInfo);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(groupBoxUpgradeNote);
     layout->addLayout(right, 1);
 }
