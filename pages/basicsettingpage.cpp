@@ -114,49 +114,40 @@ void BasicSettingPage::updateTelemetryInfo()
     updatingFromDevice = false;
 }
 
-void BasicSettingPage::onDistanceChanged(int val)
+void BasicSettingPage::storeEdit(QWidget *box, const QString &changedStyle,
+                                 const std::function<void(OsdParameters &)> &apply)
 {
     if (updatingFromDevice)
         return;
-    ui->spinBoxDistance->setStyleSheet(changedSpinStyle);
+    box->setStyleSheet(changedStyle);
     QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.distanceAlarm = qint16(val); });
+    deviceState().modify([&](DeviceState &s) { apply(s.params); });
+}
+
+void BasicSettingPage::onDistanceChanged(int val)
+{
+    storeEdit(ui->spinBoxDistance, changedSpinStyle, [val](OsdParameters &p) { p.distanceAlarm = qint16(val); });
 }
 
 void BasicSettingPage::onSatNumChanged(int val)
 {
-    if (updatingFromDevice)
-        return;
-    ui->spinBoxSatNum->setStyleSheet(changedSpinStyle);
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.satCountAlarm = quint8(val); });
+    storeEdit(ui->spinBoxSatNum, changedSpinStyle, [val](OsdParameters &p) { p.satCountAlarm = quint8(val); });
 }
 
 void BasicSettingPage::onHeightMinChanged(int val)
 {
-    if (updatingFromDevice)
-        return;
-    ui->spinBoxHeightMin->setStyleSheet(changedSpinStyle);
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.heightMinAlarm = qint16(val); });
+    storeEdit(ui->spinBoxHeightMin, changedSpinStyle, [val](OsdParameters &p) { p.heightMinAlarm = qint16(val); });
 }
 
 void BasicSettingPage::onHeightMaxChanged(int val)
 {
-    if (updatingFromDevice)
-        return;
-    ui->spinBoxHeightMax->setStyleSheet(changedSpinStyle);
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.heightMaxAlarm = qint16(val); });
+    storeEdit(ui->spinBoxHeightMax, changedSpinStyle, [val](OsdParameters &p) { p.heightMaxAlarm = qint16(val); });
 }
 
 void BasicSettingPage::onVoltageChanged(double val)
 {
-    if (updatingFromDevice)
-        return;
-    ui->doubleSpinBoxVoltage->setStyleSheet(changedDoubleSpinStyle);
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.voltageAlarm = float(val); });
+    storeEdit(ui->doubleSpinBoxVoltage, changedDoubleSpinStyle,
+              [val](OsdParameters &p) { p.voltageAlarm = float(val); });
 }
 
 bool BasicSettingPage::eventFilter(QObject *watched, QEvent *event)
@@ -183,48 +174,38 @@ void BasicSettingPage::clearSpinBoxStyle()
     ui->doubleSpinBoxVoltage->setStyleSheet(normalDoubleSpinStyle);
 }
 
-void BasicSettingPage::onAdjustLeft(bool)
+void BasicSettingPage::storeLayout(const std::function<void(OsdParameters &)> &apply)
 {
     updatePreview();
     if (updatingFromDevice)
         return;
-    const quint8 value = ui->checkBoxLeft->isChecked() ? 1 : 0;
     QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.leftIndent = value; });
+    deviceState().modify([&](DeviceState &s) { apply(s.params); });
     sendParameters();
+}
+
+void BasicSettingPage::onAdjustLeft(bool)
+{
+    const quint8 value = ui->checkBoxLeft->isChecked() ? 1 : 0;
+    storeLayout([value](OsdParameters &p) { p.leftIndent = value; });
 }
 
 void BasicSettingPage::onAdjustRight(bool)
 {
-    updatePreview();
-    if (updatingFromDevice)
-        return;
     const quint8 value = ui->checkBoxRight->isChecked() ? 0xFF : 0;
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.rightIndent = value; });
-    sendParameters();
+    storeLayout([value](OsdParameters &p) { p.rightIndent = value; });
 }
 
 void BasicSettingPage::onScreenType1()
 {
-    updatePreview();
-    if (updatingFromDevice)
-        return;
     const quint8 value = ui->radioButtonType1->isChecked() ? 1 : 2;
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.screenType = value; });
-    sendParameters();
+    storeLayout([value](OsdParameters &p) { p.screenType = value; });
 }
 
 void BasicSettingPage::onScreenType2()
 {
-    updatePreview();
-    if (updatingFromDevice)
-        return;
     const quint8 value = ui->radioButtonType2->isChecked() ? 2 : 1;
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { s.params.screenType = value; });
-    sendParameters();
+    storeLayout([value](OsdParameters &p) { p.screenType = value; });
 }
 
 void BasicSettingPage::updatePreview()

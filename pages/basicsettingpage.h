@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
+struct OsdParameters;
 class QEventLoop;
 class QTimer;
 class VUZIVEVovadu;
@@ -64,6 +66,10 @@ private:
     enum class WaitResult { Pending, Acked, Rejected, Disconnected, Timeout, Aborted };
 
     void updatePreview();
+    // An alarm edit: highlight the box and store the value (sent on Return/Enter).
+    void storeEdit(QWidget *box, const QString &changedStyle, const std::function<void(OsdParameters &)> &apply);
+    // A layout choice: update the preview, store it and send it at once.
+    void storeLayout(const std::function<void(OsdParameters &)> &apply);
     void sendParameters();
     bool linkConnected() const;
     UploadEnd uploadFont();
