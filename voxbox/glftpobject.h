@@ -24,6 +24,8 @@ public:
 
     void setAdviceText(const QString &text) { adviceText = text; }
     void setAttachments(const QStringList &paths) { attachments = paths; }
+    QString advice() const { return adviceText; }
+    QStringList pendingAttachments() const { return attachments; }
 
     // Starts a submission with the current text and attachments; returns at
     // once. A submission still running is abandoned.

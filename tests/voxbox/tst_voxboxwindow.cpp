@@ -1,0 +1,390 @@
+#include "glftpobject.h"
+#include "glmainwidget.h"
+#include "gluploadstatus.h"
+#include "gluserfeedbackclient.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
+
+QString writePicture(const QString &path, const QColor &colour)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(path);
+    return path;
+}
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+} // namespace
+
+class TestVoxboxWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sizeText_data();
+    void sizeText();
+    void limits_data();
+    void limits();
+    void removal_subtractsSizeRecordedWhenAdded();
+    void deletingMiddlePicture_shiftsLastIntoItsSlot();
+    void longFileName_elidedBeforeSizeText();
+    void submitEnabled_needsTextAndContact();
+    void submit_composesAdviceFilesFirst();
+    void addPics_refusalShownInNoticeBox();
+    void window_fixedAndCentred();
+    void window_switchesPagesAndShowsResults();
+    void language_data();
+    void language();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestVoxboxWindow::initTestCase()
+{
+    // Nothing listens on port 1: no test reaches out to a real server.
+    qputenv("QOR_FEEDBACK_URL", "ftp://nobody:nothing@127.0.0.1:1");
+    QVERIFY(dir.isValid());
+}
+
+void TestVoxboxWindow::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one and a half MB") << qint64(1572864) << "(1.50 MB)";
+    QTest::newRow("exactly 1 MB") << qint64(1048576) << "(1.00 MB)";
+    QTest::newRow("just under 1 MB") << qint64(1048575) << "(1024.00KB)";
+    QTest::newRow("2 KB, no space") << qint64(2048) << "(2.00KB)";
+    QTest::newRow("exactly 1 KB") << qint64(1024) << "(1.00KB)";
+    QTest::newRow("bytes") << qint64(512) << "(512 B)";
+    QTest::newRow("empty") << qint64(0) << "(0 B)";
+}
+
+void TestVoxboxWindow::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QTEST(GLUserFeedbackClient::sizeText(bytes), "text");
+}
+
+void TestVoxboxWindow::limits_data()
+{
+    // Each step: "p" or "f" (picture or file), local name, size; then the
+    // refusal expected (empty: attached).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("refusals");
+    QTest::addColumn<qint64>("total");
+    const QString tooBig = "Each picture size must less than 1M bytes!";
+    const QString overTotal = "File size must less than 5M bytes!";
+    const QString twice = "This file has been added!";
+    QTest::newRow("picture of exactly 1 MiB") << QStringList{"p a.png 1048576"} << QStringList{""}
+                                              << qint64(1048576);
+    QTest::newRow("picture one byte over") << QStringList{"p a.png 1048577"} << QStringList{tooBig} << qint64(0);
+    QTest::newRow("file over 1 MiB is fine") << QStringList{"f a.bin 3000000"} << QStringList{""}
+                                             << qint64(3000000);
+    QTest::newRow("exactly 5 MiB in total")
+        << QStringList{"f a.bin 2097152", "f b.bin 2097152", "p c.png 1048576"} << QStringList{"", "", ""}
+        << qint64(5242880);
+    QTest::newRow("one byte over 5 MiB")
+        << QStringList{"f a.bin 2097152", "f b.bin 2097152", "p c.png 1048576", "f d.txt 1"}
+        << QStringList{"", "", "", overTotal} << qint64(5242880);
+    QTest::newRow("same path as picture then file") << QStringList{"p a.png 10", "f a.png 10"}
+                                                    << QStringList{"", twice} << qint64(10);
+    QTest::newRow("same file twice") << QStringList{"f a.txt 10", "f a.txt 10"} << QStringList{"", twice}
+                                     << qint64(10);
+    QTest::newRow("other letter case is another file") << QStringList{"p a.png 10", "p A.png 20"}
+                                                       << QStringList{"", ""} << qint64(30);
+}
+
+void TestVoxboxWindow::limits()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, refusals);
+    QTemporaryDir files;
+    GLUserFeedbackClient form;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList parts = steps.at(i).split(' ');
+        const QString path = files.filePath(parts.at(1));
+        if (!QFile::exists(path))
+            writeFile(path, parts.at(2).toLongLong());
+        const QString refusal = parts.at(0) == "p" ? form.attachPicture(path) : form.attachFile(path);
+        QCOMPARE(refusal, refusals.at(i));
+    }
+    QTEST(form.attachedBytes(), "total");
+}
+
+void TestVoxboxWindow::removal_subtractsSizeRecordedWhenAdded()
+{
+    GLUserFeedbackClient form;
+    const QString grows = dir.filePath("grows.log");
+    const QString vanishes = dir.filePath("vanishes.png");
+    writeFile(grows, 1000);
+    writeFile(vanishes, 300);
+    QCOMPARE(form.attachFile(grows), QString());
+    QCOMPARE(form.attachPicture(vanishes), QString());
+    QCOMPARE(form.attachedBytes(), qint64(1300));
+
+    writeFile(grows, 900000);
+    QVERIFY(QFile::remove(vanishes));
+    form.deleteFile1();
+    QCOMPARE(form.attachedBytes(), qint64(300));
+    form.deletePic1();
+    QCOMPARE(form.attachedBytes(), qint64(0));
+    QVERIFY(form.files().isEmpty() && form.pictures().isEmpty());
+}
+
+void TestVoxboxWindow::deletingMiddlePicture_shiftsLastIntoItsSlot()
+{
+    GLUserFeedbackClient form;
+    const QString red = writePicture(dir.filePath("red.png"), Qt::red);
+    const QString green = writePicture(dir.filePath("green.png"), Qt::green);
+    const QString blue = writePicture(dir.filePath("blue.png"), Qt::blue);
+    for (const QString &path : {red, green, blue})
+        QCOMPARE(form.attachPicture(path), QString());
+    for (const char *name : {"groupBoxPic3", "labelPic3", "pushButtonDeletePic3"})
+        QVERIFY(child<QWidget>(&form, name)->isVisibleTo(&form));
+
+    child<QPushButton>(&form, "pushButtonDeletePic2")->click();
+    QCOMPARE(form.pictures(), (QStringList{red, blue}));
+    for (const char *name : {"groupBoxPic3", "labelPic3", "pushButtonDeletePic3"})
+        QVERIFY(!child<QWidget>(&form, name)->isVisibleTo(&form));
+    QVERIFY(child<QWidget>(&form, "groupBoxPic2")->isVisibleTo(&form));
+
+    // Slot 2 shows the blue picture, scaled into 96 x 63 keeping its shape.
+    const QPixmap shown = child<QLabel>(&form, "labelPic2")->pixmap();
+    QCOMPARE(shown.size(), QSize(96, 48));
+    QCOMPARE(shown.toImage().pixelColor(48, 24), QColor(Qt::blue));
+}
+
+void TestVoxboxWindow::longFileName_elidedBeforeSizeText()
+{
+    GLUserFeedbackClient form;
+    auto *files = child<QGroupBox>(&form, "groupBoxFiles");
+    QVERIFY(!files->isVisibleTo(&form));
+
+    const QString longName = "a-very-long-report-name-that-cannot-fit-in-the-row-at-all.pdf";
+    const QString shortName = "log.txt";
+    writeFile(dir.filePath(longName), 1572864);
+    writeFile(dir.filePath(shortName), 512);
+    QCOMPARE(form.attachFile(dir.filePath(longName)), QString());
+    QCOMPARE(form.attachFile(dir.filePath(shortName)), QString());
+    QVERIFY(files->isVisibleTo(&form));
+
+    auto *row1 = child<QLabel>(&form, "labelFileName1");
+    QVERIFY(row1->text().endsWith("…(1.50 MB)"));
+    QVERIFY(longName.startsWith(row1->text().chopped(QStringLiteral("…(1.50 MB)").size())));
+    QCOMPARE(row1->toolTip(), longName);
+    QCOMPARE(child<QLabel>(&form, "labelFileName2")->text(), QString("log.txt(512 B)"));
+    QVERIFY(!child<QLabel>(&form, "labelFileName3")->isVisibleTo(&form));
+    QVERIFY(!child<QPushButton>(&form, "pushButtonDelete3")->isVisibleTo(&form));
+
+    form.deleteFile1();
+    QCOMPARE(child<QLabel>(&form, "labelFileName1")->text(), QString("log.txt(512 B)"));
+    form.deleteFile1();
+    QVERIFY(!files->isVisibleTo(&form));
+}
+
+void TestVoxboxWindow::submitEnabled_needsTextAndContact()
+{
+    GLUserFeedbackClient form;
+    auto *submit = child<QPushButton>(&form, "pushButtonSubmit");
+    auto *text = child<QTextEdit>(&form, "textEdit");
+    auto *contact = child<QLineEdit>(&form, "lineEdit");
+    QVERIFY(!submit->isEnabled());
+    text->setPlainText("screen flickers");
+    QVERIFY(!submit->isEnabled());
+    QTest::keyClick(contact, Qt::Key_1);
+    QVERIFY(submit->isEnabled());
+    text->clear();
+    QVERIFY(!submit->isEnabled());
+    text->setPlainText("   ");
+    QVERIFY(submit->isEnabled());
+    contact->clear();
+    QVERIFY(!submit->isEnabled());
+}
+
+void TestVoxboxWindow::submit_composesAdviceFilesFirst()
+{
+    GLUserFeedbackClient form;
+    QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
+    const QString picture = writePicture(dir.filePath("shot.png"), Qt::gray);
+    writeFile(dir.filePath("trace.bin"), 64);
+    QCOMPARE(form.attachPicture(picture), QString());
+    QCOMPARE(form.attachFile(dir.filePath("trace.bin")), QString());
+    child<QLineEdit>(&form, "lineEdit")->setText("12345");
+    child<QTextEdit>(&form, "textEdit")->setPlainText("crash");
+
+    child<QPushButton>(&form, "pushButtonSubmit")->click();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(form.engine()->advice(), QString("QQ: 12345\r\ncrash"));
+    QCOMPARE(form.engine()->pendingAttachments(), (QStringList{dir.filePath("trace.bin"), picture}));
+    // Inputs stay for another try.
+    QCOMPARE(form.pictures(), QStringList{picture});
+
+    child<QComboBox>(&form, "comboBox")->setCurrentIndex(3);
+    child<QPushButton>(&form, "pushButtonSubmit")->click();
+    QCOMPARE(form.engine()->advice(), QString("Email: 12345\r\ncrash"));
+}
+
+void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
+{
+    GLUserFeedbackClient form;
+    form.show();
+    const QString huge = dir.filePath("huge.png");
+    writeFile(huge, 2000000);
+    QStringList captions;
+    form.setFileChooser([&](QWidget *, const QString &caption, const QString &) {
+        captions << caption;
+        return huge;
+    });
+
+    QString boxTitle, boxText;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxTitle = box->windowTitle();
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    child<QPushButton>(&form, "pushButtonAddPic")->click();
+    QCOMPARE(captions, QStringList{"Open Image"});
+    QCOMPARE(boxTitle, QString("Notice"));
+    QCOMPARE(boxText, QString("Each picture size must less than 1M bytes!"));
+    QVERIFY(form.pictures().isEmpty());
+
+    // With three pictures attached no dialog opens; a tool tip says why.
+    for (const char *name : {"p1.png", "p2.png", "p3.png"})
+        QCOMPARE(form.attachPicture(writePicture(dir.filePath(name), Qt::black)), QString());
+    child<QPushButton>(&form, "pushButtonAddPic")->click();
+    QCOMPARE(captions.size(), 1);
+    QCOMPARE(QToolTip::text(), QString("Only support uploading 3 pictures!"));
+}
+
+void TestVoxboxWindow::window_fixedAndCentred()
+{
+    GLMainWidget window;
+    QCOMPARE(window.minimumSize(), QSize(602, 342));
+    QCOMPARE(window.maximumSize(), QSize(602, 342));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(window.pos(), QPoint(screen.width() / 2 - 301, screen.height() / 2 - 171));
+}
+
+void TestVoxboxWindow::window_switchesPagesAndShowsResults()
+{
+    GLMainWidget window;
+    window.show();
+    auto *form = window.findChild<GLUserFeedbackClient *>();
+    auto *status = window.findChild<GLUploadStatus *>();
+    QVERIFY(form && status);
+    QVERIFY(form->isVisible() && !status->isVisible());
+    auto *wait = child<QLabel>(status, "labelWait");
+    auto *picture = child<QLabel>(status, "labelPic");
+    auto *waitingText = child<QLabel>(status, "labelText1");
+    auto *errorText = child<QLabel>(status, "labelText2");
+    auto *successText = child<QLabel>(status, "labelText3");
+    QVERIFY(wait->movie() && wait->movie()->isValid());
+    QCOMPARE(wait->movie()->frameCount(), 12);
+
+    child<QLineEdit>(form, "lineEdit")->setText("me@example.net");
+    child<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+    QVERIFY(!form->isVisible() && status->isVisible());
+    QVERIFY(wait->isVisible() && waitingText->isVisible());
+    QVERIFY(!picture->isVisible() && !errorText->isVisible() && !successText->isVisible());
+    QCOMPARE(wait->movie()->state(), QMovie::Running);
+
+    // The refused connection comes back as an error.
+    QTRY_VERIFY_WITH_TIMEOUT(errorText->isVisible(), 20000);
+    QVERIFY(picture->isVisible() && !wait->isVisible() && !waitingText->isVisible() && !successText->isVisible());
+    QCOMPARE(picture->size(), QSize(120, 120));
+    QCOMPARE(picture->pos(), QPoint(230, 20));
+
+    child<QPushButton>(status, "pushButtonReturn")->click();
+    QVERIFY(form->isVisible() && !status->isVisible());
+    QCOMPARE(child<QLineEdit>(form, "lineEdit")->text(), QString("me@example.net"));
+    QCOMPARE(child<QTextEdit>(form, "textEdit")->toPlainText(), QString("it hangs"));
+
+    // A late result changes only the hidden status page.
+    QMetaObject::invokeMethod(form, "uploadFinished");
+    QVERIFY(form->isVisible() && !status->isVisible());
+    QVERIFY(successText->isVisibleTo(status) && !errorText->isVisibleTo(status));
+
+    // A new submission starts from the waiting state, without a picture.
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+    QVERIFY(status->isVisible() && wait->isVisible() && waitingText->isVisible());
+    QVERIFY(!picture->isVisible() && !successText->isVisible());
+}
+
+void TestVoxboxWindow::language_data()
+{
+    QTest::addColumn<QString>("iniText");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("submitText");
+    QTest::newRow("no entry: English") << "" << "Feedback" << "Submit";
+    QTest::newRow("1: Chinese") << "[System]\nlang=1\n" << "意见反馈" << "提交";
+    QTest::newRow("2: none") << "[System]\nlang=2\n" << "Feedback" << "Submit";
+    QTest::newRow("not a number: English") << "[System]\nlang=zh\n" << "Feedback" << "Submit";
+}
+
+void TestVoxboxWindow::language()
+{
+    QFETCH(QString, iniText);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString binDir = qEnvironmentVariable("QOR_BIN_DIR");
+    QVERIFY2(!binDir.isEmpty(), "QOR_BIN_DIR names the build's bin folder");
+    QDir(appDir).mkpath("language");
+    for (const char *qm : {"voxbox_en.qm", "voxbox_zh.qm"}) {
+        const QString target = appDir + "/language/" + qm;
+        QFile::remove(target);
+        QVERIFY(QFile::copy(binDir + "/language/" + qm, target));
+    }
+    const QString ini = appDir + "/sys.ini";
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(iniText.toUtf8());
+    }
+    {
+        GLMainWidget window;
+        QTEST(window.windowTitle(), "title");
+        QTEST(child<QPushButton>(&window, "pushButtonSubmit")->text(), "submitText");
+    }
+    QFile::remove(ini);
+}
+
+QTEST_MAIN(TestVoxboxWindow)
+#include "tst_voxboxwindow.moc"

@@ -1,0 +1,97 @@
+#include "glmainwidget.h"
+
+#include "gluploadstatus.h"
+#include "gluserfeedbackclient.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QScreen>
+#include <QSettings>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kWidth = 602;
+constexpr int kHeight = 342;
+} // namespace
+
+QString GLMainWidget::translationFile(int language)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    switch (language) {
+    case 0:
+        return dir + QStringLiteral("/language/voxbox_en.qm");
+    case 1:
+        return dir + QStringLiteral("/language/voxbox_zh.qm");
+    default:
+        return QString();
+    }
+}
+
+GLMainWidget::GLMainWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    qDebug() << appDir;
+
+    const QSettings settings(appDir + QStringLiteral("/sys.ini"), QSettings::IniFormat);
+    language = settings.value(QStringLiteral("System/lang"), 0).toInt();
+
+    // Owned by the window, so a second window in a test starts clean.
+    auto *translator = new QTranslator(this);
+    const QString qm = translationFile(language);
+    if (!qm.isEmpty())
+        (void)translator->load(qm);
+    QCoreApplication::installTranslator(translator);
+
+    setWindowTitle(tr("Feedback"));
+    resize(kWidth, kHeight);
+    setFixedSize(kWidth, kHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.width() / 2 - kWidth / 2, area.height() / 2 - kHeight / 2);
+    }
+
+    form = new GLUserFeedbackClient(this);
+    statusPage = new GLUploadStatus(this);
+    statusPage->hide();
+
+    layout = new QVBoxLayout;
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    setLayout(layout);
+
+    connect(form, &GLUserFeedbackClient::startUpload, this, &GLMainWidget::goToStatusWidget);
+    connect(statusPage, &GLUploadStatus::returnToClient, this, &GLMainWidget::goToClientWidget);
+    connect(form, &GLUserFeedbackClient::uploadError, this, &GLMainWidget::uploadError);
+    connect(form, &GLUserFeedbackClient::uploadFinished, this, &GLMainWidget::uploadFinished);
+}
+
+void GLMainWidget::goToClientWidget()
+{
+    layout->removeWidget(statusPage);
+    layout->addWidget(form);
+    statusPage->hide();
+    statusPage->stopWaiting();
+    form->show();
+}
+
+void GLMainWidget::goToStatusWidget()
+{
+    layout->removeWidget(form);
+    layout->addWidget(statusPage);
+    statusPage->show();
+    statusPage->showWaiting();
+    form->hide();
+}
+
+void GLMainWidget::uploadError(qint8)
+{
+    statusPage->showError();
+}
+
+void GLMainWidget::uploadFinished()
+{
+    statusPage->showSuccess();
+}

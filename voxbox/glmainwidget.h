@@ -1,0 +1,35 @@
+#ifndef GLMAINWIDGET_H
+#define GLMAINWIDGET_H
+
+#include <QWidget>
+
+class GLUploadStatus;
+class GLUserFeedbackClient;
+class QVBoxLayout;
+
+// The feedback window: a fixed 602 x 342 window centred on the primary
+// screen that shows either the form or the upload status page.
+class GLMainWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GLMainWidget(QWidget *parent = nullptr);
+
+    // "<app dir>/language/voxbox_en.qm" for 0, "..._zh.qm" for 1, empty otherwise.
+    static QString translationFile(int language);
+
+public slots:
+    void goToClientWidget();
+    void goToStatusWidget();
+    void uploadError(qint8 error);
+    void uploadFinished();
+
+private:
+    QVBoxLayout *layout = nullptr;
+    GLUserFeedbackClient *form = nullptr;
+    GLUploadStatus *statusPage = nullptr;
+    int language = 0;
+};
+
+#endif

@@ -1,0 +1,108 @@
+#ifndef GLUSERFEEDBACKCLIENT_H
+#define GLUSERFEEDBACKCLIENT_H
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class GLFtpObject;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+// The page on which the user writes a report, gives a contact and attaches
+// up to three pictures and three files (5 MB together), then submits it to
+// the upload engine it owns.
+class GLUserFeedbackClient : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxPictures = 3;
+    static constexpr int kMaxFiles = 3;
+    static constexpr qint64 kMaxPictureBytes = 1048576;
+    static constexpr qint64 kMaxTotalBytes = 5242880;
+
+    explicit GLUserFeedbackClient(QWidget *parent = nullptr);
+
+    // Attach checks and bookkeeping without any dialog: the refusal message,
+    // or an empty string when the path was attached.
+    QString attachPicture(const QString &path);
+    QString attachFile(const QString &path);
+
+    QStringList pictures() const { return pictureList; }
+    QStringList files() const { return fileList; }
+    qint64 attachedBytes() const { return totalBytes; }
+    GLFtpObject *engine() const { return ftp; }
+
+    // "(1.50 MB)", "(2.00KB)", "(512 B)".
+    static QString sizeText(qint64 bytes);
+
+    // Picks the file to attach; the file dialog unless a test replaces it.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
+    void setFileChooser(FileChooser chooser) { chooseFile = std::move(chooser); }
+
+signals:
+    void startUpload();
+    void uploadError(qint8 error);
+    void uploadFinished();
+
+public slots:
+    void submitFeedback();
+    void stateDisplay(QString strText);
+    void updateDataTransferProgress(qint64 readBytes, qint64 totalBytes);
+    void addFiles();
+    void addPics();
+    void deleteFile1();
+    void deleteFile2();
+    void deleteFile3();
+    void deletePic1();
+    void deletePic2();
+    void deletePic3();
+    void textEditChanged();
+    void lineEditChanged(QString strText);
+
+private:
+    void buildWidgets();
+    QString attach(const QString &path, bool isPicture);
+    void removeAttachment(bool isPicture, int index);
+    void refreshPictureSlots();
+    void refreshFileRows();
+    void updateSubmitEnabled(const QString &contact);
+    void showNotice(const QString &text);
+
+    QGroupBox *groupBox = nullptr;
+    QPushButton *pushButtonSubmit = nullptr;
+    QLabel *label = nullptr;
+    QTextEdit *textEdit = nullptr;
+    QPushButton *pushButtonAddFile = nullptr;
+    QComboBox *comboBox = nullptr;
+    QPushButton *pushButtonAddPic = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QLabel *label_2 = nullptr;
+    QGroupBox *groupBoxPic[kMaxPictures] = {};
+    QLabel *labelPic[kMaxPictures] = {};
+    QPushButton *pushButtonDeletePic[kMaxPictures] = {};
+    QGroupBox *groupBoxFiles = nullptr;
+    QLabel *labelFileName[kMaxFiles] = {};
+    QPushButton *pushButtonDelete[kMaxFiles] = {};
+    QLabel *labelTip = nullptr;
+
+    GLFtpObject *ftp = nullptr;
+    QStringList fileList;
+    QStringList pictureList;
+    qint64 totalBytes = 0;
+    // Sizes as they were when attached: a file that changes on disk
+    // afterwards must not unbalance totalBytes when it is removed.
+    QList<qint64> fileSizes;
+    QList<qint64> pictureSizes;
+
+    FileChooser chooseFile;
+};
+
+#endif
