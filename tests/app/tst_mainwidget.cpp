@@ -48,6 +48,9 @@ private slots:
     void parametersChanged_refreshesPagesKeepsVisiblePage();
     void basicPageNotice_reachesStatusBar();
 
+    void feedback_startsVoxboxFromWorkingDirThenAppDir_data();
+    void feedback_startsVoxboxFromWorkingDirThenAppDir();
+
     void startLanguage_loadsTranslation_data();
     void startLanguage_loadsTranslation();
     void languageMenu_choiceStoredStartupLanguageStaysMarked_data();
@@ -245,6 +248,57 @@ void tst_MainWidget::basicPageNotice_reachesStatusBar()
     window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
     emit content->basicPage()->noticeStatusChanged(QStringLiteral("Write Flash"));
     QCOMPARE(window->findChild<statusWidget *>()->text(), QStringLiteral("Write Flash"));
+}
+
+void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir_data()
+{
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("inAppDir");
+    QTest::addColumn<QString>("started");  // which copy ran; empty: none
+    QTest::newRow("both: working directory first") << true << true << "work";
+    QTest::newRow("only beside the program") << false << true << "app";
+    QTest::newRow("nowhere: nothing happens") << false << false << QString();
+}
+
+void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir()
+{
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, inAppDir);
+    QFETCH(QString, started);
+
+    QTemporaryDir workDir;
+    const QString marker = workDir.filePath(QStringLiteral("started.txt"));
+    auto writeProgram = [&](const QString &dir, const QString &name) {
+        QFile program(dir + QStringLiteral("/voxbox"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\necho " + name.toUtf8() + " > '" + QFile::encodeName(marker) + "'\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFile::ExeOwner);
+    };
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (inWorkingDir)
+        writeProgram(workDir.path(), QStringLiteral("work"));
+    if (inAppDir)
+        writeProgram(appDir, QStringLiteral("app"));
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
+
+    auto window = makeWindow();
+    window->showFeedback();
+    QDir::setCurrent(previousDir);
+    // The shell reads the script after the start: remove it only once it has run.
+    const auto removeAppCopy = qScopeGuard([&] { QFile::remove(appDir + QStringLiteral("/voxbox")); });
+
+    auto readMarker = [&] {
+        QFile result(marker);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()).trimmed() : QString();
+    };
+    if (started.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+    } else {
+        QTRY_COMPARE(readMarker(), started);
+    }
 }
 
 void tst_MainWidget::startLanguage_loadsTranslation_data()
