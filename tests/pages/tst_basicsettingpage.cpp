@@ -9,6 +9,7 @@
 #include "vuzivevovadu.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <memory>
 
@@ -70,6 +72,8 @@ private slots:
     void init();
     void cleanup();
 
+    void helpPage_data();
+    void helpPage();
     void refresh_data();
     void refresh();
     void editDistance_storesEveryStepSendsOnReturnClearsOnAck();
@@ -173,6 +177,46 @@ QList<int> TestBasicSettingPage::progressNumbers() const
         if (isProgress(notice))
             numbers.append(notice.section(QLatin1Char('%'), 0, 0).toInt());
     return numbers;
+}
+
+void TestBasicSettingPage::helpPage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("englishInWorkingDir") << 0 << true << "doc/en_US";
+    QTest::newRow("chineseInWorkingDir") << 1 << true << "doc/zh_CN";
+    QTest::newRow("besideProgramWhenStartedElsewhere") << 1 << false << "doc/zh_CN";
+}
+
+void TestBasicSettingPage::helpPage()
+{
+    QFETCH(int, language);
+    QFETCH(bool, inWorkingDir);
+    QFETCH(QString, folder);
+
+    QTemporaryDir workingDir;
+    QVERIFY(workingDir.isValid());
+    const QDir base(inWorkingDir ? workingDir.path() : QCoreApplication::applicationDirPath());
+    QVERIFY(base.mkpath(folder));
+    const QString pagePath = base.filePath(folder + QStringLiteral("/setting.html"));
+    QFile help(pagePath);
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><p>help for the settings</p></body></html>");
+    help.close();
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingDir.path()));
+    BasicSettingPage helpPage(nullptr, link.get(), quint8(language));
+    QDir::setCurrent(previous);
+    if (!inWorkingDir)
+        QDir(base.filePath(QStringLiteral("doc"))).removeRecursively();
+
+    auto *view = helpPage.findChild<QTextBrowser *>(QStringLiteral("webView"));
+    QVERIFY(view);
+    QCOMPARE(view->source(), QUrl::fromLocalFile(pagePath));
+    QVERIFY(view->toPlainText().contains(QLatin1String("help for the settings")));
 }
 
 void TestBasicSettingPage::refresh_data()
