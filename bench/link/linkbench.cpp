@@ -117,13 +117,15 @@ int main(int argc, char *argv[])
     }
 
     VUZIVEVovadu link;
-    QSignalSpy telemetry(&link, &VUZIVEVovadu::telemetryChanged);
-    link.start();
-    link.portNameChanged(simulator.portName());
-    link.connectCom();
-    if (!telemetry.wait(5000)) {
-        std::fprintf(stderr, "linkbench: no telemetry reply\n");
-        return 1;
+    {
+        QSignalSpy telemetry(&link, &VUZIVEVovadu::telemetryChanged);
+        link.start();
+        link.portNameChanged(simulator.portName());
+        link.connectCom();
+        if (!telemetry.wait(5000)) {
+            std::fprintf(stderr, "linkbench: no telemetry reply\n");
+            return 1;
+        }
     }
 
     // Measure the idle window only.
