@@ -29,6 +29,7 @@ constexpr long kResponseTimeoutS = 60;
 // How long a transfer may sit without socket events before curl gets a full
 // pass over its state; see FtpSession::kickStalled().
 constexpr int kStallKickMs = 20;
+constexpr int kStalledRetryMs = 1;
 
 } // namespace
 
@@ -144,7 +145,6 @@ FtpSession::FtpSession(QObject *parent)
     curlTimer->setSingleShot(true);
     connect(curlTimer, &QTimer::timeout, this, [this] { driveSocket(CURL_SOCKET_TIMEOUT, 0); });
     stallTimer->setSingleShot(true);
-    stallTimer->setInterval(kStallKickMs);
     connect(stallTimer, &QTimer::timeout, this, &FtpSession::kickStalled);
 
     multi = curl_multi_init();
@@ -401,7 +401,7 @@ void FtpSession::startTransfer(const Request &request)
 
     transferActive = true;
     curl_multi_add_handle(multi, easy);
-    stallTimer->start();
+    stallTimer->start(kStallKickMs);
 }
 
 void FtpSession::driveSocket(qintptr socket, int action)
@@ -431,8 +431,10 @@ void FtpSession::kickStalled()
 
 void FtpSession::afterSocketAction()
 {
+    // A transfer that watches no socket at all is the stall described at
+    // kickStalled(): move it on at once rather than after the usual pause.
     if (transferActive)
-        stallTimer->start();
+        stallTimer->start(watches.isEmpty() ? kStalledRetryMs : kStallKickMs);
     QPointer<FtpSession> alive(this);
     if (phase == Phase::Connecting && greeted && running) {
         // The greeting has come and curl has moved on to the login.

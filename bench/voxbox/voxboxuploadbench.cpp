@@ -1,0 +1,40 @@
+// One feedback submission with the given files as attachments, to the server
+// named by QOR_FEEDBACK_URL. Exits 0 when the upload finished, 1 on an error.
+// Prints the wall time of the upload itself and its throughput.
+
+#include "glftpobject.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList files = app.arguments().mid(1);
+    qint64 bytes = 0;
+    for (const QString &file : files)
+        bytes += QFileInfo(file).size();
+
+    GLFtpObject engine;
+    engine.setAdviceText(QStringLiteral("Email: bench@example.net\r\nthroughput run"));
+    engine.setAttachments(files);
+    int status = 1;
+    QObject::connect(&engine, &GLFtpObject::uploadFinished, &app, [&] {
+        status = 0;
+        app.quit();
+    });
+    QObject::connect(&engine, &GLFtpObject::uploadError, &app, [&](qint8 code) {
+        QTextStream(stderr) << "upload error " << code << "\n";
+        app.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    engine.beginUpload();
+    app.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QTextStream(stdout) << "uploaded " << bytes << " bytes in " << seconds << " s, "
+                        << (bytes / 1048576.0) / seconds << " MiB/s\n";
+    return status;
+}
