@@ -42,7 +42,7 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     QFont helpFont = webViewUpgrade->document()->defaultFont();
     helpFont.setFamily(QStringLiteral("Arial"));
     webViewUpgrade->document()->setDefaultFont(helpFont);
-    webViewUpgrade->setSource(QUrl(QStringLiteral("about:blank")));
+    // The view starts empty (a text browser has no "about:blank" to load).
     if (!helpFile.isEmpty())
         webViewUpgrade->setSource(QUrl::fromLocalFile(docBase + QStringLiteral("info.html")));
 }
