@@ -253,7 +253,7 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
         releasePort();
         resetForClose();
         emit statusChangedText(StatusDisconnected);
-        emit portError(tr("%1 was lost: %2").arg(currentPortName, reason));
+        emit portError(tr("%1 went away: %2").arg(currentPortName, reason));
         break;
     }
     case QSerialPort::NoError:
