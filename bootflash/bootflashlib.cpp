@@ -122,7 +122,7 @@ bool BootflashLib::threadFlashLoaderSendData(unsigned char *payload, unsigned ch
     if (!port || !port->isOpen())
         return true;
     port->discardInput();
-    port->write(txFrame, P::buildFrame(txFrame, payload, length));
+    port->write(txFrame, P::buildFrame(txFrame, payload, length), stopRequested);
     return true;
 }
 

@@ -20,7 +20,8 @@ public:
     virtual void pulseReset() = 0;
     // Drops input left from earlier replies, so every reply is read from its first byte.
     virtual void discardInput() = 0;
-    virtual void write(const quint8 *data, int length) = 0;
+    // Writes a whole frame, waiting at most a second for a stalled line, or until cancel is set.
+    virtual void write(const quint8 *data, int length, const std::atomic<bool> &cancel) = 0;
     // Reads up to count bytes, waiting at most timeoutMs for all of them, or
     // until cancel is set. Returns how many bytes were read.
     virtual int read(quint8 *data, int count, qint64 timeoutMs, const std::atomic<bool> &cancel) = 0;

@@ -61,13 +61,15 @@ void SerialLoaderPort::discardInput()
         serial.clearError();
 }
 
-void SerialLoaderPort::write(const quint8 *data, int length)
+void SerialLoaderPort::write(const quint8 *data, int length, const std::atomic<bool> &cancel)
 {
     if (!serial.isOpen())
         return;
     serial.write(reinterpret_cast<const char *>(data), length);
-    while (serial.bytesToWrite() > 0) {
-        if (!serial.waitForBytesWritten(1000))
+    const QDeadlineTimer deadline(WriteTimeoutMs);
+    while (serial.bytesToWrite() > 0 && !cancel.load() && !deadline.hasExpired()) {
+        if (!serial.waitForBytesWritten(CancelSliceMs) && serial.error() != QSerialPort::NoError
+            && serial.error() != QSerialPort::TimeoutError)
             break;
     }
     if (serial.error() != QSerialPort::NoError)

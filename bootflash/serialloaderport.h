@@ -17,12 +17,13 @@ public:
     void close() override;
     void pulseReset() override;
     void discardInput() override;
-    void write(const quint8 *data, int length) override;
+    void write(const quint8 *data, int length, const std::atomic<bool> &cancel) override;
     int read(quint8 *data, int count, qint64 timeoutMs, const std::atomic<bool> &cancel) override;
 
 private:
     // Longest stretch a read blocks before it looks at the cancel flag again.
     static constexpr int CancelSliceMs = 10;
+    static constexpr int WriteTimeoutMs = 1000;
 
     void setLine(bool (QSerialPort::*setter)(bool), bool level);
 
