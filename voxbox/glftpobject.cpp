@@ -21,6 +21,12 @@ GLFtpObject::GLFtpObject(QObject *parent)
     connect(watchdog, &QTimer::timeout, this, &GLFtpObject::timeoutControl);
 }
 
+GLFtpObject::~GLFtpObject()
+{
+    // The session reads from currentFile: it goes first.
+    delete ftp;
+}
+
 void GLFtpObject::setWatchdogInterval(int ms)
 {
     watchdog->setInterval(ms);

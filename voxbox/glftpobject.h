@@ -21,6 +21,7 @@ class GLFtpObject : public QObject
 
 public:
     explicit GLFtpObject(QObject *parent = nullptr);
+    ~GLFtpObject() override;
 
     void setAdviceText(const QString &text) { adviceText = text; }
     void setAttachments(const QStringList &paths) { attachments = paths; }

@@ -66,6 +66,12 @@ GLUploadStatus::GLUploadStatus(QWidget *parent)
                                   + paragraph("#00007f", tr("We will find a solution as quickly as possible."))
                                   + paragraph("#00007f", QString()));
 
+    // The one-paragraph messages may take a second line rather than being cut
+    // off (fonts wider than Arial, longer translations); the success message
+    // already has two paragraphs and no room for a third line.
+    labelText1->setWordWrap(true);
+    labelText2->setWordWrap(true);
+
     connect(pushButtonReturn, &QPushButton::clicked, this, &GLUploadStatus::returnToClient);
     labelWait->setContentsMargins(0, 0, 0, 0);
     movie = new QMovie(QStringLiteral(":/images/images/loading.gif"), QByteArray(), this);
