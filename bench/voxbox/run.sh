@@ -33,10 +33,11 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 : > "$work/engine.times"
 : > "$work/curl.times"
+: > "$work/engine.out"
 i=0
 while [ $i -lt "$runs" ]; do
     t0=$(now)
-    QOR_FEEDBACK_URL=$url "$build/bin/voxboxuploadbench" $files > /dev/null
+    QOR_FEEDBACK_URL=$url "$build/bin/voxboxuploadbench" $files >> "$work/engine.out"
     t1=$(now)
     curl -s --ftp-method nocwd -T "{$(echo $files | tr ' ' ','),$work/files/user_advice.txt}" \
         "$url/%2FUserFeedback/VARORA/curl/"
@@ -55,4 +56,5 @@ awk -v b="$bytes" -v e="$engine" -v c="$curl" 'BEGIN {
     printf "curl command:  %.3f s  (%.1f MiB/s)\n", c, b / 1048576 / c
     printf "engine throughput / curl throughput: %.2f\n", c / e
 }'
-
+awk '{ if ($(NF - 1) + 0 > worst) worst = $(NF - 1) + 0 } END { printf "longest event-loop pause during an engine upload: %.1f ms\n", worst }' \
+    "$work/engine.out"

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -29,12 +30,26 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "upload error " << code << "\n";
         app.quit();
     });
+    // The user interface must never wait on the upload: the longest pause
+    // of the event loop during the run tells.
+    QElapsedTimer sinceTick;
+    qint64 longestPauseNs = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+        longestPauseNs = qMax(longestPauseNs, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
     QElapsedTimer clock;
     clock.start();
+    sinceTick.start();
+    ticker.start();
     engine.beginUpload();
     app.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
     QTextStream(stdout) << "uploaded " << bytes << " bytes in " << seconds << " s, "
-                        << (bytes / 1048576.0) / seconds << " MiB/s\n";
+                        << (bytes / 1048576.0) / seconds << " MiB/s; longest event-loop pause "
+                        << longestPauseNs / 1e6 << " ms\n";
     return status;
 }

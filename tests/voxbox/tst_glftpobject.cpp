@@ -179,6 +179,7 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
 
     GLFtpObject engine;
     engine.setServer(serverAt(ftpServer.serverPort()));
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy progress(&engine, &GLFtpObject::dataTransferProgress);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
@@ -188,6 +189,11 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
     QVERIFY(finished.wait(30000));
     QCOMPARE(errors.count(), 0);
     QCOMPARE(engine.controlConnections(), 1);
+    QStringList expectedTexts = progressTexts.mid(0, 4);
+    for (int i = 0; i < localNames.size(); ++i)
+        expectedTexts << "Upload file...";
+    expectedTexts << "Closeing connection...";
+    QCOMPARE(texts(notices), expectedTexts);
 
     const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
     QStringList expectedFiles = remoteNames;
