@@ -1,3 +1,4 @@
+#include "ftptestserver.h"
 #include "glftpobject.h"
 #include "glmainwidget.h"
 #include "gluploadstatus.h"
@@ -68,6 +69,7 @@ private slots:
     void addPics_refusalShownInNoticeBox();
     void window_fixedAndCentred();
     void window_switchesPagesAndShowsResults();
+    void window_submissionReachesServer_showsSuccess();
     void language_data();
     void language();
 
@@ -347,6 +349,35 @@ void TestVoxboxWindow::window_switchesPagesAndShowsResults()
     child<QPushButton>(form, "pushButtonSubmit")->click();
     QVERIFY(status->isVisible() && wait->isVisible() && waitingText->isVisible());
     QVERIFY(!picture->isVisible() && !successText->isVisible());
+}
+
+void TestVoxboxWindow::window_submissionReachesServer_showsSuccess()
+{
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    qputenv("QOR_FEEDBACK_URL", QStringLiteral("ftp://%1:%2@127.0.0.1:%3")
+                                    .arg(FtpTestServer::user(), FtpTestServer::password())
+                                    .arg(ftpServer.serverPort())
+                                    .toUtf8());
+    GLMainWidget window;
+    qputenv("QOR_FEEDBACK_URL", "ftp://nobody:nothing@127.0.0.1:1");
+    window.show();
+    auto *form = window.findChild<GLUserFeedbackClient *>();
+    auto *status = window.findChild<GLUploadStatus *>();
+    const QString picture = writePicture(dir.filePath("screen.png"), Qt::darkCyan);
+    QCOMPARE(form->attachPicture(picture), QString());
+    child<QComboBox>(form, "comboBox")->setCurrentIndex(2);
+    child<QLineEdit>(form, "lineEdit")->setText("+86 10 1234 5678");
+    child<QTextEdit>(form, "textEdit")->setPlainText("字符闪烁");
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(status, "labelText3")->isVisible(), 20000);
+    QVERIFY(!child<QLabel>(status, "labelText2")->isVisible());
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + form->engine()->submissionDirectory());
+    QCOMPARE(stored.entryList(QDir::Files, QDir::Name), (QStringList{"1.png", "user_advice.txt"}));
+    QFile advice(stored.filePath("user_advice.txt"));
+    QVERIFY(advice.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(advice.readAll()), QString("Tel: +86 10 1234 5678\r\n字符闪烁"));
 }
 
 void TestVoxboxWindow::language_data()
