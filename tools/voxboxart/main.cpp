@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -197,7 +196,6 @@ QList<QImage> loadingFrames()
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     if (argc != 2) {
         err << "usage: voxboxart OUTDIR\n";
