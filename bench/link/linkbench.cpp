@@ -4,7 +4,9 @@
 //   - the host's CPU load: process CPU time minus the simulator thread's, as
 //     a percentage of one core (goal: at most 1 %);
 //   - the poll period as the module sees it: intervals between frame arrivals,
-//     median, p99 and maximum (goal: median 30 ms, p99 under 40 ms).
+//     median, p99 and maximum (goal: median 30 ms, p99 under 40 ms);
+//   - first, for scale, what a bare thread that only sleeps to a 30 ms grid
+//     costs on this machine and how late it wakes: no poller can do better.
 #include "moduleresponder.h"
 #include "osdsimulator.h"
 #include "vuzivevovadu.h"
@@ -22,6 +24,8 @@
 #include <cstdio>
 #include <mutex>
 #include <sys/resource.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +94,13 @@ double simulatorCpuSeconds()
     return seconds;
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -99,10 +110,35 @@ double percentile(std::vector<double> values, double p)
 
 } // namespace
 
+// A thread that sleeps to a 30 ms grid for the given time: its CPU share and
+// how late it wakes.
+void printBareSleepBaseline(int seconds)
+{
+    double cpu = 0;
+    double wallSeconds = 0;
+    std::vector<double> lateness;
+    std::thread sleeper([&] {
+        const double cpuStart = threadCpuSeconds();
+        const auto start = Clock::now();
+        auto next = start;
+        while (Clock::now() - start < std::chrono::seconds(seconds)) {
+            next += std::chrono::milliseconds(30);
+            std::this_thread::sleep_until(next);
+            lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - next).count());
+        }
+        cpu = threadCpuSeconds() - cpuStart;
+        wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    sleeper.join();
+    std::printf("bare sleep loop   %.2f %% of one core, wakes late by median %.2f ms, p99 %.2f ms\n",
+                100.0 * cpu / wallSeconds, percentile(lateness, 0.5), percentile(lateness, 0.99));
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    printBareSleepBaseline(std::min(seconds, 5));
 
     QTemporaryDir portDir;
     qputenv("QOR_COM_DIR", portDir.path().toLocal8Bit());
