@@ -3,9 +3,8 @@
 
 #include "osdparameters.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <array>
+#include <mutex>
 
 // What the program knows about the module: a plain record.
 struct DeviceState
@@ -25,7 +24,7 @@ class DeviceStateStore
 public:
     DeviceState snapshot() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return state;
     }
 
@@ -34,30 +33,31 @@ public:
     template <typename F>
     void modify(F &&f)
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         f(state);
     }
 
     OsdParameters params() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return state.params;
     }
 
     quint8 firmwareVersion() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return state.firmwareVersion;
     }
 
     quint8 charIndex() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return state.charIndex;
     }
 
 private:
-    mutable QMutex mutex;
+    // std::mutex rather than QMutex: the thread sanitizer sees its synchronisation.
+    mutable std::mutex mutex;
     DeviceState state;
 };
 

@@ -141,6 +141,25 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>VUZIVEVovadu</name>
+    <message>
+        <source>Cannot open %1: no such port</source>
+        <translation>无法打开 %1：没有这个端口</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
+        <translation>（该设备属于用户组“%1”：请把您的用户加入该组并重新登录）</translation>
+    </message>
+    <message>
+        <source>%1 went away: %2</source>
+        <translation>%1 已断开：%2</translation>
+    </message>
+</context>
+<context>
     <name>mainWidget</name>
     <message>
         <source>English</source>
