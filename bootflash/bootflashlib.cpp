@@ -116,7 +116,7 @@ bool BootflashLib::recvDataProc(int count, unsigned char *source, unsigned char 
 
 bool BootflashLib::threadFlashLoaderSendData(unsigned char *payload, unsigned char length)
 {
-    static_assert(sizeof(txFrame) >= size_t(P::MaxFrameSize), "frame buffer too small");
+    static_assert(sizeof(txFrame) >= size_t(P::HeaderSize + 255 + P::CrcSize), "frame buffer too small");
     static_assert(sizeof(rxBytes) == size_t(P::ReplySize), "reply buffer size");
     static_assert(sizeof(rxPayload) >= size_t(P::ParserDestinationSize), "parser buffer too small");
     if (!port || !port->isOpen())
@@ -135,7 +135,8 @@ unsigned char BootflashLib::threadFlashLoaderGetStatus(unsigned long long timeou
     if (!P::parseReplies(rxBytes, P::ReplySize, rxPayload))
         return P::NoValidReply;
     const P::Reply reply = P::decodeReply(rxPayload);
-    *value = reply.value;
+    if (value)
+        *value = reply.value;
     return reply.status;
 }
 

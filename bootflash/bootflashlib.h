@@ -77,10 +77,11 @@ private:
     std::mutex runLock;
     std::condition_variable runFinished;
     bool runActive = false; ///< guarded by runLock
-    // Frame scratch space of this object's run.
-    unsigned char txFrame[139];
-    unsigned char rxBytes[11];
-    unsigned char rxPayload[257];
+    // Frame scratch space of this object's run. threadFlashLoaderSendData()
+    // takes payloads of up to 255 bytes, so the frame buffer holds the longest frame.
+    unsigned char txFrame[4 + 255 + 2] = {};
+    unsigned char rxBytes[11] = {};
+    unsigned char rxPayload[257] = {};
 };
 
 #endif

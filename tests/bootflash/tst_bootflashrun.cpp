@@ -2,12 +2,14 @@
 // on a pseudo-terminal published as COM7.
 #include "bootflashlib.h"
 #include "bootloaderresponder.h"
+#include "loaderport.h"
 #include "loaderprotocol.h"
 #include "osdsimulator.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -68,6 +70,38 @@ protected:
     }
 };
 
+// A line with scripted input that keeps what is written to it.
+class ScriptedPort final : public LoaderPort
+{
+public:
+    QByteArray input;
+    QByteArray written;
+    bool opened = true;
+
+    bool open() override { return opened = true; }
+    bool isOpen() const override { return opened; }
+    void close() override { opened = false; }
+    void pulseReset() override {}
+    void discardInput() override { input.clear(); }
+    void write(const quint8 *data, int length, const std::atomic<bool> &) override
+    {
+        written.append(reinterpret_cast<const char *>(data), length);
+    }
+    int read(quint8 *data, int count, qint64, const std::atomic<bool> &) override
+    {
+        const int got = int(qMin<qsizetype>(count, input.size()));
+        std::memcpy(data, input.constData(), size_t(got));
+        input.remove(0, got);
+        return got;
+    }
+};
+
+QByteArray replyFrame(quint8 status, quint32 value)
+{
+    quint8 frame[P::ReplySize];
+    return QByteArray(reinterpret_cast<const char *>(frame), P::buildReply(frame, status, value));
+}
+
 QByteArray firmwareBody(int size)
 {
     QByteArray body(size, Qt::Uninitialized);
@@ -109,6 +143,11 @@ class TestBootflashRun : public QObject
 
 private slots:
     void initTestCase();
+    void recvDataProc_data();
+    void recvDataProc();
+    void getStatus_data();
+    void getStatus();
+    void sendData_longestPayload();
     void init();
     void cleanup();
 
@@ -202,6 +241,81 @@ void TestBootflashRun::flash(const QByteArray &fileBytes)
     lib->init(collector.get());
     lib->start(SimPort, writeFile(fileBytes));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+}
+
+void TestBootflashRun::recvDataProc_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("found");
+
+    const QByteArray reply = replyFrame(4, 128);
+    QTest::newRow("one reply") << reply << int(reply.size()) << true;
+    QTest::newRow("count 0") << reply << 0 << false;
+    QTest::newRow("negative count") << reply << -1 << false;
+    QTest::newRow("one byte short") << reply << int(reply.size()) - 1 << false;
+}
+
+void TestBootflashRun::recvDataProc()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, count);
+    QFETCH(bool, found);
+    unsigned char destination[P::ParserDestinationSize] = {};
+    QCOMPARE(lib->recvDataProc(count, reinterpret_cast<unsigned char *>(input.data()), destination), found);
+    if (found)
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(destination), 7), input.mid(4));
+}
+
+void TestBootflashRun::getStatus_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<uint>("value");
+
+    const QByteArray reply = replyFrame(4, 128);
+    QByteArray damaged = reply;
+    damaged[10] = char(damaged.at(10) ^ 0x5A);
+    QTest::newRow("valid reply") << reply << true << 4 << 128u;
+    QTest::newRow("stray byte ahead: 10 of 11 bytes") << QByteArray(1, '\0') + reply << true << 23 << 7u;
+    QTest::newRow("damaged reply") << damaged << true << 23 << 7u;
+    QTest::newRow("fewer than 11 bytes") << reply.left(10) << true << 26 << 7u;
+    QTest::newRow("port closed") << reply << false << 26 << 7u;
+}
+
+// The value is stored only when a valid reply came; 7 stands for "untouched".
+void TestBootflashRun::getStatus()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, portOpen);
+    QFETCH(int, status);
+    QFETCH(uint, value);
+    auto *port = new ScriptedPort;
+    port->input = input;
+    port->opened = portOpen;
+    lib->port = port;
+    unsigned int got = 7;
+    QCOMPARE(int(lib->threadFlashLoaderGetStatus(50, &got)), status);
+    QCOMPARE(got, value);
+}
+
+void TestBootflashRun::sendData_longestPayload()
+{
+    auto *port = new ScriptedPort;
+    lib->port = port;
+    unsigned char payload[255];
+    for (int i = 0; i < 255; ++i)
+        payload[i] = quint8(i);
+    QVERIFY(lib->threadFlashLoaderSendData(payload, 255));
+    QCOMPARE(port->written.size(), 261);
+    QCOMPARE(port->written.left(4), QByteArray::fromHex("EB90FFFF"));
+    QCOMPARE(port->written.mid(4, 255), QByteArray(reinterpret_cast<const char *>(payload), 255));
+    QCOMPARE(P::calculateCrc16(reinterpret_cast<const quint8 *>(port->written.constData()) + 4, 257), quint16(0));
+
+    port->close();
+    QVERIFY(lib->threadFlashLoaderSendData(payload, 1));
+    QCOMPARE(port->written.size(), 261);
 }
 
 void TestBootflashRun::successfulRun_reportsInOrder_data()
