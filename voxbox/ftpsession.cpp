@@ -348,9 +348,13 @@ QByteArray FtpSession::remoteUrl(const QString &path) const
 {
     // Without CWD, curl hands the path to the server as it is; a leading
     // "%2F" makes it absolute.
-    QByteArray url = "ftp://" + QUrl::toAce(host);
-    if (url == "ftp://")
-        url = "ftp://" + host.toUtf8();
+    QByteArray url = "ftp://";
+    if (host.contains(QLatin1Char(':'))) {
+        url += '[' + host.toLatin1() + ']';   // IPv6 literal
+    } else {
+        const QByteArray ace = QUrl::toAce(host);
+        url += ace.isEmpty() ? host.toUtf8() : ace;
+    }
     url += ':' + QByteArray::number(port) + '/';
     if (path.startsWith(QLatin1Char('/')))
         url += "%2F" + QUrl::toPercentEncoding(path.mid(1), "/");

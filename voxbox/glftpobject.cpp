@@ -100,14 +100,14 @@ void GLFtpObject::ftpCommandStarted(int)
 
 void GLFtpObject::reportError(qint8 code)
 {
-    qDebug() << "error:" << ftp->errorString();
+    qDebug().noquote() << "error:" << ftp->errorString();
     emit uploadError(code);
 }
 
 void GLFtpObject::ftpCommandFinished(int, bool error)
 {
     if (error) {
-        qDebug() << "error:" << ftp->errorString();
+        qDebug().noquote() << "error:" << ftp->errorString();
         emit noticeStateDisplay(ftp->errorString());
     }
 

@@ -32,7 +32,7 @@ GLMainWidget::GLMainWidget(QWidget *parent)
     : QWidget(parent)
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    qDebug() << appDir;
+    qDebug().noquote() << appDir;
 
     const QSettings settings(appDir + QStringLiteral("/sys.ini"), QSettings::IniFormat);
     language = settings.value(QStringLiteral("System/lang"), 0).toInt();

@@ -3,6 +3,7 @@
 Usage: ftpserver.py ROOT USER PASSWORD [--silent]
 Binds 127.0.0.1 on a free port and prints "PORT <n>" once it listens.
 --silent accepts connections and never answers (a hung server).
+--no-store lets the account make folders but refuses to store files.
 Runs until stdin closes or the process is killed.
 """
 import os
@@ -31,13 +32,13 @@ def serve_silent():
         held.append(conn)
 
 
-def serve_ftp(root, user, password):
+def serve_ftp(root, user, password, perm):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    authorizer.add_user(user, password, root, perm=perm)
     handler = FTPHandler
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0
@@ -55,7 +56,8 @@ def main():
     if "--silent" in sys.argv:
         serve_silent()
     else:
-        serve_ftp(*args[:3])
+        perm = "elradfmMT" if "--no-store" in sys.argv else "elradfmwMT"
+        serve_ftp(*args[:3], perm)
 
 
 if __name__ == "__main__":

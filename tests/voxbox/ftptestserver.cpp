@@ -5,12 +5,14 @@
 
 FtpTestServer::FtpTestServer(Mode mode)
 {
-    if (mode == Normal)
+    if (mode == Normal || mode == NoStore)
         QDir(dir.path()).mkpath(QStringLiteral("UserFeedback/VARORA"));
     QStringList args{QStringLiteral(FTP_SERVER_SCRIPT), dir.path(), QString::fromLatin1(user()),
                      QString::fromLatin1(password())};
     if (mode == Silent)
         args << QStringLiteral("--silent");
+    if (mode == NoStore)
+        args << QStringLiteral("--no-store");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("/usr/bin/python3"), args);
     const QDeadlineTimer deadline(30000);

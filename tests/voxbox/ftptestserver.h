@@ -13,7 +13,8 @@ public:
     enum Mode {
         Normal,       // root holds "UserFeedback/VARORA/"
         NoBaseDir,    // root is empty
-        Silent        // accepts connections and never answers
+        Silent,       // accepts connections and never answers
+        NoStore       // as Normal, but every file store is refused
     };
 
     static constexpr const char *user() { return "qortester1"; }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -63,6 +64,7 @@ private slots:
     void failures_reportStepCodeThenWatchdog_data();
     void failures_reportStepCodeThenWatchdog();
     void silentServer_reportsWatchdogOnce();
+    void watchdog_errorOnFortyFirstIdleTick();
     void secondBegin_abandonsFirstSession();
 
 private:
@@ -217,15 +219,19 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
     QTest::addColumn<QStringList>("attachments");
     QTest::addColumn<QList<int>>("expectedCodes");
     QTest::addColumn<bool>("errorText");
+    // Progress texts shown before the failure, then the failure's own text.
+    QTest::addColumn<int>("stepsStarted");
     QTest::newRow("connection refused") << int(FtpTestServer::Normal) << false << true << QStringList()
-                                        << QList<int>{1, 100} << true;
+                                        << QList<int>{1, 100} << true << 1;
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << true << false << QStringList()
-                                    << QList<int>{2, 100} << true;
+                                    << QList<int>{2, 100} << true << 2;
     QTest::newRow("missing base folder") << int(FtpTestServer::NoBaseDir) << false << false << QStringList()
-                                         << QList<int>{4, 100} << true;
+                                         << QList<int>{4, 100} << true << 3;
+    QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
+                                   << QList<int>{3, 100} << true << 4;
     QTest::newRow("unreadable attachment stops silently")
         << int(FtpTestServer::Normal) << false << false << QStringList{"/nonexistent/file.bin"}
-        << QList<int>{100} << false;
+        << QList<int>{100} << false << 4;
 }
 
 void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
@@ -236,6 +242,7 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QFETCH(QStringList, attachments);
     QFETCH(QList<int>, expectedCodes);
     QFETCH(bool, errorText);
+    QFETCH(int, stepsStarted);
 
     FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
     QVERIFY(ftpServer.isRunning());
@@ -243,7 +250,7 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     // Port 1 on the loopback: nobody listens there.
     engine.setServer(serverAt(refusedPort ? 1 : ftpServer.serverPort(),
                               wrongPassword ? QStringLiteral("wrong") : QString::fromLatin1(FtpTestServer::password())));
-    engine.setWatchdogInterval(25);
+    engine.setWatchdogInterval(50);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
@@ -255,10 +262,10 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QCOMPARE(codes(errors), expectedCodes);
     QCOMPARE(finished.count(), 0);
     const QStringList shown = texts(notices);
-    const bool sawErrorText = std::any_of(shown.begin(), shown.end(), [](const QString &t) {
-        return !progressTexts.contains(t) && !t.isEmpty();
-    });
-    QCOMPARE(sawErrorText, errorText);
+    QCOMPARE(shown.mid(0, stepsStarted), progressTexts.mid(0, stepsStarted));
+    QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
+    if (errorText)
+        QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
 }
 
 void TestGLFtpObject::silentServer_reportsWatchdogOnce()
@@ -275,6 +282,31 @@ void TestGLFtpObject::silentServer_reportsWatchdogOnce()
     QTest::qWait(500);
     QCOMPARE(codes(errors), QList<int>{100});
     QCOMPARE(texts(notices), QStringList{"Connecting server..."});
+}
+
+void TestGLFtpObject::watchdog_errorOnFortyFirstIdleTick()
+{
+    FtpTestServer silent(FtpTestServer::Silent);
+    QVERIFY(silent.isRunning());
+    GLFtpObject engine;
+    engine.setServer(serverAt(silent.serverPort()));
+    engine.setWatchdogInterval(3600 * 1000);   // ticks are given by hand below
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    auto *watchdog = engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(watchdog);
+    QVERIFY(!watchdog->isActive());
+
+    engine.beginUpload();
+    QVERIFY(watchdog->isActive());
+    QVERIFY(notices.wait(10000));   // the connect has started: the count begins afresh
+    for (int tick = 1; tick <= 40; ++tick)
+        engine.timeoutControl();
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(watchdog->isActive());
+    engine.timeoutControl();
+    QCOMPARE(codes(errors), QList<int>{100});
+    QVERIFY(!watchdog->isActive());
 }
 
 void TestGLFtpObject::secondBegin_abandonsFirstSession()
