@@ -26,7 +26,7 @@ static void initPagesResources()
 namespace {
 constexpr int uploadTickInterval = 20;  ///< ms
 constexpr int uploadTickLimit = 50;     ///< a character times out after the 51st tick
-constexpr int fontCharacterCount = 256;
+constexpr int lastCharacterIndex = 255;
 }
 
 BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
@@ -321,7 +321,6 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
 
     const QPointer<BasicSettingPage> self(this);
     McmFontReader::Character character;
-    int acknowledged = 0;
     while (reader.nextCharacter(character)) {
         deviceState().modify([&](DeviceState &s) { s.charBuffer = character; });
         if (!link)
@@ -347,11 +346,10 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
             return UploadEnd::Aborted;
         }
 
-        deviceState().modify([](DeviceState &s) { ++s.charIndex; });
-        ++acknowledged;
-        // Counted rather than read back from charIndex, which wraps to 0 after
-        // the last character and would report 0% at the very end.
-        const int percent = qMin(acknowledged, fontCharacterCount - 1) * 100 / (fontCharacterCount - 1);
+        quint8 index = 0;
+        deviceState().modify([&index](DeviceState &s) { index = ++s.charIndex; });
+        // charIndex wraps to 0 after the chip's last character: that one is 100%, not 0%.
+        const int percent = (index == 0 ? lastCharacterIndex : index) * 100 / lastCharacterIndex;
         emit noticeStatusChanged(tr("%1% chars uploaded!").arg(percent));
         if (!self)
             return UploadEnd::Aborted;

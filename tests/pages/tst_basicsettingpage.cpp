@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +38,7 @@ const QString uploadTimeout = QStringLiteral("Character upload timeout!");
 
 const QString changedSpin = QStringLiteral("QSpinBox {background-color: #fdff40;                            border:1px solid gray;}");
 const QString normalSpin = QStringLiteral("QSpinBox {background-color: #ffffff;                            border:1px solid gray;}");
+const QString changedDoubleSpin = QStringLiteral("QDoubleSpinBox {background-color: #fdff40;                            border:1px solid gray;}");
 const QString normalDoubleSpin = QStringLiteral("QDoubleSpinBox {background-color: #ffffff;                            border:1px solid gray;}");
 
 OsdParameters moduleStart()
@@ -72,6 +74,10 @@ private slots:
     void init();
     void cleanup();
 
+    void spinBoxes_data();
+    void spinBoxes();
+    void texts_data();
+    void texts();
     void helpPage_data();
     void helpPage();
     void refresh_data();
@@ -177,6 +183,95 @@ QList<int> TestBasicSettingPage::progressNumbers() const
         if (isProgress(notice))
             numbers.append(notice.section(QLatin1Char('%'), 0, 0).toInt());
     return numbers;
+}
+
+void TestBasicSettingPage::spinBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("satCount") << "spinBoxSatNum" << 99.0 << 0 << "";
+    QTest::newRow("voltage") << "doubleSpinBoxVoltage" << 99.99 << 2 << "V";
+    QTest::newRow("distance") << "spinBoxDistance" << 10000.0 << 0 << "m";
+    QTest::newRow("heightMin") << "spinBoxHeightMin" << 10000.0 << 0 << "m";
+    QTest::newRow("heightMax") << "spinBoxHeightMax" << 10000.0 << 0 << "m";
+}
+
+void TestBasicSettingPage::spinBoxes()
+{
+    QFETCH(QString, name);
+    QFETCH(double, maximum);
+    QFETCH(int, decimals);
+    QFETCH(QString, suffix);
+
+    auto *box = page->findChild<QAbstractSpinBox *>(name);
+    QVERIFY(box);
+    if (auto *doubleBox = qobject_cast<QDoubleSpinBox *>(box)) {
+        QCOMPARE(doubleBox->minimum(), 0.0);
+        QCOMPARE(doubleBox->maximum(), maximum);
+        QCOMPARE(doubleBox->singleStep(), 1.0);
+        QCOMPARE(doubleBox->decimals(), decimals);
+        QCOMPARE(doubleBox->suffix(), suffix);
+        QCOMPARE(doubleBox->prefix(), QString());
+    } else {
+        auto *intBox = qobject_cast<QSpinBox *>(box);
+        QVERIFY(intBox);
+        QCOMPARE(intBox->minimum(), 0);
+        QCOMPARE(double(intBox->maximum()), maximum);
+        QCOMPARE(intBox->singleStep(), 1);
+        QCOMPARE(decimals, 0);
+        QCOMPARE(intBox->suffix(), suffix);
+    }
+    QCOMPARE(box->minimumSize(), QSize(70, 20));
+    QCOMPARE(box->maximumSize(), QSize(70, 20));
+    QCOMPARE(box->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(box->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(box->font().weight(), QFont::Normal);
+}
+
+void TestBasicSettingPage::texts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("help") << "groupBox" << "";
+    QTest::newRow("preview") << "groupBoxPreview" << "Preview";
+    QTest::newRow("adjust") << "groupBoxAdjust" << "Adjust";
+    QTest::newRow("screenType") << "groupBoxAdjust_2" << "Default Screen Type";
+    QTest::newRow("alarms") << "groupBoxWarningSetting" << "Alarm Setting";
+    QTest::newRow("buttons") << "groupBox_2" << "";
+    QTest::newRow("left") << "checkBoxLeft" << "Left Indent";
+    QTest::newRow("right") << "checkBoxRight" << "Right Indent";
+    QTest::newRow("attitude") << "radioButtonType1" << "Screen : ATT";
+    QTest::newRow("position") << "radioButtonType2" << "Screen : POS";
+    QTest::newRow("satCountLabel") << "labelSatNum" << "Sat. Count";
+    QTest::newRow("voltageLabel") << "labelVoltage" << "Voltage";
+    QTest::newRow("distanceLabel") << "labelDistance" << "Distance";
+    QTest::newRow("heightMinLabel") << "labelHeightRange" << "Min Altitude";
+    QTest::newRow("heightMaxLabel") << "labelSatNum_5" << "Max Altitude";
+    QTest::newRow("writeFlash") << "pushButtonWriteFlash" << "Write Flash";
+    QTest::newRow("writeFont") << "pushButtonWriteFont" << "Font Update";
+}
+
+void TestBasicSettingPage::texts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    QWidget *widget = page->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QString shown;
+    if (auto *group = qobject_cast<QGroupBox *>(widget))
+        shown = group->title();
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        shown = button->text();
+    else if (auto *label = qobject_cast<QLabel *>(widget))
+        shown = label->text();
+    QCOMPARE(shown, text);
+    QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
 }
 
 void TestBasicSettingPage::helpPage_data()
@@ -315,6 +410,7 @@ void TestBasicSettingPage::editDistance_storesEveryStepSendsOnReturnClearsOnAck(
 
     QTest::keyClick(distance, Qt::Key_Return);
     QCOMPARE(distance->value(), 120);
+    QCOMPARE(distance->styleSheet(), changedSpin);  // Return alone keeps the highlight
     QTRY_COMPARE_WITH_TIMEOUT(module->parameters().distanceAlarm, qint16(120), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(distance->styleSheet(), normalSpin, Patience);
     QVERIFY(notices().isEmpty());
@@ -326,6 +422,7 @@ void TestBasicSettingPage::voltageByKeypadEnter_sendsTenthsTruncated()
     auto *voltage = child<QDoubleSpinBox>("doubleSpinBoxVoltage");
     voltage->setValue(11.15);
     QCOMPARE(deviceState().params().voltageAlarm, 11.15f);
+    QCOMPARE(voltage->styleSheet(), changedDoubleSpin);
 
     QTest::keyClick(voltage, Qt::Key_Enter, Qt::KeypadModifier);
     // 111 tenths on the wire, which the module reads back as 11.1 V.
@@ -554,14 +651,30 @@ void TestBasicSettingPage::parameterWriteMidUpload_endsInTimeout()
         if (notice != QLatin1String("1% chars uploaded!") || pressed)
             return;
         pressed = true;
+        // The poll loop may build one frame for the next character before Return
+        // takes its place; left unanswered, such a frame cannot carry the upload on.
+        ModuleFaults faults;
+        faults.neverAckChars = true;
+        module->setFaults(faults);
         // Once the next character has been requested: Return replaces it in the link.
         QTimer::singleShot(0, distance, [distance] { QTest::keyClick(distance, Qt::Key_Return); });
+    });
+    // Every character frame that went out before the write has reached the
+    // module by the time the write is acknowledged: frames keep their order.
+    int charFramesAtAck = -1;
+    connect(link.get(), &VUZIVEVovadu::parametersUploadedOk, this, [&] {
+        if (charFramesAtAck < 0)
+            charFramesAtAck = module->commandCount(Frame::CmdWriteChar);
     });
     child<QPushButton>("pushButtonWriteFont")->click();
 
     QVERIFY(pressed);
     QCOMPARE(notices().last(), uploadTimeout);
+    QCOMPARE(notices().count(uploadTimeout), 1);
     QVERIFY(module->commandCount(Frame::CmdWriteParams) >= 1);
+    // The character was replaced, not merely unanswered: none was sent after the write.
+    QVERIFY(charFramesAtAck >= 0);
+    QCOMPARE(module->commandCount(Frame::CmdWriteChar), charFramesAtAck);
     QVERIFY(child<QPushButton>("pushButtonWriteFont")->isEnabled());
 }
 
