@@ -1,24 +1,61 @@
 #include "updatesettingpage.h"
 
+#include "bootflashdialog.h"
+#include "bootflashlib.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "startup.h"
+#include "updateconfig.h"
+#include "updateserver.h"
 #include "vuzivevovadu.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
 constexpr quint8 qorOsdDeviceType = 6;
+
+bool chooseWithDialog(QWidget *parent, QString *path)
+{
+    QFileDialog dialog(parent, QCoreApplication::translate("updatesettingpage", "Open Firmware"));
+    dialog.setNameFilter(QCoreApplication::translate("updatesettingpage", "Firmware File(*.osdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    *path = dialog.selectedFiles().first();
+    return true;
+}
+
+updatesettingpage::FirmwareChooser &firmwareChooser()
+{
+    static updatesettingpage::FirmwareChooser chooser = chooseWithDialog;
+    return chooser;
+}
+
+} // namespace
+
+void updatesettingpage::setFirmwareChooser(FirmwareChooser chooser)
+{
+    firmwareChooser() = chooser ? std::move(chooser) : FirmwareChooser(chooseWithDialog);
 }
 
 updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
@@ -45,6 +82,21 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     // The view starts empty (a text browser has no "about:blank" to load).
     if (!helpFile.isEmpty())
         webViewUpgrade->setSource(QUrl::fromLocalFile(docBase + QStringLiteral("info.html")));
+
+    connect(pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
+    connect(pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
+    connect(labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
+    connect(labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
+
+    loader = BootflashLib::createClass();
+    manager = new QNetworkAccessManager(this);
+}
+
+updatesettingpage::~updatesettingpage()
+{
+    abandonOnlineCheck();
+    // Stops a run still going and waits for its worker; its last reports die with the page.
+    BootflashLib::destroyClass(loader);
 }
 
 void updatesettingpage::buildForm()
@@ -154,4 +206,197 @@ void updatesettingpage::refreshInformation()
     label_11->setText(QString::number(currentVersion / 10.0, 'f', 2));
     if (!link || !link->isConnected())
         labelUpdateFirmware->setText(tr("Online Upgrade"));
+
+    readPackages();
+    startOnlineCheck();
+}
+
+void updatesettingpage::openFirmwareFile()
+{
+    QString chosen;
+    if (firmwareChooser()(this, &chosen))
+        firmwarePath = chosen;
+    textEdit->append(tr("Firmware File: ") + firmwarePath);
+}
+
+void updatesettingpage::startUpgrade()
+{
+    progress.reset();
+    if (upgrading) {
+        loader->stop();
+        upgrading = false;
+        pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+        // Until the run's last report the loader may still hold the port; a
+        // second run must not start on top of it.
+        pushButtonStartUpgrade->setEnabled(false);
+        return;
+    }
+
+    textEdit->clear();
+    if (!QFileInfo(firmwarePath).isFile()) {
+        textEdit->append(tr("Firmware not exist!"));
+        return;
+    }
+    if (link) {
+        link->closePort();
+        emit displayCloseCOMPort();
+    }
+    loader->init(this);
+    const QString portName = link ? link->portName() : QString();
+    if (!portName.contains(QLatin1String("COM"))) {
+        textEdit->append(tr("Port name error! Make sure you have select right port!"));
+        return;
+    }
+    loader->start(portName.mid(3).toInt(), firmwarePath);
+    upgrading = true;
+    pushButtonStartUpgrade->setText(tr("Cancel"));
+}
+
+void updatesettingpage::cancelUpgrade()
+{
+    loader->stop();
+}
+
+bool updatesettingpage::event(QEvent *event)
+{
+    if (event->type() != UpgradeEvent::EventType)
+        return QWidget::event(event);
+
+    const auto *report = static_cast<const UpgradeEvent *>(event);
+    if (report->code == UpgradeCode::Progress) {
+        progress.show(textEdit, report->percent);
+        return true;
+    }
+    const QString line = UpgradeLog::lineFor(report->code, report->portNumber);
+    if (!line.isEmpty())
+        textEdit->append(line);
+    if (report->code == UpgradeCode::Exit) {
+        progress.reset();
+        pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+        pushButtonStartUpgrade->setEnabled(true);
+        upgrading = false;
+    }
+    return true;
+}
+
+void updatesettingpage::updateFirmware()
+{
+    // One loader run per process: the dialog's own run would meet this one on the port.
+    if (upgrading || loader->isRunning())
+        return;
+    BootflashDialog dialog(nullptr);
+    dialog.setLink(link);
+    dialog.setCurrentVersion(currentVersion);
+    dialog.setLatest(quint16(qBound(0, latestVersion, 0xFFFF)), latestName, updateContent);
+    dialog.exec();
+}
+
+void updatesettingpage::updateSoftware()
+{
+#ifdef Q_OS_WIN
+    const QString program = QStringLiteral("Updater.exe");
+#else
+    const QString program = QStringLiteral("Updater");
+#endif
+    const QString path = Startup::locateBesideProgram(program);
+    if (!path.isEmpty())
+        QProcess::startDetached(QFileInfo(path).absoluteFilePath(), QStringList());
+}
+
+void updatesettingpage::readPackages()
+{
+    const QString path = Startup::locateBesideProgram(QStringLiteral("Packages.xml"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (const auto version = UpdateConfigReader::packagesVersion(file.readAll()))
+        labelSoftwareVersion->setText(*version);
+}
+
+void updatesettingpage::startOnlineCheck()
+{
+    // Only the newest check counts; an older one still in flight is dropped.
+    abandonOnlineCheck();
+    configFile = UpdateServer::createConfigTempFile(this);
+    if (!configFile)
+        return;
+    startRequest(UpdateServer::configUrl());
+}
+
+void updatesettingpage::startRequest(const QUrl &url)
+{
+    reply = UpdateServer::get(manager, url, UpdateServer::CheckTimeoutMs);
+    connect(reply, &QNetworkReply::finished, this, &updatesettingpage::httpFinished);
+    connect(reply, &QNetworkReply::readyRead, this, &updatesettingpage::httpReadyRead);
+}
+
+void updatesettingpage::abandonOnlineCheck()
+{
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        reply = nullptr;
+    }
+    delete configFile;  // removes the file
+    configFile = nullptr;
+}
+
+void updatesettingpage::httpReadyRead()
+{
+    if (!configFile || !reply)
+        return;
+    configFile->write(reply->readAll());
+    if (configFile->size() > UpdateServer::MaxConfigBytes)
+        reply->abort();
+}
+
+void updatesettingpage::httpFinished()
+{
+    if (!reply || !configFile) {
+        abandonOnlineCheck();
+        return;
+    }
+    configFile->write(reply->readAll());
+    configFile->flush();
+    const bool complete = UpdateServer::succeeded(reply, configFile->size());
+    configFile->seek(0);
+    const QByteArray xml = configFile->readAll();
+    reply->deleteLater();
+    reply = nullptr;
+    delete configFile;
+    configFile = nullptr;
+
+    // A failed or cut-off download says nothing about the server's firmware.
+    if (complete)
+        parseUpdateConfig(xml);
+    emit onlineCheckFinished();
+}
+
+void updatesettingpage::parseUpdateConfig(const QByteArray &xml)
+{
+    updateContent.clear();
+    const UpdateConfig config = UpdateConfigReader::parse(xml);
+    if (!config.forThisProduct)
+        return;
+    latestVersion = config.version;
+    qDebug().noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
+    qDebug().noquote() << QStringLiteral("currentFirmwareVersion:%1").arg(currentVersion);
+
+    const bool connected = link && link->isConnected();
+    if (UpdateConfigReader::isNewer(latestVersion, currentVersion)) {
+        if (connected)
+            labelUpdateFirmware->setText(tr("New firmware available!"));
+        if (config.fileName)
+            latestName = *config.fileName;
+        if (config.fileSize)
+            latestSize = *config.fileSize;
+        if (config.filePath)
+            latestPath = *config.filePath;
+        updateContent = config.notes;
+    } else if (connected) {
+        labelUpdateFirmware->setText(tr("No Update"));
+    }
 }

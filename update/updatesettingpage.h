@@ -1,18 +1,28 @@
 #ifndef UPDATESETTINGPAGE_H
 #define UPDATESETTINGPAGE_H
 
-#include <QWidget>
+#include "upgradelog.h"
 
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class BootflashLib;
 class ClickedLabel;
 class QGroupBox;
 class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPushButton;
+class QTemporaryFile;
 class QTextBrowser;
 class QTextEdit;
+class QUrl;
 class VUZIVEVovadu;
 
-// The Info page: device, firmware and software information and the help
-// document. The firmware upgrade and the online check are not wired yet.
+// The Info page: device, firmware and software information, the help document,
+// the firmware upgrade from a local file and the online check for newer
+// firmware, whose result the download dialog starts from.
 class updatesettingpage : public QWidget
 {
     Q_OBJECT
@@ -20,20 +30,60 @@ class updatesettingpage : public QWidget
 public:
     // language: 0 English, 1 Chinese (chooses the help folder).
     updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8 language);
+    ~updatesettingpage() override;
 
-    // Shows what the shared device state and the link know now.
+    // Shows what the shared device state and the link know now, reads the
+    // installed software version and starts a new online check.
     void refreshInformation();
+
+    // Asks for a firmware file: true with the path when the user chose one.
+    // Replaceable, so tests can answer without a dialog.
+    using FirmwareChooser = std::function<bool(QWidget *parent, QString *path)>;
+    static void setFirmwareChooser(FirmwareChooser chooser);
 
 signals:
     // Sent just before an upgrade takes the serial port from the link.
     void displayCloseCOMPort();
+    // An online check ended, whatever its outcome.
+    void onlineCheckFinished();
+
+public slots:
+    void openFirmwareFile();
+    void startUpgrade();
+    void cancelUpgrade();
+    void updateFirmware();
+    void updateSoftware();
+    void httpFinished();
+    void httpReadyRead();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void buildForm();
+    void readPackages();
+    void startOnlineCheck();
+    void startRequest(const QUrl &url);
+    void abandonOnlineCheck();
+    void parseUpdateConfig(const QByteArray &xml);
 
     VUZIVEVovadu *link = nullptr;  ///< not owned
     quint16 currentVersion = 0;    ///< firmware version x 10, taken at the last refresh
     QString docBase;
+
+    BootflashLib *loader = nullptr;
+    QString firmwarePath;
+    bool upgrading = false;
+    UpgradeLog::ProgressLine progress;
+
+    QNetworkAccessManager *manager = nullptr;
+    QPointer<QNetworkReply> reply;
+    QTemporaryFile *configFile = nullptr;  ///< receives the description of the check in flight
+    int latestVersion = 0;                 ///< hundredths
+    QString latestName;
+    int latestSize = 0;
+    QString latestPath;
+    QString updateContent;
 
     QGroupBox *groupBoxUpgradeNote = nullptr;
     QTextBrowser *webViewUpgrade = nullptr;

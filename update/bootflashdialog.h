@@ -1,0 +1,88 @@
+#ifndef BOOTFLASHDIALOG_H
+#define BOOTFLASHDIALOG_H
+
+#include <QDialog>
+#include <QPointer>
+
+class BootflashLib;
+class QGroupBox;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+class QSaveFile;
+class QTemporaryFile;
+class QTextEdit;
+class QUrl;
+class VUZIVEVovadu;
+
+// The firmware download dialog: shows the module's and the server's firmware
+// versions, checks the server again on request, downloads the newest firmware
+// into "firmware/" under the working directory and flashes it. One button
+// does the three jobs in turn: Download, Start Upgrade, Stop Upgrade. When a
+// run ends the link is connected again.
+class BootflashDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit BootflashDialog(QWidget *parent);
+    ~BootflashDialog() override;
+
+    void setLink(VUZIVEVovadu *link);
+    void setCurrentVersion(quint16 version);  ///< tenths
+    void setLatest(quint16 version, const QString &name, const QString &notes);  ///< version in hundredths
+
+public slots:
+    void refreshXml();
+    void downloadFirmware();
+    void httpFinished();
+    void httpReadyRead();
+    void updateDataReadProgress(qint64 received, qint64 total);
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildForm();
+    void startRequest(const QUrl &url, int timeoutMs);
+    void abandonRequest();
+    void configFinished();
+    void firmwareFinished();
+    void parseUpdateConfig(const QByteArray &xml);
+    void startLoader();
+    void setUpgradeRunning(bool running);
+
+    VUZIVEVovadu *link = nullptr;  ///< not owned
+    BootflashLib *loader = nullptr;
+    QNetworkAccessManager *manager = nullptr;
+    QPointer<QNetworkReply> reply;
+    QTemporaryFile *configFile = nullptr;
+    QSaveFile *firmwareFile = nullptr;  ///< written beside its final name, renamed only when complete
+    qint64 firmwareBytes = 0;           ///< received so far
+    QString downloadingPath;            ///< where firmwareFile lands when complete
+    QString upgradePath;                ///< the last completely downloaded firmware file
+    quint16 currentVersion = 100;       ///< tenths
+    quint16 latestVersion = 0;          ///< hundredths
+    QString latestName;
+    int latestSize = 0;
+    QString latestPath;
+    QString updateContent;
+    quint8 downloadKind = 0;  ///< 1 description, 2 firmware file
+    quint8 dialogState = 0;   ///< 0 nothing downloaded, 1 firmware downloaded, 2 upgrade running
+    bool upgradeRunning = false;
+
+    QGroupBox *groupBox = nullptr;
+    QPushButton *pushButtonClose = nullptr;
+    QLabel *label = nullptr;
+    QLabel *label_2 = nullptr;
+    QLabel *label_3 = nullptr;
+    QTextEdit *textEdit = nullptr;
+    QPushButton *pushButtonRefresh = nullptr;
+    QPushButton *pushButtonDownloadFirmware = nullptr;
+    QProgressBar *progressBar = nullptr;
+};
+
+#endif

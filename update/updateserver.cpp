@@ -1,0 +1,75 @@
+#include "updateserver.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QtGlobal>
+
+namespace {
+const char DefaultBase[] = "http://update.vorlane.com/";
+const char FirmwareFolder[] = "VORLANE/QOR_OSD/FirmwareUpdate/";
+const char ConfigName[] = "QOR_OSD_updateConfig.xml";
+} // namespace
+
+namespace UpdateServer {
+
+QUrl baseUrl()
+{
+    QString base = qEnvironmentVariable("QOR_UPDATE_URL");
+    if (base.isEmpty())
+        base = QLatin1String(DefaultBase);
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return QUrl(base);
+}
+
+QUrl configUrl()
+{
+    return baseUrl().resolved(QUrl(QLatin1String(FirmwareFolder) + QLatin1String(ConfigName)));
+}
+
+QUrl firmwareUrl(const QString &fileName)
+{
+    // Relative to the folder, so a name never escapes it through the URL's
+    // scheme or host; '?' and '#' stay part of the path.
+    QUrl relative;
+    relative.setPath(QLatin1String(FirmwareFolder) + fileName);
+    return baseUrl().resolved(relative);
+}
+
+QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    return manager->get(request);
+}
+
+bool succeeded(QNetworkReply *reply, qint64 bytesReceived)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return false;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        return false;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    return !announced.isValid() || announced.toLongLong() == bytesReceived;
+}
+
+QTemporaryFile *createConfigTempFile(QObject *parent)
+{
+    const QFileInfo name(configUrl().path());
+    auto *file = new QTemporaryFile(QDir::tempPath() + QLatin1Char('/') + name.completeBaseName()
+                                        + QStringLiteral(".XXXXXX.") + name.suffix(),
+                                    parent);
+    if (!file->open()) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+} // namespace UpdateServer

@@ -1,0 +1,41 @@
+#ifndef UPDATESERVER_H
+#define UPDATESERVER_H
+
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+class QTemporaryFile;
+
+// Where the update description and the firmware files are fetched from. The
+// base address is compiled in; the environment variable QOR_UPDATE_URL (e.g.
+// "http://127.0.0.1:8765/") replaces it.
+namespace UpdateServer {
+
+QUrl baseUrl();
+QUrl configUrl();
+// A firmware file named by the description, relative to the firmware folder.
+QUrl firmwareUrl(const QString &fileName);
+
+// GET with a bound on silence (ms): a server that stops answering ends the
+// request with an error instead of holding it open.
+QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs);
+// A finished request delivered the whole resource: no error, an HTTP 2xx
+// status, and as many bytes as the server announced (when it announced any).
+bool succeeded(QNetworkReply *reply, qint64 bytesReceived);
+
+// A new, open, empty file in the temporary directory named after the
+// description ("QOR_OSD_updateConfig.<random>.xml"), removed when deleted;
+// null when none can be made. Unique, so checks running side by side never
+// write into each other's file.
+QTemporaryFile *createConfigTempFile(QObject *parent);
+
+constexpr qint64 MaxConfigBytes = 1 << 20;  ///< a description is a few hundred bytes; more is not one
+constexpr int CheckTimeoutMs = 15000;     ///< no byte of the description for this long ends the check
+constexpr int DownloadTimeoutMs = 30000;  ///< no byte of a firmware file for this long ends the download
+
+} // namespace UpdateServer
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef UPGRADELOG_H
+#define UPGRADELOG_H
+
+#include <QString>
+
+class QTextEdit;
+
+// How an upgrade run's reports read in a log: one rich-text line per report,
+// black for progress and red for errors.
+namespace UpgradeLog {
+
+// The line for a report, or an empty string for codes that show nothing
+// (progress has its own line, see showProgress()).
+QString lineFor(int code, int portNumber);
+
+// Progress keeps one line at the end of the log, rewritten in place: the log's
+// text from before the run's first progress report, then "Upgrade Progress: n%".
+class ProgressLine
+{
+public:
+    void reset() { shown = false; }
+    void show(QTextEdit *log, int percent);
+
+private:
+    bool shown = false;
+    QString logBeforeProgress;
+};
+
+} // namespace UpgradeLog
+
+#endif
