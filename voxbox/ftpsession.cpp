@@ -172,6 +172,11 @@ FtpSession::FtpSession(QObject *parent)
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlGlue::onCloseSocket);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // An abort or the window closing while the server's name is still being
+    // looked up must not wait for the look-up thread (seconds on a bad DNS).
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
 }
 
 FtpSession::~FtpSession()
