@@ -118,12 +118,15 @@ void VUZIVEVovadu::run()
     quint8 tx[Frame::Size];
 
     while (running) {
-        if (portOpen) {
-            Poll poll;
-            quint8 command;
-            quint8 flash;
-            {
-                std::lock_guard<std::mutex> locker(commandLock);
+        Poll poll;
+        bool open;
+        quint8 command = 0;
+        quint8 flash = 0;
+        {
+            std::lock_guard<std::mutex> locker(commandLock);
+            open = portOpen;
+            if (open) {
+                poll.portGeneration = portGeneration;
                 command = pendingCommand;
                 flash = flashRequest;
                 // The frame above goes out first; the time-out then re-requests
@@ -137,6 +140,8 @@ void VUZIVEVovadu::run()
                     ++pollsSinceReply;
                 }
             }
+        }
+        if (open) {
             Frame::buildFrame(tx, command, flash, deviceState().snapshot());
             poll.frame = QByteArray(reinterpret_cast<const char *>(tx), Frame::Size);
             poll.announceWriteParams = command == Frame::CmdWriteParams;
@@ -149,6 +154,7 @@ void VUZIVEVovadu::run()
                 // unwritten one with the same announcements: no burst of stale
                 // frames afterwards, and no announcement lost.
                 if (!wasEmpty && !poll.announceTimeout && !outgoing.back().announceTimeout
+                    && outgoing.back().portGeneration == poll.portGeneration
                     && outgoing.back().announceWriteParams == poll.announceWriteParams)
                     outgoing.back().frame = poll.frame;
                 else
@@ -177,6 +183,17 @@ void VUZIVEVovadu::writePendingPolls()
         polls.swap(outgoing);
     }
     for (const Poll &poll : polls) {
+        bool current;
+        bool linkUp;
+        {
+            std::lock_guard<std::mutex> locker(commandLock);
+            current = portOpen && poll.portGeneration == portGeneration;
+            linkUp = connected;
+        }
+        // Built for a port that has been closed (or reopened) since: not written
+        // to its successor, and its announcements belong to a connection gone.
+        if (!current)
+            continue;
         if (poll.announceWriteParams)
             emit statusChangedText(StatusParamsUploading);
         if (port && port->isOpen()) {
@@ -184,7 +201,8 @@ void VUZIVEVovadu::writePendingPolls()
             // Out now rather than on the next pass of the event loop.
             port->flush();
         }
-        if (poll.announceTimeout)
+        // A valid frame dispatched since the time-out has brought the link back.
+        if (poll.announceTimeout && !linkUp)
             emit statusChangedText(StatusDisconnected);
     }
 }
@@ -223,6 +241,7 @@ void VUZIVEVovadu::connectCom()
     }
     connect(port, &QSerialPort::readyRead, this, &VUZIVEVovadu::readMyCom);
     connect(port, &QSerialPort::errorOccurred, this, &VUZIVEVovadu::onPortError);
+    std::lock_guard<std::mutex> locker(commandLock);
     portOpen = true;
 }
 
@@ -269,7 +288,11 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
 
 void VUZIVEVovadu::releasePort()
 {
-    portOpen = false;
+    {
+        std::lock_guard<std::mutex> locker(commandLock);
+        portOpen = false;
+        ++portGeneration;
+    }
     if (!port)
         return;
     port->disconnect(this);

@@ -83,6 +83,7 @@ private:
     struct Poll
     {
         QByteArray frame;
+        quint32 portGeneration = 0;  ///< the opening of the port the frame was built for
         bool announceWriteParams = false;
         bool announceTimeout = false;
     };
@@ -102,6 +103,8 @@ private:
     bool awaitingReply = false;
     bool connected = false;
     quint16 pollsSinceReply = 0;
+    bool portOpen = false;
+    quint32 portGeneration = 0;  ///< counts port releases; frames of an earlier opening are dropped
 
     // Polls built by run(), written by writePendingPolls() on the port's thread.
     std::mutex handoffLock;
@@ -109,7 +112,6 @@ private:
     QMetaMethod writePendingPollsMethod;
 
     std::atomic<bool> running{true};
-    std::atomic<bool> portOpen{false};
     std::atomic<bool> charAcked{false};
     std::atomic<bool> charRejectedFlag{false};
     std::atomic<quint8> lastDeviceType{0};

@@ -57,7 +57,9 @@ private slots:
     void flashRequest_data();
     void flashRequest();
     void silentModule_reportsDisconnectedOnceAndRecovers();
+    void silentModule_timesOutOnTheSecondFrameAfterTheLimit();
     void silentFromStart_reportsNothing();
+    void flashRequest_survivesDisconnectAndConnect();
     void closePort_freesThePortSilently();
     void outstandingWrite_data();
     void outstandingWrite();
@@ -213,6 +215,47 @@ void TestLinkThread::silentModule_reportsDisconnectedOnceAndRecovers()
     QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255, 253}));
     QVERIFY(link->isConnected());
+}
+
+void TestLinkThread::silentModule_timesOutOnTheSecondFrameAfterTheLimit()
+{
+    startModule();
+    connectAndWaitForParameters();
+    // A wide period, so that the last reply is surely dispatched before the
+    // next frame is built, even on a loaded machine.
+    link->setPollPeriod(100);
+    statusSpy->clear();
+
+    ModuleFaults silent;
+    silent.silentAfterFrames = 0;
+    module->setFaults(silent);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandsSinceFaults().contains(char(Frame::CmdReadParams)), Patience);
+
+    // With a limit of 10, frames 1 to 12 after the last reply still poll; the
+    // time-out on the 12th turns the 13th into a parameters request.
+    const QByteArray seen = module->commandsSinceFaults();
+    QCOMPARE(seen.indexOf(char(Frame::CmdReadParams)), 12);
+    QCOMPARE(seen.left(12), QByteArray(12, char(Frame::CmdPollTelemetry)));
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
+}
+
+void TestLinkThread::flashRequest_survivesDisconnectAndConnect()
+{
+    ModuleFaults silent;
+    silent.silentAfterFrames = 0;
+    module->setFaults(silent);
+    startModule();
+    link->portNameChanged(QStringLiteral("COM3"));
+    link->connectCom();
+    link->setFlashRequest(1);
+    QTRY_VERIFY_WITH_TIMEOUT(module->lastFlashRequest() == 1, Patience);
+
+    // Unanswered, the request outlives the connection and goes out again.
+    link->disconnectCom();
+    module->setFaults(ModuleFaults());
+    link->connectCom();
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(*statusSpy).contains(1), Patience);
+    QCOMPARE(statuses(*statusSpy).mid(0, 2), QList<quint16>({255, 253}));
 }
 
 void TestLinkThread::silentFromStart_reportsNothing()

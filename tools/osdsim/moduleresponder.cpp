@@ -41,6 +41,8 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
     ++perCommand[code];
     previousCommand = code;
     previousFlashRequest = frame[4];
+    if (recentCommands.size() < 4096)
+        recentCommands.append(char(code));
 
     const ModuleFaults &f = activeFaults;
     if (f.silentAfterFrames >= 0 && framesUnderFaults > f.silentAfterFrames)
@@ -99,6 +101,7 @@ void ModuleResponder::setFaults(const ModuleFaults &faults)
     activeFaults = faults;
     // Counting for "silent after N" restarts with the new faults.
     framesUnderFaults = 0;
+    recentCommands.clear();
 }
 
 ModuleFaults ModuleResponder::faults() const
@@ -123,6 +126,12 @@ OsdParameters ModuleResponder::parameters() const
 {
     QMutexLocker locker(&lock);
     return params;
+}
+
+QByteArray ModuleResponder::commandsSinceFaults() const
+{
+    QMutexLocker locker(&lock);
+    return recentCommands;
 }
 
 int ModuleResponder::framesReceived() const
