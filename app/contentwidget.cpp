@@ -55,7 +55,7 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
 void contentWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)
 {
     QListWidgetItem *item = current ? current : previous;
-    if (!item)
+    if (!item || !item->listWidget())  // an item taken out of its list has no row
         return;
     stack->setCurrentIndex(item->listWidget()->row(item));
     updateAllPages();

@@ -34,11 +34,13 @@ void applyLookAndIdentity(QApplication &app)
 
 QString locateBesideProgram(const QString &relativePath)
 {
+    // Files only: a folder of the same name (a source tree has one called
+    // voxbox) must not hide the file beside the program.
     const QString inWorkingDir = QDir::current().filePath(relativePath);
-    if (QFileInfo::exists(inWorkingDir))
+    if (QFileInfo(inWorkingDir).isFile())
         return inWorkingDir;
     const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).filePath(relativePath);
-    if (QFileInfo::exists(inAppDir))
+    if (QFileInfo(inAppDir).isFile())
         return inAppDir;
     return QString();
 }

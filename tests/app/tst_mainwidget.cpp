@@ -45,6 +45,7 @@ private slots:
     void closeRequest_reachesToolBarBeforeStatusBar();
 
     void pageChange_refreshesBothPages();
+    void pageChange_nullCurrentFallsBackToPrevious();
     void parametersChanged_refreshesPagesKeepsVisiblePage();
     void basicPageNotice_reachesStatusBar();
 
@@ -222,6 +223,27 @@ void tst_MainWidget::pageChange_refreshesBothPages()
     QCOMPARE(version->text(), QStringLiteral("1.50"));
 }
 
+void tst_MainWidget::pageChange_nullCurrentFallsBackToPrevious()
+{
+    auto window = makeWindow();
+    auto *content = window->findChild<contentWidget *>();
+    QListWidget *list = window->findChild<toolWidget *>()->pageList();
+    auto *satCount = content->basicPage()->findChild<QSpinBox *>(QStringLiteral("spinBoxSatNum"));
+    deviceState().modify([](DeviceState &s) { s.params.satCountAlarm = 5; });
+
+    content->changePage(nullptr, nullptr);  // nothing to go by: nothing happens
+    QCOMPARE(content->pageStack()->currentIndex(), 0);
+    QVERIFY(satCount->value() != 5);
+
+    content->changePage(nullptr, list->item(1));
+    QCOMPARE(content->pageStack()->currentIndex(), 1);
+    QCOMPARE(satCount->value(), 5);
+
+    QListWidgetItem loose(QStringLiteral("not in a list"));
+    content->changePage(&loose, nullptr);
+    QCOMPARE(content->pageStack()->currentIndex(), 1);
+}
+
 void tst_MainWidget::parametersChanged_refreshesPagesKeepsVisiblePage()
 {
     auto window = makeWindow();
@@ -253,16 +275,19 @@ void tst_MainWidget::basicPageNotice_reachesStatusBar()
 void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir_data()
 {
     QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("folderInWorkingDir");  // a folder named like the program
     QTest::addColumn<bool>("inAppDir");
     QTest::addColumn<QString>("started");  // which copy ran; empty: none
-    QTest::newRow("both: working directory first") << true << true << "work";
-    QTest::newRow("only beside the program") << false << true << "app";
-    QTest::newRow("nowhere: nothing happens") << false << false << QString();
+    QTest::newRow("both: working directory first") << true << false << true << "work";
+    QTest::newRow("only beside the program") << false << false << true << "app";
+    QTest::newRow("folder in working directory: the program beside") << false << true << true << "app";
+    QTest::newRow("nowhere: nothing happens") << false << false << false << QString();
 }
 
 void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir()
 {
     QFETCH(bool, inWorkingDir);
+    QFETCH(bool, folderInWorkingDir);
     QFETCH(bool, inAppDir);
     QFETCH(QString, started);
 
@@ -278,6 +303,8 @@ void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir()
     const QString appDir = QCoreApplication::applicationDirPath();
     if (inWorkingDir)
         writeProgram(workDir.path(), QStringLiteral("work"));
+    if (folderInWorkingDir)
+        QVERIFY(QDir(workDir.path()).mkdir(QStringLiteral("voxbox")));
     if (inAppDir)
         writeProgram(appDir, QStringLiteral("app"));
     const QString previousDir = QDir::currentPath();
