@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <initializer_list>
+#include <limits>
 
 namespace P = LoaderProtocol;
 using namespace UpgradeCode;
@@ -17,6 +18,7 @@ namespace {
 
 constexpr unsigned long long ConnectTimeoutMs = 20;
 constexpr int StopSeen = -1;
+constexpr qint64 LateReplyWaitMs = 100;
 
 struct StatusReport
 {
@@ -40,6 +42,23 @@ bool isSilentRetry(int status)
     return status == P::FrameDamaged || status == P::NoValidReply || status == P::ShortReply;
 }
 
+// A module that answers later than the time-out still answers every repeat.
+// The reply just taken may belong to an earlier attempt, so the answers to the
+// later ones are still on their way: wait for them and drop them, or the next
+// command would read one of them as its own reply. Each follows the previous
+// one by about one time-out; the wait allows twice that, and never less than
+// LateReplyWaitMs, as a slow module is slow by more than one time-out.
+void dropLateReplies(BootflashLib &self, int unanswered, unsigned long long timeoutMs)
+{
+    const qint64 waitMs = timeoutMs > quint64(std::numeric_limits<qint64>::max() / 2)
+        ? -1 : qMax<qint64>(LateReplyWaitMs, qint64(2 * timeoutMs));
+    quint8 late[P::ReplySize];
+    for (int i = 0; i < unanswered && self.port; ++i) {
+        if (self.port->read(late, P::ReplySize, waitMs, self.stopRequested) < P::ReplySize)
+            break;
+    }
+}
+
 } // namespace
 
 bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
@@ -58,14 +77,19 @@ bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
     quint32 value = 0;
     const auto exchange = [&](int length, const std::atomic<unsigned long long> *timeout,
                               bool reportRetries = false) -> int {
+        int unanswered = 0;
         for (;;) {
             if (self.stopRequested.load())
                 return StopSeen;
+            const unsigned long long waitMs = timeout ? timeout->load() : ConnectTimeoutMs;
             self.threadFlashLoaderSendData(payload, quint8(length));
-            const int status = self.threadFlashLoaderGetStatus(timeout ? timeout->load() : ConnectTimeoutMs,
-                                                               &value);
-            if (!isSilentRetry(status))
+            const int status = self.threadFlashLoaderGetStatus(waitMs, &value);
+            if (!isSilentRetry(status)) {
+                dropLateReplies(self, unanswered, waitMs);
                 return status;
+            }
+            if (status == P::ShortReply)
+                ++unanswered;
             if (reportRetries && status == P::FrameDamaged)
                 self.post(SendCheckError);
             else if (reportRetries && status == P::NoValidReply)

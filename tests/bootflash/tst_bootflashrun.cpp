@@ -159,6 +159,8 @@ private slots:
     void errorStatus_endsRun();
     void transientFault_retriesThenSucceeds_data();
     void transientFault_retriesThenSucceeds();
+    void lateReplies_doNotReachTheNextCommand_data();
+    void lateReplies_doNotReachTheNextCommand();
     void otherBootloaderVersion_reportsVersionError();
     void stop_endsRunWithTrue_data();
     void stop_endsRunWithTrue();
@@ -167,7 +169,7 @@ private slots:
     void secondRun_onSameObject();
 
 private:
-    void startSimulator();
+    void startSimulator(int replyDelayMs = 0);
     void flash(const QByteArray &fileBytes);
     void stopSimulator();
     QString writeFile(const QByteArray &fileBytes);
@@ -212,10 +214,11 @@ void TestBootflashRun::cleanup()
 }
 
 // Faults are set on the responder before its thread starts.
-void TestBootflashRun::startSimulator()
+void TestBootflashRun::startSimulator(int replyDelayMs)
 {
     OsdSimulator::Options options;
     options.portNumber = SimPort;
+    options.replyDelay = replyDelayMs;
     QString error;
     QVERIFY2(simulator->start(options, &error), qPrintable(error));
 }
@@ -462,6 +465,27 @@ void TestBootflashRun::transientFault_retriesThenSucceeds()
     QCOMPARE(collector->codes(), expected);
     QVERIFY2(bootloader->framesReceived(quint8(command)) >= frames,
              qPrintable(QString::number(bootloader->framesReceived(quint8(command)))));
+    QCOMPARE(bootloader->image(), body);
+}
+
+void TestBootflashRun::lateReplies_doNotReachTheNextCommand_data()
+{
+    QTest::addColumn<int>("replyDelayMs");
+    // Connect waits 20 ms: its first reply lands in the second or third
+    // attempt, and the answers to the repeats follow.
+    QTest::newRow("one repeat answered late") << 30;
+    QTest::newRow("two repeats answered late") << 50;
+}
+
+void TestBootflashRun::lateReplies_doNotReachTheNextCommand()
+{
+    QFETCH(int, replyDelayMs);
+    startSimulator(replyDelayMs);
+    const QByteArray body = firmwareBody(256);
+    flash(firmwareFile(body));
+    stopSimulator();
+
+    QCOMPARE(collector->codes(), successCodes(body.size()));
     QCOMPARE(bootloader->image(), body);
 }
 
