@@ -1,0 +1,383 @@
+// The Info page offscreen: the loader's reports in the log, the local upgrade
+// against the simulated bootloader, the online check against a local HTTP
+// server, the package list and the updater hand-over.
+#include "updatesettingpage.h"
+
+#include "bootflashlib.h"
+#include "clickedlabel.h"
+#include "devicestate.h"
+#include "updatetestrig.h"
+#include "upgradelog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace UpdateTestRig;
+
+namespace {
+constexpr int SimPort = 5;
+const QString NoUpdates = QStringLiteral("No updates");
+const QString OnlineUpgrade = QStringLiteral("Online Upgrade");
+} // namespace
+
+class TestUpdateSettingPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void report_showsItsLine_data();
+    void report_showsItsLine();
+    void progressReports_rewriteOneLine();
+    void openFirmwareFile_logsChoiceEvenWhenCancelled();
+    void startUpgrade_refusesOrStartsByPortName_data();
+    void startUpgrade_refusesOrStartsByPortName();
+    void localUpgrade_endToEnd_releasesPortAndReenables();
+    void cancel_duringUpgrade_endsWithExit();
+    void onlineCheck_setsFirmwareLabel_data();
+    void onlineCheck_setsFirmwareLabel();
+    void packages_setSoftwareVersion_data();
+    void packages_setSoftwareVersion();
+    void updateOnline_startsUpdaterDetached();
+
+private:
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *widget = page->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QStringList logLines() const { return child<QTextEdit>("textEdit")->toPlainText().split(QLatin1Char('\n')); }
+    void chooseFile(const QString &path);
+    void waitForExit();
+
+    QTemporaryDir work;
+    QString httpRoot;
+    QString originalDir;
+    LocalHttpServer server;
+    std::unique_ptr<QTemporaryDir> runDir;
+    std::unique_ptr<SimulatedModule> rig;
+    updatesettingpage *page = nullptr;
+};
+
+void TestUpdateSettingPage::initTestCase()
+{
+    QVERIFY(work.isValid());
+    originalDir = QDir::currentPath();
+    httpRoot = work.filePath(QStringLiteral("http"));
+    QDir().mkpath(httpRoot);
+    QVERIFY(server.start(httpRoot));
+    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+}
+
+void TestUpdateSettingPage::init()
+{
+    runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
+    QVERIFY(runDir->isValid());
+    QVERIFY(QDir::setCurrent(runDir->path()));
+    QDir(runDir->path()).mkpath(QStringLiteral("com"));
+    qputenv("QOR_COM_DIR", QFile::encodeName(runDir->filePath(QStringLiteral("com"))));
+    QFile::remove(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"));
+    deviceState().modify([](DeviceState &s) { s.firmwareVersion = 12; });
+
+    rig = std::make_unique<SimulatedModule>();
+    QVERIFY(rig->start(SimPort, runDir->filePath(QStringLiteral("com"))));
+    page = new updatesettingpage(nullptr, rig->link.get(), 0);
+    page->show();
+}
+
+void TestUpdateSettingPage::cleanup()
+{
+    delete page;  // waits for a run still going
+    page = nullptr;
+    rig.reset();
+    updatesettingpage::setFirmwareChooser(nullptr);
+    QDir::setCurrent(originalDir);
+    runDir.reset();
+}
+
+void TestUpdateSettingPage::chooseFile(const QString &path)
+{
+    updatesettingpage::setFirmwareChooser([path](QWidget *, QString *chosen) {
+        *chosen = path;
+        return true;
+    });
+    page->openFirmwareFile();
+}
+
+void TestUpdateSettingPage::waitForExit()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().last() == QLatin1String("Exit"), Patience);
+}
+
+void TestUpdateSettingPage::report_showsItsLine_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("line");  // empty: the report shows nothing
+
+    const auto black = [](const char *text) { return QStringLiteral("<h6><font color=#000000>%1</font></h6>").arg(QLatin1String(text)); };
+    const auto red = [](const char *text) { return QStringLiteral("<h6><font color=#ff0000>%1</font></h6>").arg(QLatin1String(text)); };
+    QTest::newRow("1 exit") << 1 << black("Exit");
+    QTest::newRow("3 port open") << 3 << black("COM12 open OK");
+    QTest::newRow("4 port error") << 4 << red("COM12 open error");
+    QTest::newRow("7") << 7 << red("Version Error");
+    QTest::newRow("8") << 8 << red("Send Check Error");
+    QTest::newRow("9") << 9 << red("Recv Check Error");
+    QTest::newRow("10") << 10 << red("Timeout Error");
+    QTest::newRow("12") << 12 << red("File Error");
+    QTest::newRow("13") << 13 << black("File open OK");
+    QTest::newRow("14") << 14 << red("File Open Error");
+    QTest::newRow("18") << 18 << red("Erase Error");
+    QTest::newRow("19") << 19 << red("File Size Error");
+    QTest::newRow("20") << 20 << red("Length Error");
+    QTest::newRow("21") << 21 << black("Upgrading now, please wait...");
+    QTest::newRow("22") << 22 << black("Upgraded OK");
+    QTest::newRow("23") << 23 << red("Address Error");
+    QTest::newRow("24") << 24 << red("Flash Error");
+    QTest::newRow("26") << 26 << red("Head Error");
+    QTest::newRow("28") << 28 << red("Go to App Error");
+    QTest::newRow("31") << 31 << red("Device Error, please check module connection");
+    QTest::newRow("32") << 32 << red("State Error");
+    for (int silent : {0, 2, 5, 6, 15, 16, 17, 25, 27, 29, 30, 33, 40})
+        QTest::newRow(qPrintable(QStringLiteral("%1 silent").arg(silent))) << silent << QString();
+}
+
+void TestUpdateSettingPage::report_showsItsLine()
+{
+    QFETCH(int, code);
+    QFETCH(QString, line);
+
+    QCOMPARE(UpgradeLog::lineFor(code, 12), line);
+
+    auto *log = child<QTextEdit>("textEdit");
+    log->setPlainText(QStringLiteral("before"));
+    UpgradeReport report;
+    report.code = code;
+    report.portNumber = 12;
+    UpgradeEvent event(report);
+    QVERIFY(QCoreApplication::sendEvent(page, &event));
+    QTextDocument expected;
+    expected.setHtml(line);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), line.isEmpty() ? 1 : 2);
+    if (!line.isEmpty()) {
+        QCOMPARE(lines.last(), expected.toPlainText());
+        const bool red = line.contains(QLatin1String("#ff0000"));
+        QCOMPARE(log->toHtml().contains(QLatin1String("color:#ff0000")), red);
+    }
+}
+
+// The sequence of a clean run over a 256-byte body on COM3.
+void TestUpdateSettingPage::progressReports_rewriteOneLine()
+{
+    auto *button = child<QPushButton>("pushButtonStartUpgrade");
+    button->setText(QStringLiteral("Cancel"));
+    const QList<QPair<int, int>> run{{3, 0}, {13, 0}, {21, 0}, {11, 51}, {11, 101}, {11, 100}, {22, 0}, {1, 0}};
+    for (const auto &[code, percent] : run) {
+        UpgradeReport report;
+        report.code = code;
+        report.portNumber = 3;
+        report.percent = percent;
+        QCoreApplication::postEvent(page, new UpgradeEvent(report));
+        QCoreApplication::sendPostedEvents(page);
+        if (code == 11)
+            QCOMPARE(logLines().last(), QStringLiteral("Upgrade Progress: %1%").arg(percent));
+    }
+    QCOMPARE(logLines(), QStringList({"COM3 open OK", "File open OK", "Upgrading now, please wait...",
+                                      "Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
+    QVERIFY(button->isEnabled());
+}
+
+void TestUpdateSettingPage::openFirmwareFile_logsChoiceEvenWhenCancelled()
+{
+    updatesettingpage::setFirmwareChooser([](QWidget *, QString *) { return false; });
+    page->openFirmwareFile();
+    QCOMPARE(logLines().last(), QStringLiteral("Firmware File: "));
+    chooseFile(QStringLiteral("/some/where/fw.osdf"));
+    updatesettingpage::setFirmwareChooser([](QWidget *, QString *) { return false; });
+    page->openFirmwareFile();
+    QCOMPARE(logLines().mid(1), QStringList({"Firmware File: /some/where/fw.osdf", "Firmware File: /some/where/fw.osdf"}));
+}
+
+void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName_data()
+{
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("portTaken");  // the link let go of the port and said so
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("no file: port untouched") << "COM5" << false << false << QStringList{"Firmware not exist!"};
+    QTest::newRow("COM3 absent: loader runs on 3")
+        << "COM3" << true << true << QStringList{"COM3 open error", "Exit"};
+    QTest::newRow("COMX: loader runs on 0") << "COMX" << true << true << QStringList{"COM0 open error", "Exit"};
+    QTest::newRow("lower case refused") << "com3" << true << true
+                                        << QStringList{"Port name error! Make sure you have select right port!"};
+}
+
+void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
+{
+    QFETCH(QString, portName);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, portTaken);
+    QFETCH(QStringList, log);
+
+    const QString path = runDir->filePath(QStringLiteral("fw.osdf"));
+    if (fileExists)
+        QVERIFY(writeFile(path, firmwareFile(firmwareBody(32))));
+    chooseFile(path);
+    QVERIFY(rig->connectLink());
+    rig->link->portNameChanged(portName);
+    QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+
+    child<QPushButton>("pushButtonStartUpgrade")->click();
+    if (log.last() == QLatin1String("Exit"))
+        waitForExit();
+    QCOMPARE(logLines(), log);
+    QCOMPARE(closed.count(), portTaken ? 1 : 0);
+    QCOMPARE(rig->link->isConnected(), !portTaken);
+    QCOMPARE(child<QPushButton>("pushButtonStartUpgrade")->text(), QStringLiteral("Start Upgrade"));
+}
+
+void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
+{
+    const QByteArray body = firmwareBody(256);
+    const QString path = runDir->filePath(QStringLiteral("fw.osdf"));
+    QVERIFY(writeFile(path, firmwareFile(body)));
+    chooseFile(path);
+    QVERIFY(rig->connectLink());
+    QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    auto *button = child<QPushButton>("pushButtonStartUpgrade");
+
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("Cancel"));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!rig->link->isConnected());
+    waitForExit();
+
+    const QStringList lines = logLines();
+    QCOMPARE(lines.first(), QStringLiteral("COM%1 open OK").arg(SimPort));
+    QCOMPARE(lines.mid(lines.size() - 3),
+             QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
+    QVERIFY(button->isEnabled());
+    // The link stays released until the user connects again.
+    QVERIFY(!rig->link->isConnected());
+    rig->simulator.stop();
+    QCOMPARE(rig->bootloader->image().left(body.size()), body);
+}
+
+void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
+{
+    // Paced like a real wire, so the run is still loading when the button is pressed.
+    rig->bootloader->setPaceBaud(115200);
+    const QString path = runDir->filePath(QStringLiteral("fw.osdf"));
+    QVERIFY(writeFile(path, firmwareFile(firmwareBody(64 * 1024))));
+    chooseFile(path);
+    auto *button = child<QPushButton>("pushButtonStartUpgrade");
+
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().last().startsWith(QLatin1String("Upgrade Progress:")), Patience);
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
+    QVERIFY(!button->isEnabled());  // until the run has let go of the port
+    waitForExit();
+    QVERIFY(button->isEnabled());
+    QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
+}
+
+void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
+{
+    QTest::addColumn<QByteArray>("config");  // empty: nothing served (404)
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("1.20 is not newer than 1.2") << configXml("120", "fw.osdf") << true << true << "No Update";
+    QTest::newRow("1.21 is newer") << configXml("121", "fw.osdf") << true << true << "New firmware available!";
+    QTest::newRow("version abc reads 0") << configXml("abc", "fw.osdf") << true << true << "No Update";
+    QTest::newRow("disconnected: label untouched")
+        << configXml("121", "fw.osdf") << false << true << OnlineUpgrade;
+    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << true << NoUpdates;
+    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << true << NoUpdates;
+    QTest::newRow("http 404") << QByteArray() << true << true << NoUpdates;
+    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << false << NoUpdates;
+}
+
+void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(bool, connected);
+    QFETCH(bool, reachable);
+    QFETCH(QString, label);
+
+    if (!config.isEmpty())
+        QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"), config));
+    if (connected)
+        QVERIFY(rig->connectLink());
+    if (!reachable) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        qputenv("QOR_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()).toUtf8());
+    }
+    const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files);
+
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    page->refreshInformation();
+    QVERIFY(finished.wait(Patience));
+    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+
+    QCOMPARE(child<ClickedLabel>("labelUpdateFirmware")->text(), label);
+    QCOMPARE(child<QLabel>("label_11")->text(), QStringLiteral("1.20"));
+    QCOMPARE(child<QLabel>("labelDeviceId")->text(),
+             connected ? QStringLiteral("QOR OSD") : QStringLiteral("----------------------"));
+    // No description is left behind in the temporary folder.
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files), tempBefore);
+}
+
+void TestUpdateSettingPage::packages_setSoftwareVersion_data()
+{
+    QTest::addColumn<QByteArray>("packages");  // empty: no file
+    QTest::addColumn<QString>("version");
+
+    QTest::newRow("last version wins")
+        << QByteArray("<Packages><Package><Version>1.0.0</Version></Package>"
+                      "<Package><Version>2.3.1</Version></Package></Packages>")
+        << "2.3.1";
+    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>")
+                                   << "-----------------";
+    QTest::newRow("broken") << QByteArray("<Packages><Package>") << "-----------------";
+    QTest::newRow("missing") << QByteArray() << "-----------------";
+}
+
+void TestUpdateSettingPage::packages_setSoftwareVersion()
+{
+    QFETCH(QByteArray, packages);
+    QFETCH(QString, version);
+
+    if (!packages.isEmpty())
+        QVERIFY(writeFile(QStringLiteral("Packages.xml"), packages));
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    page->refreshInformation();
+    QCOMPARE(child<QLabel>("labelSoftwareVersion")->text(), version);
+    QVERIFY(finished.wait(Patience));
+}
+
+void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
+{
+    QVERIFY(writeFile(QStringLiteral("Updater"), "#!/bin/sh\ntouch updater-ran\n"));
+    QVERIFY(QFile::setPermissions(QStringLiteral("Updater"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("updater-ran")), Patience);
+}
+
+QTEST_MAIN(TestUpdateSettingPage)
+#include "tst_updatesettingpage.moc"

@@ -1,0 +1,153 @@
+#ifndef UPDATETESTRIG_H
+#define UPDATETESTRIG_H
+
+// What the update tests share: a local HTTP server (Python's http.server on a
+// free port, serving a folder), the simulated module (application and
+// bootloader on one pseudo-terminal) with a link connected to it, and a
+// firmware file the bootloader accepts.
+
+#include "bootloaderresponder.h"
+#include "moduleresponder.h"
+#include "osdsimulator.h"
+#include "vuzivevovadu.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace UpdateTestRig {
+
+constexpr int Patience = 30000;  ///< ms; an upper bound for "it happened", never a speed check
+
+class LocalHttpServer
+{
+public:
+    // Serves `root`; false when Python could not start or never said it serves.
+    bool start(const QString &root)
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        port = probe.serverPort();
+        probe.close();
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                       QString::number(port), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("--directory"), root});
+        if (!process.waitForStarted(Patience))
+            return false;
+        QByteArray said;
+        while (!said.contains("Serving HTTP")) {
+            if (!process.waitForReadyRead(Patience))
+                return false;
+            said += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    ~LocalHttpServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(Patience))
+                process.kill();
+            process.waitForFinished(Patience);
+        }
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
+
+private:
+    QProcess process;
+    quint16 port = 0;
+};
+
+// Where the server keeps the description and the firmware files.
+inline QString firmwareFolder(const QString &root)
+{
+    const QString folder = root + QStringLiteral("/VORLANE/QOR_OSD/FirmwareUpdate");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QByteArray configXml(const QString &version, const QString &fileName, const QStringList &notes = {})
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<config name=\"qor-osd\" version=\"%1\">\n"
+                                 "  <files><file name=\"%2\" size=\"0\" path=\"/\"/></files>\n  <update>\n")
+                      .arg(version, fileName);
+    for (const QString &note : notes)
+        xml += QStringLiteral("    <item content=\"%1\"/>\n").arg(note);
+    xml += QStringLiteral("  </update>\n</config>\n");
+    return xml.toUtf8();
+}
+
+// A firmware body of `size` bytes (a multiple of 16) behind its head word.
+inline QByteArray firmwareBody(int size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char(i * 31 + 7);
+    return body;
+}
+
+inline QByteArray firmwareFile(const QByteArray &body)
+{
+    return QByteArray::fromHex("11223344") + body;
+}
+
+// The module on a published pseudo-terminal, and the program's link to it.
+class SimulatedModule
+{
+public:
+    std::shared_ptr<ModuleResponder> module = std::make_shared<ModuleResponder>(OsdParameters(), 12);
+    std::shared_ptr<BootloaderResponder> bootloader = std::make_shared<BootloaderResponder>();
+    OsdSimulator simulator;
+    std::unique_ptr<VUZIVEVovadu> link;
+
+    bool start(int portNumber, const QString &portFolder)
+    {
+        simulator.addResponder(module);
+        simulator.addResponder(bootloader);
+        OsdSimulator::Options options;
+        options.portNumber = portNumber;
+        options.portFolder = portFolder;
+        if (!simulator.start(options))
+            return false;
+        link = std::make_unique<VUZIVEVovadu>();
+        link->start();
+        link->portNameChanged(simulator.portName());
+        return true;
+    }
+
+    // Connects the link and waits until the module answers.
+    bool connectLink()
+    {
+        link->connectCom();
+        return QTest::qWaitFor([this] { return link->isConnected(); }, Patience);
+    }
+
+    ~SimulatedModule()
+    {
+        link.reset();  // stops and waits for the poll loop
+        simulator.stop();
+    }
+};
+
+} // namespace UpdateTestRig
+
+#endif
