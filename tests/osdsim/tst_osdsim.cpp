@@ -83,6 +83,7 @@ private slots:
     void input_splitAndForeignBytes();
     void pty_publishesServesAndCleansUp();
     void pty_vanishes();
+    void pty_fullLineKeepsEveryByte();
 };
 
 void TestOsdSim::reply_data()
@@ -290,6 +291,27 @@ void TestOsdSim::pty_vanishes()
     char byte;
     QVERIFY(::read(fd, &byte, 1) <= 0);
     QVERIFY(!QFileInfo(dir.filePath("COM1")).isSymLink());
+    ::close(fd);
+}
+
+void TestOsdSim::pty_fullLineKeepsEveryByte()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    OsdSimulator sim;
+    OsdSimulator::Options options;
+    options.portFolder = dir.path();
+    QVERIFY(sim.start(options));
+    const int fd = ::open(QFile::encodeName(sim.publishedPath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+
+    // Far more than a pty holds while nobody reads: the rest waits, nothing is cut.
+    QByteArray block(256 * 1024, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i * 7 + i / 251);
+    sim.sendRaw(block);
+    QTest::qWait(100);
+    QCOMPARE(readUntil(fd, int(block.size())), block);
     ::close(fd);
 }
 

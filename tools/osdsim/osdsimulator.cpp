@@ -165,16 +165,20 @@ void OsdSimulator::serve()
     // Named, so a benchmark can tell the simulator's CPU time from the host's.
     pthread_setname_np(pthread_self(), "osdsim");
     char buffer[4096];
+    bool writable = true;  ///< false after the pty refused bytes, until it takes them again
     while (!stopRequested) {
         const qint64 now = monotonicMs();
         int timeout = -1;
         if (!pending.empty())
-            timeout = int(std::max<qint64>(0, pending.front().due - now));
+            timeout = writable ? int(std::max<qint64>(0, pending.front().due - now)) : 10;
 
-        pollfd fds[2] = {{wakeFds[0], POLLIN, 0}, {masterFd, POLLIN, 0}};
+        const short masterEvents = short(POLLIN | (pending.empty() || writable ? 0 : POLLOUT));
+        pollfd fds[2] = {{wakeFds[0], POLLIN, 0}, {masterFd, masterEvents, 0}};
         const int watched = masterFd >= 0 ? 2 : 1;
         if (::poll(fds, watched, timeout) < 0 && errno != EINTR)
             break;
+        // Room again, or at least worth another try.
+        writable = true;
 
         if (fds[0].revents & POLLIN) {
             while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
@@ -208,9 +212,22 @@ void OsdSimulator::serve()
 
         // Write what is due; the rest waits for the next pass.
         const qint64 later = monotonicMs();
-        while (!pending.empty() && pending.front().due <= later && masterFd >= 0) {
-            const QByteArray &bytes = pending.front().bytes;
-            [[maybe_unused]] const ssize_t n = ::write(masterFd, bytes.constData(), size_t(bytes.size()));
+        while (writable && !pending.empty() && pending.front().due <= later && masterFd >= 0) {
+            QByteArray &bytes = pending.front().bytes;
+            const ssize_t n = ::write(masterFd, bytes.constData(), size_t(bytes.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN) {
+                pending.clear();
+                break;
+            }
+            // A full pty (the host is not reading) keeps the rest for later
+            // instead of cutting a reply short.
+            if (n < bytes.size()) {
+                bytes.remove(0, std::max<qsizetype>(0, n));
+                writable = false;
+                break;
+            }
             pending.erase(pending.begin());
         }
         if (masterFd < 0)
