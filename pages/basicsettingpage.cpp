@@ -302,6 +302,8 @@ void BasicSettingPage::onWriteFont()
     case UploadEnd::Aborted:
         break;
     }
+    if (!self)
+        return;  // a receiver of the notice destroyed the page
     uploadTimer->stop();
     ui->pushButtonWriteFont->setEnabled(true);
 }

@@ -82,6 +82,8 @@ private slots:
     void helpPage();
     void refresh_data();
     void refresh();
+    void preview_data();
+    void preview();
     void editDistance_storesEveryStepSendsOnReturnClearsOnAck();
     void voltageByKeypadEnter_sendsTenthsTruncated();
     void layoutControls_data();
@@ -97,6 +99,7 @@ private slots:
     void disconnectMidUpload_endsWithoutNotice();
     void parameterWriteMidUpload_endsInTimeout();
     void pageDestroyedMidUpload_endsCleanly();
+    void pageDestroyedByEndingNotice_endsCleanly();
     void applicationQuitMidUpload_endsCleanly();  // last: the quit stays in force
 
 private:
@@ -391,6 +394,43 @@ void TestBasicSettingPage::refresh()
     const QImage shown = child<QLabel>("labelPicture")->pixmap().toImage();
     QCOMPARE(shown.size(), QSize(369, 206));
     QVERIFY(shown == QImage(preview).convertToFormat(shown.format()));
+}
+
+void TestBasicSettingPage::preview_data()
+{
+    QTest::addColumn<int>("screenType");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QString>("image");
+
+    for (int screenType = 1; screenType <= 2; ++screenType)
+        for (bool left : {true, false})
+            for (bool right : {true, false}) {
+                const QString image = QStringLiteral("://images/s%1_%2.png")
+                                          .arg(screenType)
+                                          .arg(left ? (right ? "lr" : "l") : (right ? "r" : "no"));
+                QTest::newRow(qPrintable(image)) << screenType << left << right << image;
+            }
+}
+
+void TestBasicSettingPage::preview()
+{
+    QFETCH(int, screenType);
+    QFETCH(bool, left);
+    QFETCH(bool, right);
+    QFETCH(QString, image);
+
+    OsdParameters params = moduleStart();
+    params.screenType = quint8(screenType);
+    params.leftIndent = left ? 1 : 0;
+    params.rightIndent = right ? 0xFF : 0;
+    deviceState().modify([&](DeviceState &s) { s.params = params; });
+    page->refreshFromDevice();
+
+    const QImage expected(image);
+    QCOMPARE(expected.size(), QSize(369, 206));
+    const QImage shown = child<QLabel>("labelPicture")->pixmap().toImage();
+    QVERIFY(shown == expected.convertToFormat(shown.format()));
 }
 
 void TestBasicSettingPage::editDistance_storesEveryStepSendsOnReturnClearsOnAck()
@@ -693,6 +733,18 @@ void TestBasicSettingPage::pageDestroyedMidUpload_endsCleanly()
     // The link is left sending the last character or idle: nothing more is uploaded.
     QTest::qWait(200);
     QVERIFY(module->charactersStored() <= stored + 1);
+}
+
+void TestBasicSettingPage::pageDestroyedByEndingNotice_endsCleanly()
+{
+    page->setFontFile(portDir->filePath(QStringLiteral("missing.mcm")));
+    connectLink();
+    QPointer<QPushButton> button = child<QPushButton>("pushButtonWriteFont");
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [this] { delete page.data(); });
+    button->click();
+
+    QVERIFY(page.isNull());
+    QVERIFY(button.isNull());
 }
 
 void TestBasicSettingPage::applicationQuitMidUpload_endsCleanly()
