@@ -45,6 +45,7 @@ private slots:
     void packages_setSoftwareVersion_data();
     void packages_setSoftwareVersion();
     void updateOnline_startsUpdaterDetached();
+    void firmwareLabel_opensDialogWithLastCheck();
 
 private:
     template <typename T>
@@ -324,7 +325,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     if (connected)
         QVERIFY(rig->connectLink());
     if (!reachable) {
-        QTcpServer closed;
+        QTcpServer closed;  // a port nobody listens on once this goes out of scope
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         qputenv("QOR_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()).toUtf8());
     }
@@ -377,6 +378,28 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
     QVERIFY(QFile::setPermissions(QStringLiteral("Updater"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("updater-ran")), Patience);
+}
+
+void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
+{
+    QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"),
+                      configXml("121", "fw.osdf", {"Note"})));
+    QVERIFY(rig->connectLink());
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    page->refreshInformation();
+    QVERIFY(finished.wait(Patience));
+
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        shown = dialog->findChild<QLabel *>(QStringLiteral("label_3"))->text() + QLatin1Char('|')
+                + dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
+    });
+    QTest::mouseClick(child<ClickedLabel>("labelUpdateFirmware"), Qt::LeftButton);
+    QCOMPARE(shown.trimmed(), QStringLiteral("1.20|The latest firmware version: 1.21\nUpdate:\nNote"));
 }
 
 QTEST_MAIN(TestUpdateSettingPage)

@@ -1,0 +1,286 @@
+// The firmware download dialog offscreen: the versions it shows, a refresh
+// against a local HTTP server, downloads into firmware/ (complete or not at
+// all) and an upgrade of the simulated module that ends with the link
+// connected again.
+#include "bootflashdialog.h"
+
+#include "updatetestrig.h"
+
+#include <QLabel>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace UpdateTestRig;
+
+namespace {
+
+constexpr int SimPort = 6;
+
+// Announces more bytes than it sends, then hangs up: a download cut short.
+class ShortBodyServer : public QTcpServer
+{
+public:
+    ShortBodyServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"
+                                  "only ten b");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+} // namespace
+
+class TestBootflashDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setLatest_showsVersionAndNotes_data();
+    void setLatest_showsVersionAndNotes();
+    void refresh_showsServerState_data();
+    void refresh_showsServerState();
+    void download_completeFileOrNone_data();
+    void download_completeFileOrNone();
+    void upgrade_reconnectsLinkAtEnd_data();
+    void upgrade_reconnectsLinkAtEnd();
+    void close_duringUpgrade_stopsAndReconnects();
+
+private:
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *widget = dialog->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QString text() const { return child<QTextEdit>("textEdit")->toPlainText(); }
+    QPushButton *actionButton() const { return child<QPushButton>("pushButtonDownloadFirmware"); }
+    QStringList firmwareFolderEntries() const
+    {
+        return QDir(QStringLiteral("firmware")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    void download(const QString &name);
+
+    QTemporaryDir work;
+    QString httpRoot;
+    QString originalDir;
+    LocalHttpServer server;
+    std::unique_ptr<QTemporaryDir> runDir;
+    std::unique_ptr<SimulatedModule> rig;
+    BootflashDialog *dialog = nullptr;
+};
+
+void TestBootflashDialog::initTestCase()
+{
+    QVERIFY(work.isValid());
+    originalDir = QDir::currentPath();
+    httpRoot = work.filePath(QStringLiteral("http"));
+    QDir().mkpath(httpRoot);
+    QVERIFY(server.start(httpRoot));
+    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+}
+
+void TestBootflashDialog::init()
+{
+    runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
+    QVERIFY(runDir->isValid());
+    QVERIFY(QDir::setCurrent(runDir->path()));
+    QDir(runDir->path()).mkpath(QStringLiteral("com"));
+    qputenv("QOR_COM_DIR", QFile::encodeName(runDir->filePath(QStringLiteral("com"))));
+    QFile::remove(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"));
+
+    rig = std::make_unique<SimulatedModule>();
+    QVERIFY(rig->start(SimPort, runDir->filePath(QStringLiteral("com"))));
+    dialog = new BootflashDialog(nullptr);
+    dialog->setLink(rig->link.get());
+    dialog->setCurrentVersion(12);
+    dialog->show();
+}
+
+void TestBootflashDialog::cleanup()
+{
+    delete dialog;
+    dialog = nullptr;
+    rig.reset();
+    QDir::setCurrent(originalDir);
+    runDir.reset();
+    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+}
+
+void TestBootflashDialog::download(const QString &name)
+{
+    dialog->setLatest(121, name, QString());
+    QCOMPARE(actionButton()->text(), QStringLiteral("DownLoad"));
+    actionButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(actionButton()->isEnabled(), Patience);
+}
+
+void TestBootflashDialog::setLatest_showsVersionAndNotes_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("no check yet") << 0 << "" << false;
+    QTest::newRow("99 is no version") << 99 << "" << false;
+    QTest::newRow("1.21 with a note") << 121 << "The latest firmware version: 1.21\nUpdate:\nFaster font upload" << true;
+}
+
+void TestBootflashDialog::setLatest_showsVersionAndNotes()
+{
+    QFETCH(int, version);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+
+    QCOMPARE(child<QLabel>("label_3")->text(), QStringLiteral("1.20"));
+    dialog->setLatest(quint16(version), QStringLiteral("fw.osdf"), QStringLiteral("Faster font upload\r\n"));
+    QCOMPARE(this->text().trimmed(), text);
+    QCOMPARE(actionButton()->isEnabled(), enabled);
+}
+
+void TestBootflashDialog::refresh_showsServerState_data()
+{
+    QTest::addColumn<QByteArray>("config");  // empty: nothing served (404)
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("1.20 is not newer") << configXml("120", "fw.osdf") << "No updates available!" << true;
+    QTest::newRow("1.21 with two notes")
+        << configXml("121", "fw.osdf", {"A", "B"}) << "The latest firmware version: 1.21\nUpdate:\nA\nB" << true;
+    QTest::newRow("other product") << QByteArray("<c name=\"x\" version=\"500\"/>")
+                                   << "Checking for firmware updates..." << true;
+    QTest::newRow("broken xml") << QByteArray("<c name=\"qor-osd\"") << "Checking for firmware updates..." << false;
+    QTest::newRow("http 404") << QByteArray() << "Server error: Can Not Check Update Information!" << false;
+}
+
+void TestBootflashDialog::refresh_showsServerState()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+
+    if (!config.isEmpty())
+        QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"), config));
+    auto *refresh = child<QPushButton>("pushButtonRefresh");
+    refresh->click();
+    QCOMPARE(this->text(), QStringLiteral("Checking for firmware updates..."));
+    // The check is over once no request is left on the dialog's network manager.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChildren<QNetworkReply *>().isEmpty(), Patience);
+    QCOMPARE(this->text().trimmed(), text);
+    QCOMPARE(actionButton()->isEnabled(), enabled);
+    QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
+}
+
+void TestBootflashDialog::download_completeFileOrNone_data()
+{
+    QTest::addColumn<QString>("latestName");
+    QTest::addColumn<QString>("served");  // path under the server's firmware folder; empty: not served
+    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<QString>("saved");   // under firmware/; empty: nothing may be there
+
+    QTest::newRow("plain name") << "fw.osdf" << "fw.osdf" << false << "fw.osdf";
+    QTest::newRow("sub-folder saved under its last part") << "v2/fw.osdf" << "v2/fw.osdf" << false << "fw.osdf";
+    QTest::newRow("http 404") << "fw.osdf" << "" << false << "";
+    QTest::newRow("cut short") << "fw.osdf" << "fw.osdf" << true << "";
+}
+
+void TestBootflashDialog::download_completeFileOrNone()
+{
+    QFETCH(QString, latestName);
+    QFETCH(QString, served);
+    QFETCH(bool, cutShort);
+    QFETCH(QString, saved);
+
+    const QByteArray bytes = firmwareFile(firmwareBody(4096));
+    const QString servedPath = firmwareFolder(httpRoot) + QLatin1Char('/') + served;
+    if (!served.isEmpty())
+        QVERIFY(writeFile(servedPath, bytes));
+    ShortBodyServer shortServer;
+    if (cutShort) {
+        QVERIFY(shortServer.listen(QHostAddress::LocalHost, 0));
+        qputenv("QOR_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(shortServer.serverPort()).toUtf8());
+    }
+
+    download(latestName);
+    if (!served.isEmpty())
+        QFile::remove(servedPath);
+
+    if (saved.isEmpty()) {
+        QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Download failed!"));
+        QCOMPARE(actionButton()->text(), QStringLiteral("DownLoad"));
+        QCOMPARE(firmwareFolderEntries(), QStringList());
+    } else {
+        QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Download firmware file OK!"));
+        QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
+        QCOMPARE(firmwareFolderEntries(), QStringList{saved});
+        QCOMPARE(readFile(QStringLiteral("firmware/") + saved), bytes);
+    }
+    QVERIFY(!child<QProgressBar>("progressBar")->isVisible());
+}
+
+void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()
+{
+    QTest::addColumn<QString>("latestName");
+    QTest::newRow("plain name") << "fw.osdf";
+    // Flashed from where it was saved, not from a sub-folder that does not exist locally.
+    QTest::newRow("sub-folder") << "v2/fw.osdf";
+}
+
+void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
+{
+    QFETCH(QString, latestName);
+    const QByteArray body = firmwareBody(256);
+    QVERIFY(writeFile(firmwareFolder(httpRoot) + QLatin1Char('/') + latestName, firmwareFile(body)));
+    QVERIFY(rig->connectLink());
+    download(latestName);
+    QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
+
+    actionButton()->click();
+    QCOMPARE(actionButton()->text(), QStringLiteral("Stop Upgrade"));
+    QVERIFY(!rig->link->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(text().endsWith(QLatin1String("\nExit")), Patience);
+    QVERIFY(text().contains(QLatin1String("Upgraded OK\nExit")));
+    QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->link->isConnected(), Patience);
+    rig->link->closePort();
+    rig->simulator.stop();
+    QCOMPARE(rig->bootloader->image().left(body.size()), body);
+}
+
+void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
+{
+    rig->bootloader->setPaceBaud(115200);
+    QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/big.osdf"), firmwareFile(firmwareBody(64 * 1024))));
+    QVERIFY(rig->connectLink());
+    download(QStringLiteral("big.osdf"));
+    actionButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QProgressBar>("progressBar")->value() > 0, Patience);
+    QVERIFY(!child<QPushButton>("pushButtonRefresh")->isEnabled());
+
+    delete dialog;  // stops the run and waits for it
+    dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(rig->link->isConnected(), Patience);
+}
+
+QTEST_MAIN(TestBootflashDialog)
+#include "tst_bootflashdialog.moc"
