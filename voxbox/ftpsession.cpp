@@ -503,7 +503,7 @@ void FtpSession::transferDone(int curlCode)
         finishCurrent(code != CURLE_OK, QStringLiteral("Login failed:\n") + reason);
         return;
     case Mkdir:
-        if (code == CURLE_OK && reply == 257)
+        if (code == CURLE_OK && reply >= 200 && reply < 300)   // 257 as a rule; any completion counts
             finishCurrent(false);
         else
             finishCurrent(true, QStringLiteral("Creating directory failed:\n") + reason);
