@@ -103,7 +103,8 @@ void VUZIVEVovadu::stop()
 
 void VUZIVEVovadu::setPollPeriod(int milliseconds)
 {
-    pollPeriod = qMax(1, milliseconds);
+    // Capped well below the destructor's 2 s wait: one sleep must never outlast it.
+    pollPeriod = qBound(1, milliseconds, 1000);
 }
 
 void VUZIVEVovadu::setTimeoutPolls(int polls)
