@@ -127,6 +127,97 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>BootflashDialog</name>
+    <message>
+        <source>Bootflash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware Upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current Version:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--------</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DownLoad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The latest firmware version: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking for firmware updates...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>State error:#001!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download firmware file name error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do not exsit right file folder!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware file open failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server error: Can Not Check Update Information!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download firmware file OK!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No updates available!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port name error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VUZIVEVovadu</name>
     <message>
         <source>Cannot open %1: no such port</source>
@@ -297,6 +388,122 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Online Upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware File(*.osdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware File: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware not exist!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port name error! Make sure you have select right port!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New firmware available!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM%1 open OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM%1 open error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send Check Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recv Check Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Timeout Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File open OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erase Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Size Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Length Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrading now, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgraded OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flash Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Head Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to App Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Error, please check module connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>State Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrade Progress: %1%</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -141,6 +141,97 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>BootflashDialog</name>
+    <message>
+        <source>Bootflash</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Current Version:</source>
+        <translation>当前版本：</translation>
+    </message>
+    <message>
+        <source>--------</source>
+        <translation>--------</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>DownLoad</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>The latest firmware version: </source>
+        <translation>最新固件版本：</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Checking for firmware updates...</source>
+        <translation>正在检查固件更新...</translation>
+    </message>
+    <message>
+        <source>State error:#001!</source>
+        <translation>状态错误:#001！</translation>
+    </message>
+    <message>
+        <source>Download firmware file name error!</source>
+        <translation>下载的固件文件名错误！</translation>
+    </message>
+    <message>
+        <source>Do not exsit right file folder!</source>
+        <translation>固件文件夹不存在且无法创建！</translation>
+    </message>
+    <message>
+        <source>Firmware file open failed!</source>
+        <translation>固件文件打开失败！</translation>
+    </message>
+    <message>
+        <source>Server error: Can Not Check Update Information!</source>
+        <translation>服务器错误：无法检查更新信息！</translation>
+    </message>
+    <message>
+        <source>Download failed!</source>
+        <translation>下载失败！</translation>
+    </message>
+    <message>
+        <source>Download firmware file OK!</source>
+        <translation>固件文件下载成功！</translation>
+    </message>
+    <message>
+        <source>Start Upgrade</source>
+        <translation>开始升级</translation>
+    </message>
+    <message>
+        <source>No updates available!</source>
+        <translation>没有可用的更新！</translation>
+    </message>
+    <message>
+        <source>Port name error!</source>
+        <translation>端口名称错误！</translation>
+    </message>
+    <message>
+        <source>Stop Upgrade</source>
+        <translation>停止升级</translation>
+    </message>
+    <message>
+        <source>Update:</source>
+        <translation>更新内容：</translation>
+    </message>
+</context>
+<context>
     <name>VUZIVEVovadu</name>
     <message>
         <source>Cannot open %1: no such port</source>
@@ -312,6 +403,122 @@ QPushButton:pressed {
     <message>
         <source>Online Upgrade</source>
         <translation>在线升级</translation>
+    </message>
+    <message>
+        <source>Firmware File(*.osdf)</source>
+        <translation>固件文件(*.osdf)</translation>
+    </message>
+    <message>
+        <source>Firmware File: </source>
+        <translation>固件文件：</translation>
+    </message>
+    <message>
+        <source>Firmware not exist!</source>
+        <translation>固件文件不存在！</translation>
+    </message>
+    <message>
+        <source>Port name error! Make sure you have select right port!</source>
+        <translation>端口名称错误！请确认选择了正确的端口！</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>New firmware available!</source>
+        <translation>有新固件可用！</translation>
+    </message>
+    <message>
+        <source>No Update</source>
+        <translation>无更新</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>COM%1 open OK</source>
+        <translation>COM%1 打开成功</translation>
+    </message>
+    <message>
+        <source>COM%1 open error</source>
+        <translation>COM%1 打开失败</translation>
+    </message>
+    <message>
+        <source>Version Error</source>
+        <translation>版本错误</translation>
+    </message>
+    <message>
+        <source>Send Check Error</source>
+        <translation>发送校验错误</translation>
+    </message>
+    <message>
+        <source>Recv Check Error</source>
+        <translation>接收校验错误</translation>
+    </message>
+    <message>
+        <source>Timeout Error</source>
+        <translation>超时错误</translation>
+    </message>
+    <message>
+        <source>File Error</source>
+        <translation>文件错误</translation>
+    </message>
+    <message>
+        <source>File open OK</source>
+        <translation>文件打开成功</translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation>文件打开失败</translation>
+    </message>
+    <message>
+        <source>Erase Error</source>
+        <translation>擦除错误</translation>
+    </message>
+    <message>
+        <source>File Size Error</source>
+        <translation>文件大小错误</translation>
+    </message>
+    <message>
+        <source>Length Error</source>
+        <translation>长度错误</translation>
+    </message>
+    <message>
+        <source>Upgrading now, please wait...</source>
+        <translation>正在升级，请稍候...</translation>
+    </message>
+    <message>
+        <source>Upgraded OK</source>
+        <translation>升级成功</translation>
+    </message>
+    <message>
+        <source>Address Error</source>
+        <translation>地址错误</translation>
+    </message>
+    <message>
+        <source>Flash Error</source>
+        <translation>烧写错误</translation>
+    </message>
+    <message>
+        <source>Head Error</source>
+        <translation>程序头错误</translation>
+    </message>
+    <message>
+        <source>Go to App Error</source>
+        <translation>跳转应用程序错误</translation>
+    </message>
+    <message>
+        <source>Device Error, please check module connection</source>
+        <translation>设备错误，请检查模块连接</translation>
+    </message>
+    <message>
+        <source>State Error</source>
+        <translation>状态错误</translation>
+    </message>
+    <message>
+        <source>Upgrade Progress: %1%</source>
+        <translation>升级进度：%1%</translation>
     </message>
 </context>
 </TS>
