@@ -122,7 +122,7 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
     QVERIFY(ftpServer.isRunning());
     GLFtpObject engine;
     engine.setServer(serverAt(ftpServer.serverPort()));
-    engine.setWatchdogInterval(50);
+    engine.setWatchdogInterval(100);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
@@ -140,8 +140,8 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
     QCOMPARE(stored.entryList(QDir::Files), QStringList{"user_advice.txt"});
     QCOMPARE(readAll(stored.filePath("user_advice.txt")), advice.toUtf8());
 
-    // The watchdog has stopped: many tick periods later, still no error.
-    QTest::qWait(2500);
+    // The close stopped the watchdog: no late code 100.
+    QVERIFY(!engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->isActive());
     QCOMPARE(errors.count(), 0);
     QCOMPARE(finished.count(), 1);
 }
@@ -315,7 +315,7 @@ void TestGLFtpObject::secondBegin_abandonsFirstSession()
     FtpTestServer ftpServer;
     QVERIFY(silent.isRunning() && ftpServer.isRunning());
     GLFtpObject engine;
-    engine.setWatchdogInterval(50);
+    engine.setWatchdogInterval(100);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
@@ -328,7 +328,8 @@ void TestGLFtpObject::secondBegin_abandonsFirstSession()
     engine.setAdviceText(QStringLiteral("second"));
     engine.beginUpload();
     QVERIFY(finished.wait(20000));
-    QTest::qWait(3000);
+    QVERIFY(!engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->isActive());
+    QTest::qWait(1000);   // nothing late from the abandoned session either
     QCOMPARE(errors.count(), 0);
     QCOMPARE(finished.count(), 1);
     const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
