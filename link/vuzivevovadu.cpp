@@ -22,6 +22,8 @@ enum Status : quint16 {
     StatusDisconnected = 255,
 };
 
+constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
+
 } // namespace
 
 VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
@@ -197,7 +199,9 @@ void VUZIVEVovadu::writePendingPolls()
             continue;
         if (poll.announceWriteParams)
             emit statusChangedText(StatusParamsUploading);
-        if (port && port->isOpen()) {
+        // A device that stopped taking bytes gets no backlog of stale polls:
+        // when it drains, the next frame carries the current state anyway.
+        if (port && port->isOpen() && port->bytesToWrite() < MaxWriteBacklog) {
             port->write(poll.frame);
             // Out now rather than on the next pass of the event loop.
             port->flush();
