@@ -74,6 +74,8 @@ bool OsdSimulator::start(const Options &chosen, QString *error)
         if (!QFile::link(slavePath, linkPath)) {
             linkPath.clear();
             closePty();
+            closeFd(wakeFds[0]);
+            closeFd(wakeFds[1]);
             return fail(QStringLiteral("cannot publish %1 in %2").arg(portName(), folder));
         }
         published = true;
