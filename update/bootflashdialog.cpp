@@ -231,12 +231,7 @@ void BootflashDialog::startRequest(const QUrl &url, int timeoutMs)
 // Drops the request in flight and whatever it wrote so far.
 void BootflashDialog::abandonRequest()
 {
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        reply = nullptr;
-    }
+    UpdateServer::abandon(reply, this);
     delete configFile;
     configFile = nullptr;
     delete firmwareFile;  // never committed: the partial file goes with it
@@ -279,15 +274,8 @@ void BootflashDialog::httpFinished()
 
 void BootflashDialog::configFinished()
 {
-    configFile->write(reply->readAll());
-    configFile->flush();
-    const bool complete = UpdateServer::succeeded(reply, configFile->size());
-    configFile->seek(0);
-    const QByteArray xml = configFile->readAll();
-    reply->deleteLater();
-    reply = nullptr;
-    delete configFile;
-    configFile = nullptr;
+    bool complete = false;
+    const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
     if (!complete) {
         textEdit->setText(tr("Server error: Can Not Check Update Information!"));
         return;

@@ -72,4 +72,28 @@ QTemporaryFile *createConfigTempFile(QObject *parent)
     return file;
 }
 
+void abandon(QPointer<QNetworkReply> &reply, QObject *receiver)
+{
+    if (!reply)
+        return;
+    reply->disconnect(receiver);
+    reply->abort();
+    reply->deleteLater();
+    reply = nullptr;
+}
+
+QByteArray finishDescription(QPointer<QNetworkReply> &reply, QTemporaryFile *&file, bool *complete)
+{
+    file->write(reply->readAll());
+    file->flush();
+    *complete = succeeded(reply, file->size());
+    file->seek(0);
+    const QByteArray xml = file->readAll();
+    reply->deleteLater();
+    reply = nullptr;
+    delete file;
+    file = nullptr;
+    return xml;
+}
+
 } // namespace UpdateServer

@@ -1,6 +1,7 @@
 #ifndef UPDATESERVER_H
 #define UPDATESERVER_H
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -31,6 +32,16 @@ bool succeeded(QNetworkReply *reply, qint64 bytesReceived);
 // null when none can be made. Unique, so checks running side by side never
 // write into each other's file.
 QTemporaryFile *createConfigTempFile(QObject *parent);
+
+// Aborts a request in flight, quietly for `receiver` (none of its slots hear
+// of it), schedules it for deletion and forgets it.
+void abandon(QPointer<QNetworkReply> &reply, QObject *receiver);
+
+// Ends a description download: the reply's last bytes go into the file, which
+// is read back and removed; the reply is scheduled for deletion. Both
+// pointers are null afterwards. `complete` tells whether the whole
+// description arrived (see succeeded()).
+QByteArray finishDescription(QPointer<QNetworkReply> &reply, QTemporaryFile *&file, bool *complete);
 
 constexpr qint64 MaxConfigBytes = 1 << 20;  ///< a description is a few hundred bytes; more is not one
 constexpr int CheckTimeoutMs = 15000;     ///< no byte of the description for this long ends the check

@@ -334,12 +334,7 @@ void updatesettingpage::startRequest(const QUrl &url)
 
 void updatesettingpage::abandonOnlineCheck()
 {
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        reply = nullptr;
-    }
+    UpdateServer::abandon(reply, this);
     delete configFile;  // removes the file
     configFile = nullptr;
 }
@@ -359,16 +354,8 @@ void updatesettingpage::httpFinished()
         abandonOnlineCheck();
         return;
     }
-    configFile->write(reply->readAll());
-    configFile->flush();
-    const bool complete = UpdateServer::succeeded(reply, configFile->size());
-    configFile->seek(0);
-    const QByteArray xml = configFile->readAll();
-    reply->deleteLater();
-    reply = nullptr;
-    delete configFile;
-    configFile = nullptr;
-
+    bool complete = false;
+    const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
     // A failed or cut-off download says nothing about the server's firmware.
     if (complete)
         parseUpdateConfig(xml);

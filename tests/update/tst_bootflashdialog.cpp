@@ -81,36 +81,20 @@ private:
     }
     void download(const QString &name);
 
-    QTemporaryDir work;
-    QString httpRoot;
-    QString originalDir;
-    LocalHttpServer server;
-    std::unique_ptr<QTemporaryDir> runDir;
-    std::unique_ptr<SimulatedModule> rig;
+    UpdateWorld world;
+    SimulatedModule *rig = nullptr;
     BootflashDialog *dialog = nullptr;
 };
 
 void TestBootflashDialog::initTestCase()
 {
-    QVERIFY(work.isValid());
-    originalDir = QDir::currentPath();
-    httpRoot = work.filePath(QStringLiteral("http"));
-    QDir().mkpath(httpRoot);
-    QVERIFY(server.start(httpRoot));
-    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+    QVERIFY(world.startServer());
 }
 
 void TestBootflashDialog::init()
 {
-    runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
-    QVERIFY(runDir->isValid());
-    QVERIFY(QDir::setCurrent(runDir->path()));
-    QDir(runDir->path()).mkpath(QStringLiteral("com"));
-    qputenv("QOR_COM_DIR", QFile::encodeName(runDir->filePath(QStringLiteral("com"))));
-    QFile::remove(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"));
-
-    rig = std::make_unique<SimulatedModule>();
-    QVERIFY(rig->start(SimPort, runDir->filePath(QStringLiteral("com"))));
+    QVERIFY(world.startTest(SimPort));
+    rig = world.rig.get();
     dialog = new BootflashDialog(nullptr);
     dialog->setLink(rig->link.get());
     dialog->setCurrentVersion(12);
@@ -121,10 +105,7 @@ void TestBootflashDialog::cleanup()
 {
     delete dialog;
     dialog = nullptr;
-    rig.reset();
-    QDir::setCurrent(originalDir);
-    runDir.reset();
-    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+    world.endTest();
 }
 
 void TestBootflashDialog::download(const QString &name)
@@ -180,7 +161,7 @@ void TestBootflashDialog::refresh_showsServerState()
     QFETCH(bool, enabled);
 
     if (!config.isEmpty())
-        QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"), config));
+        QVERIFY(world.serveConfig(config));
     auto *refresh = child<QPushButton>("pushButtonRefresh");
     refresh->click();
     QCOMPARE(this->text(), QStringLiteral("Checking for firmware updates..."));
@@ -212,7 +193,7 @@ void TestBootflashDialog::download_completeFileOrNone()
     QFETCH(QString, saved);
 
     const QByteArray bytes = firmwareFile(firmwareBody(4096));
-    const QString servedPath = firmwareFolder(httpRoot) + QLatin1Char('/') + served;
+    const QString servedPath = world.served(served);
     if (!served.isEmpty())
         QVERIFY(writeFile(servedPath, bytes));
     ShortBodyServer shortServer;
@@ -250,7 +231,7 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
 {
     QFETCH(QString, latestName);
     const QByteArray body = firmwareBody(256);
-    QVERIFY(writeFile(firmwareFolder(httpRoot) + QLatin1Char('/') + latestName, firmwareFile(body)));
+    QVERIFY(writeFile(world.served(latestName), firmwareFile(body)));
     QVERIFY(rig->connectLink());
     download(latestName);
     QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
@@ -270,7 +251,7 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
 void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
 {
     rig->bootloader->setPaceBaud(115200);
-    QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/big.osdf"), firmwareFile(firmwareBody(64 * 1024))));
+    QVERIFY(writeFile(world.served(QStringLiteral("big.osdf")), firmwareFile(firmwareBody(64 * 1024))));
     QVERIFY(rig->connectLink());
     download(QStringLiteral("big.osdf"));
     actionButton()->click();

@@ -60,37 +60,21 @@ private:
     void chooseFile(const QString &path);
     void waitForExit();
 
-    QTemporaryDir work;
-    QString httpRoot;
-    QString originalDir;
-    LocalHttpServer server;
-    std::unique_ptr<QTemporaryDir> runDir;
-    std::unique_ptr<SimulatedModule> rig;
+    UpdateWorld world;
+    SimulatedModule *rig = nullptr;
     updatesettingpage *page = nullptr;
 };
 
 void TestUpdateSettingPage::initTestCase()
 {
-    QVERIFY(work.isValid());
-    originalDir = QDir::currentPath();
-    httpRoot = work.filePath(QStringLiteral("http"));
-    QDir().mkpath(httpRoot);
-    QVERIFY(server.start(httpRoot));
-    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+    QVERIFY(world.startServer());
 }
 
 void TestUpdateSettingPage::init()
 {
-    runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
-    QVERIFY(runDir->isValid());
-    QVERIFY(QDir::setCurrent(runDir->path()));
-    QDir(runDir->path()).mkpath(QStringLiteral("com"));
-    qputenv("QOR_COM_DIR", QFile::encodeName(runDir->filePath(QStringLiteral("com"))));
-    QFile::remove(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"));
+    QVERIFY(world.startTest(SimPort));
+    rig = world.rig.get();
     deviceState().modify([](DeviceState &s) { s.firmwareVersion = 12; });
-
-    rig = std::make_unique<SimulatedModule>();
-    QVERIFY(rig->start(SimPort, runDir->filePath(QStringLiteral("com"))));
     page = new updatesettingpage(nullptr, rig->link.get(), 0);
     page->show();
 }
@@ -99,10 +83,8 @@ void TestUpdateSettingPage::cleanup()
 {
     delete page;  // waits for a run still going
     page = nullptr;
-    rig.reset();
     updatesettingpage::setFirmwareChooser(nullptr);
-    QDir::setCurrent(originalDir);
-    runDir.reset();
+    world.endTest();
 }
 
 void TestUpdateSettingPage::chooseFile(const QString &path)
@@ -231,7 +213,7 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
     QFETCH(bool, portTaken);
     QFETCH(QStringList, log);
 
-    const QString path = runDir->filePath(QStringLiteral("fw.osdf"));
+    const QString path = world.local(QStringLiteral("fw.osdf"));
     if (fileExists)
         QVERIFY(writeFile(path, firmwareFile(firmwareBody(32))));
     chooseFile(path);
@@ -251,7 +233,7 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
 void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
 {
     const QByteArray body = firmwareBody(256);
-    const QString path = runDir->filePath(QStringLiteral("fw.osdf"));
+    const QString path = world.local(QStringLiteral("fw.osdf"));
     QVERIFY(writeFile(path, firmwareFile(body)));
     chooseFile(path);
     QVERIFY(rig->connectLink());
@@ -280,7 +262,7 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
 {
     // Paced like a real wire, so the run is still loading when the button is pressed.
     rig->bootloader->setPaceBaud(115200);
-    const QString path = runDir->filePath(QStringLiteral("fw.osdf"));
+    const QString path = world.local(QStringLiteral("fw.osdf"));
     QVERIFY(writeFile(path, firmwareFile(firmwareBody(64 * 1024))));
     chooseFile(path);
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
@@ -321,7 +303,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     QFETCH(QString, label);
 
     if (!config.isEmpty())
-        QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"), config));
+        QVERIFY(world.serveConfig(config));
     if (connected)
         QVERIFY(rig->connectLink());
     if (!reachable) {
@@ -334,7 +316,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
-    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+    world.useServer();
 
     QCOMPARE(child<ClickedLabel>("labelUpdateFirmware")->text(), label);
     QCOMPARE(child<QLabel>("label_11")->text(), QStringLiteral("1.20"));
@@ -382,8 +364,7 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
 
 void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
 {
-    QVERIFY(writeFile(firmwareFolder(httpRoot) + QStringLiteral("/QOR_OSD_updateConfig.xml"),
-                      configXml("121", "fw.osdf", {"Note"})));
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf", {"Note"})));
     QVERIFY(rig->connectLink());
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -146,6 +147,62 @@ public:
         link.reset();  // stops and waits for the poll loop
         simulator.stop();
     }
+};
+
+// One local HTTP server for the whole test program; per test a fresh working
+// directory (the program's "./"), a port folder and the simulated module.
+class UpdateWorld
+{
+public:
+    std::unique_ptr<SimulatedModule> rig;
+
+    bool startServer()
+    {
+        if (!work.isValid())
+            return false;
+        originalDir = QDir::currentPath();
+        httpRoot = work.filePath(QStringLiteral("http"));
+        QDir().mkpath(httpRoot);
+        if (!server.start(httpRoot))
+            return false;
+        useServer();
+        return true;
+    }
+    void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
+
+    bool startTest(int simPort)
+    {
+        runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
+        if (!runDir->isValid() || !QDir::setCurrent(runDir->path()))
+            return false;
+        const QString ports = runDir->filePath(QStringLiteral("com"));
+        QDir().mkpath(ports);
+        qputenv("QOR_COM_DIR", QFile::encodeName(ports));
+        QFile::remove(served(QStringLiteral("QOR_OSD_updateConfig.xml")));
+        useServer();
+        rig = std::make_unique<SimulatedModule>();
+        return rig->start(simPort, ports);
+    }
+    // After the widget under test is gone.
+    void endTest()
+    {
+        rig.reset();
+        QDir::setCurrent(originalDir);
+        runDir.reset();
+    }
+
+    // A file the server hands out from its firmware folder.
+    QString served(const QString &name) const { return firmwareFolder(httpRoot) + QLatin1Char('/') + name; }
+    bool serveConfig(const QByteArray &xml) const { return writeFile(served(QStringLiteral("QOR_OSD_updateConfig.xml")), xml); }
+    QString local(const QString &name) const { return runDir->filePath(name); }
+    QString serverUrl() const { return server.baseUrl(); }
+
+private:
+    QTemporaryDir work;
+    QString httpRoot;
+    QString originalDir;
+    LocalHttpServer server;
+    std::unique_ptr<QTemporaryDir> runDir;
 };
 
 } // namespace UpdateTestRig
