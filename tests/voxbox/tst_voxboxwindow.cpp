@@ -67,6 +67,7 @@ private slots:
     void submitEnabled_needsTextAndContact();
     void submit_composesAdviceFilesFirst();
     void addPics_refusalShownInNoticeBox();
+    void addFiles_plainDialogThenTipForFourth();
     void window_fixedAndCentred();
     void window_switchesPagesAndShowsResults();
     void window_submissionReachesServer_showsSuccess();
@@ -294,6 +295,36 @@ void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
     child<QPushButton>(&form, "pushButtonAddPic")->click();
     QCOMPARE(captions.size(), 1);
     QCOMPARE(QToolTip::text(), QString("Only support uploading 3 pictures!"));
+}
+
+void TestVoxboxWindow::addFiles_plainDialogThenTipForFourth()
+{
+    GLUserFeedbackClient form;
+    form.show();
+    QStringList chosen;
+    for (const char *name : {"f1.log", "f2", "f3.tar.gz"}) {
+        writeFile(dir.filePath(name), 100);
+        chosen << dir.filePath(name);
+    }
+    QList<QWidget *> parents;
+    QStringList captions, filters;
+    form.setFileChooser([&](QWidget *parent, const QString &caption, const QString &filter) {
+        parents << parent;
+        captions << caption;
+        filters << filter;
+        return chosen.value(captions.size() - 1);
+    });
+    auto *addFile = child<QPushButton>(&form, "pushButtonAddFile");
+    for (int i = 0; i < 4; ++i)
+        addFile->click();
+
+    // The file dialog has no parent and no filter; the fourth click opens none.
+    QCOMPARE(captions, QStringList(3, "Open File"));
+    QCOMPARE(filters, QStringList(3, QString()));
+    QCOMPARE(parents, (QList<QWidget *>{nullptr, nullptr, nullptr}));
+    QCOMPARE(form.files(), chosen);
+    QCOMPARE(QToolTip::text(), QString("Only support uploading 3 attachments!"));
+    QCOMPARE(child<QLabel>(&form, "labelFileName2")->text(), QString("f2(100 B)"));
 }
 
 void TestVoxboxWindow::window_fixedAndCentred()
