@@ -177,7 +177,7 @@ void BootflashDialog::refreshXml()
     configFile = UpdateServer::createConfigTempFile(this);
     if (!configFile)
         return;
-    startRequest(url, UpdateServer::CheckTimeoutMs);
+    startRequest(url, UpdateServer::checkTimeoutMs());
 }
 
 void BootflashDialog::downloadFirmware()
@@ -215,7 +215,7 @@ void BootflashDialog::downloadFirmware()
     }
     firmwareBytes = 0;
     pushButtonDownloadFirmware->setEnabled(false);
-    startRequest(url, UpdateServer::DownloadTimeoutMs);
+    startRequest(url, UpdateServer::downloadTimeoutMs());
     progressBar->setRange(0, 0);
     progressBar->show();
 }

@@ -13,6 +13,8 @@ namespace {
 const char DefaultBase[] = "http://update.vorlane.com/";
 const char FirmwareFolder[] = "VORLANE/QOR_OSD/FirmwareUpdate/";
 const char ConfigName[] = "QOR_OSD_updateConfig.xml";
+int checkTimeout = 15000;     ///< ms
+int downloadTimeout = 30000;  ///< ms
 } // namespace
 
 namespace UpdateServer {
@@ -39,6 +41,22 @@ QUrl firmwareUrl(const QString &fileName)
     QUrl relative;
     relative.setPath(QLatin1String(FirmwareFolder) + fileName);
     return baseUrl().resolved(relative);
+}
+
+int checkTimeoutMs()
+{
+    return checkTimeout;
+}
+
+int downloadTimeoutMs()
+{
+    return downloadTimeout;
+}
+
+void setTimeouts(int checkMs, int downloadMs)
+{
+    checkTimeout = checkMs;
+    downloadTimeout = downloadMs;
 }
 
 QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs)

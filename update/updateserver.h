@@ -44,8 +44,11 @@ void abandon(QPointer<QNetworkReply> &reply, QObject *receiver);
 QByteArray finishDescription(QPointer<QNetworkReply> &reply, QTemporaryFile *&file, bool *complete);
 
 constexpr qint64 MaxConfigBytes = 1 << 20;  ///< a description is a few hundred bytes; more is not one
-constexpr int CheckTimeoutMs = 15000;     ///< no byte of the description for this long ends the check
-constexpr int DownloadTimeoutMs = 30000;  ///< no byte of a firmware file for this long ends the download
+// How long a server may stay silent (ms): 15 s for the description, 30 s for
+// a firmware file. Tests shorten them; user-interface thread only.
+int checkTimeoutMs();
+int downloadTimeoutMs();
+void setTimeouts(int checkMs, int downloadMs);
 
 } // namespace UpdateServer
 

@@ -327,7 +327,7 @@ void updatesettingpage::startOnlineCheck()
 
 void updatesettingpage::startRequest(const QUrl &url)
 {
-    reply = UpdateServer::get(manager, url, UpdateServer::CheckTimeoutMs);
+    reply = UpdateServer::get(manager, url, UpdateServer::checkTimeoutMs());
     connect(reply, &QNetworkReply::finished, this, &updatesettingpage::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &updatesettingpage::httpReadyRead);
 }

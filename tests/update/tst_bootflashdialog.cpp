@@ -60,6 +60,7 @@ private slots:
     void refresh_showsServerState();
     void download_completeFileOrNone_data();
     void download_completeFileOrNone();
+    void download_firmwareFolderIsAFile_reports();
     void upgrade_reconnectsLinkAtEnd_data();
     void upgrade_reconnectsLinkAtEnd();
     void close_duringUpgrade_stopsAndReconnects();
@@ -175,41 +176,54 @@ void TestBootflashDialog::refresh_showsServerState()
 void TestBootflashDialog::download_completeFileOrNone_data()
 {
     QTest::addColumn<QString>("latestName");
-    QTest::addColumn<QString>("served");  // path under the server's firmware folder; empty: not served
-    QTest::addColumn<bool>("cutShort");
-    QTest::addColumn<QString>("saved");   // under firmware/; empty: nothing may be there
+    QTest::addColumn<QString>("served");      // path under the server's firmware folder; empty: not served
+    QTest::addColumn<QString>("serverKind");  // "local", "short" (cut off) or "silent"
+    QTest::addColumn<bool>("earlierFile");    // firmware/fw.osdf from an earlier download is there
+    QTest::addColumn<QString>("saved");       // what firmware/ holds afterwards: the new file, or empty
 
-    QTest::newRow("plain name") << "fw.osdf" << "fw.osdf" << false << "fw.osdf";
-    QTest::newRow("sub-folder saved under its last part") << "v2/fw.osdf" << "v2/fw.osdf" << false << "fw.osdf";
-    QTest::newRow("http 404") << "fw.osdf" << "" << false << "";
-    QTest::newRow("cut short") << "fw.osdf" << "fw.osdf" << true << "";
+    QTest::newRow("plain name") << "fw.osdf" << "fw.osdf" << "local" << false << "fw.osdf";
+    QTest::newRow("replaces an earlier file") << "fw.osdf" << "fw.osdf" << "local" << true << "fw.osdf";
+    QTest::newRow("sub-folder saved under its last part") << "v2/fw.osdf" << "v2/fw.osdf" << "local" << false
+                                                          << "fw.osdf";
+    QTest::newRow("http 404") << "fw.osdf" << "" << "local" << false << "";
+    QTest::newRow("cut short, earlier file kept") << "fw.osdf" << "fw.osdf" << "short" << true << "";
+    QTest::newRow("silent server") << "fw.osdf" << "fw.osdf" << "silent" << false << "";
 }
 
 void TestBootflashDialog::download_completeFileOrNone()
 {
     QFETCH(QString, latestName);
     QFETCH(QString, served);
-    QFETCH(bool, cutShort);
+    QFETCH(QString, serverKind);
+    QFETCH(bool, earlierFile);
     QFETCH(QString, saved);
 
     const QByteArray bytes = firmwareFile(firmwareBody(4096));
-    const QString servedPath = world.served(served);
+    const QByteArray earlier = firmwareFile(firmwareBody(64));
     if (!served.isEmpty())
-        QVERIFY(writeFile(servedPath, bytes));
+        QVERIFY(writeFile(world.served(served), bytes));
+    if (earlierFile)
+        QVERIFY(writeFile(QStringLiteral("firmware/fw.osdf"), earlier));
     ShortBodyServer shortServer;
-    if (cutShort) {
+    SilentServer silentServer;
+    if (serverKind == QLatin1String("short")) {
         QVERIFY(shortServer.listen(QHostAddress::LocalHost, 0));
         qputenv("QOR_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(shortServer.serverPort()).toUtf8());
+    } else if (serverKind == QLatin1String("silent")) {
+        QVERIFY(silentServer.listenLocally());
+        qputenv("QOR_UPDATE_URL", silentServer.baseUrl().toUtf8());
     }
 
     download(latestName);
     if (!served.isEmpty())
-        QFile::remove(servedPath);
+        QFile::remove(world.served(served));
 
     if (saved.isEmpty()) {
         QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Download failed!"));
         QCOMPARE(actionButton()->text(), QStringLiteral("DownLoad"));
-        QCOMPARE(firmwareFolderEntries(), QStringList());
+        QCOMPARE(firmwareFolderEntries(), earlierFile ? QStringList{"fw.osdf"} : QStringList());
+        if (earlierFile)
+            QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), earlier);
     } else {
         QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Download firmware file OK!"));
         QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
@@ -217,6 +231,16 @@ void TestBootflashDialog::download_completeFileOrNone()
         QCOMPARE(readFile(QStringLiteral("firmware/") + saved), bytes);
     }
     QVERIFY(!child<QProgressBar>("progressBar")->isVisible());
+}
+
+void TestBootflashDialog::download_firmwareFolderIsAFile_reports()
+{
+    QVERIFY(writeFile(QStringLiteral("firmware"), "not a folder"));
+    dialog->setLatest(121, QStringLiteral("fw.osdf"), QString());
+    actionButton()->click();
+    QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Do not exsit right file folder!"));
+    QVERIFY(actionButton()->isEnabled());
+    QCOMPARE(readFile(QStringLiteral("firmware")), QByteArray("not a folder"));
 }
 
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()

@@ -281,36 +281,38 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
 {
     QTest::addColumn<QByteArray>("config");  // empty: nothing served (404)
     QTest::addColumn<bool>("connected");
-    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("serverKind");  // "local", "refusing" or "silent"
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("1.20 is not newer than 1.2") << configXml("120", "fw.osdf") << true << true << "No Update";
-    QTest::newRow("1.21 is newer") << configXml("121", "fw.osdf") << true << true << "New firmware available!";
-    QTest::newRow("version abc reads 0") << configXml("abc", "fw.osdf") << true << true << "No Update";
+    QTest::newRow("1.20 is not newer than 1.2") << configXml("120", "fw.osdf") << true << "local" << "No Update";
+    QTest::newRow("1.21 is newer") << configXml("121", "fw.osdf") << true << "local" << "New firmware available!";
+    QTest::newRow("version abc reads 0") << configXml("abc", "fw.osdf") << true << "local" << "No Update";
     QTest::newRow("disconnected: label untouched")
-        << configXml("121", "fw.osdf") << false << true << OnlineUpgrade;
-    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << true << NoUpdates;
-    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << true << NoUpdates;
-    QTest::newRow("http 404") << QByteArray() << true << true << NoUpdates;
-    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << false << NoUpdates;
+        << configXml("121", "fw.osdf") << false << "local" << OnlineUpgrade;
+    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << "local" << NoUpdates;
+    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << "local" << NoUpdates;
+    QTest::newRow("http 404") << QByteArray() << true << "local" << NoUpdates;
+    QTest::newRow("server silent") << configXml("121", "fw.osdf") << true << "silent" << NoUpdates;
+    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << "refusing" << NoUpdates;
 }
 
 void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
 {
     QFETCH(QByteArray, config);
     QFETCH(bool, connected);
-    QFETCH(bool, reachable);
+    QFETCH(QString, serverKind);
     QFETCH(QString, label);
 
     if (!config.isEmpty())
         QVERIFY(world.serveConfig(config));
     if (connected)
         QVERIFY(rig->connectLink());
-    if (!reachable) {
-        QTcpServer closed;  // a port nobody listens on once this goes out of scope
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        qputenv("QOR_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()).toUtf8());
-    }
+    SilentServer silent;
+    QVERIFY(silent.listenLocally());
+    if (serverKind != QLatin1String("local"))
+        qputenv("QOR_UPDATE_URL", silent.baseUrl().toUtf8());
+    if (serverKind == QLatin1String("refusing"))
+        silent.close();
     const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files);
 
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);

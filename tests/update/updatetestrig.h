@@ -9,6 +9,7 @@
 #include "bootloaderresponder.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
+#include "updateserver.h"
 #include "vuzivevovadu.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 namespace UpdateTestRig {
 
 constexpr int Patience = 30000;  ///< ms; an upper bound for "it happened", never a speed check
+constexpr int SilenceMs = 1500;  ///< how long the program waits for a silent server in these tests
 
 class LocalHttpServer
 {
@@ -63,6 +65,14 @@ public:
 private:
     QProcess process;
     quint16 port = 0;
+};
+
+// Accepts connections and never answers: only a time-out ends a request to it.
+class SilentServer : public QTcpServer
+{
+public:
+    bool listenLocally() { return listen(QHostAddress::LocalHost, 0); }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
 };
 
 // Where the server keeps the description and the firmware files.
@@ -161,11 +171,17 @@ public:
         if (!work.isValid())
             return false;
         originalDir = QDir::currentPath();
+        // A temporary folder of this program's own, so what it leaves there can be counted.
+        const QString temp = work.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temp);
+        qputenv("TMPDIR", QFile::encodeName(temp));
         httpRoot = work.filePath(QStringLiteral("http"));
         QDir().mkpath(httpRoot);
         if (!server.start(httpRoot))
             return false;
         useServer();
+        // Short enough that a silent server costs the tests little.
+        UpdateServer::setTimeouts(SilenceMs, SilenceMs);
         return true;
     }
     void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
