@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,6 +36,7 @@ private slots:
     void titleBar_doubleClickOutsideButtonsAsksToMaximise_data();
     void titleBar_doubleClickOutsideButtonsAsksToMaximise();
     void titleBar_buttonsEmitTheirSignals();
+    void bands_rowOrderLeftToRight();
 
     void toolBar_connectToggles();
     void toolBar_closeRequestWhileConnectedDisconnects();
@@ -234,6 +237,29 @@ void tst_Bands::titleBar_buttonsEmitTheirSignals()
     QCOMPARE(feedback.count(), 1);
     QCOMPARE(minimise.count(), 1);
     QCOMPARE(title.height(), 25);
+}
+
+void tst_Bands::bands_rowOrderLeftToRight()
+{
+    // Object names of the widgets in each band's row; "|" marks a stretch.
+    auto rowOf = [](QWidget *band) {
+        QStringList row;
+        QLayout *layout = band->layout();
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget *w = layout->itemAt(i)->widget();
+            row << (w ? w->objectName() : QStringLiteral("|"));
+        }
+        return row;
+    };
+    titleWidget title;
+    QCOMPARE(rowOf(&title), QStringList({"titleLabel", "|", "languageLabel", "menuButton", "feedbackButton",
+                                         "minButton", "closeButton"}));
+    QCOMPARE(title.findChild<QLabel *>(QStringLiteral("titleLabel"))->text(), QStringLiteral("    QOR-OSD    "));
+    toolWidget tool;
+    QCOMPARE(rowOf(&tool), QStringList({"pageList", "portBox", "refreshButton", "connectButton"}));
+    QCOMPARE(tool.layout()->contentsMargins(), QMargins(5, 0, 5, 0));
+    statusWidget status;
+    QCOMPARE(rowOf(&status), QStringList({"statusLabel", "|"}));
 }
 
 void tst_Bands::toolBar_connectToggles()
