@@ -221,8 +221,8 @@ void updatesettingpage::openFirmwareFile()
 
 void updatesettingpage::startUpgrade()
 {
-    progress.reset();
     if (upgrading) {
+        // The run's last progress reports still rewrite its one progress line.
         loader->stop();
         upgrading = false;
         pushButtonStartUpgrade->setText(tr("Start Upgrade"));
@@ -232,6 +232,7 @@ void updatesettingpage::startUpgrade()
         return;
     }
 
+    progress.reset();
     textEdit->clear();
     if (!QFileInfo(firmwarePath).isFile()) {
         textEdit->append(tr("Firmware not exist!"));

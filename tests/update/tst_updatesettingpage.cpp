@@ -275,6 +275,8 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
     waitForExit();
     QVERIFY(button->isEnabled());
     QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
+    // Reports that arrive after the press still rewrite the one progress line.
+    QCOMPARE(logLines().filter(QStringLiteral("Upgrade Progress:")).size(), 1);
 }
 
 void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
