@@ -58,7 +58,9 @@ mainWidget::mainWidget(QWidget *parent)
 
     link = new VUZIVEVovadu;
 
-    content = new contentWidget(this, link, quint8(languageNumber));
+    // Out of 8-bit range (e.g. 257) must not wrap onto a real language for the pages.
+    const quint8 pageLanguage = (languageNumber >= 0 && languageNumber <= 255) ? quint8(languageNumber) : quint8(255);
+    content = new contentWidget(this, link, pageLanguage);
 
     qRegisterMetaType<QStringList>("StringList");
 

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -334,9 +335,12 @@ void tst_MainWidget::startLanguage_loadsTranslation_data()
     QTest::addColumn<QString>("connectText");
     QTest::addColumn<QString>("infoRow");
     QTest::addColumn<QString>("languageLabel");
-    QTest::newRow("0 English") << 0 << "Connect" << "Info" << "Language";
-    QTest::newRow("1 Chinese") << 1 << QStringLiteral("连接") << QStringLiteral("信息") << QStringLiteral("语言");
-    QTest::newRow("2 built-in English") << 2 << "Connect" << "Info" << "Language";
+    QTest::addColumn<QString>("helpFolder");  // the pages' help pages
+    QTest::newRow("0 English") << 0 << "Connect" << "Info" << "Language" << "en_US";
+    QTest::newRow("1 Chinese") << 1 << QStringLiteral("连接") << QStringLiteral("信息") << QStringLiteral("语言")
+                               << "zh_CN";
+    QTest::newRow("2 built-in English") << 2 << "Connect" << "Info" << "Language" << "en_US";
+    QTest::newRow("257 does not wrap to Chinese") << 257 << "Connect" << "Info" << "Language" << "en_US";
 }
 
 void tst_MainWidget::startLanguage_loadsTranslation()
@@ -345,12 +349,28 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     QFETCH(QString, connectText);
     QFETCH(QString, infoRow);
     QFETCH(QString, languageLabel);
+    QFETCH(QString, helpFolder);
+    QTemporaryDir workDir;
+    for (const char *folder : {"en_US", "zh_CN"}) {
+        const QString dir = workDir.filePath(QStringLiteral("doc/") + QLatin1String(folder));
+        QVERIFY(QDir().mkpath(dir));
+        QFile page(dir + QStringLiteral("/setting.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    }
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
+    const auto restoreDir = qScopeGuard([&] { QDir::setCurrent(previousDir); });
+
     AppSettings::setLanguage(language);
     auto window = makeWindow();
     auto *tool = window->findChild<toolWidget *>();
     QCOMPARE(tool->findChild<QPushButton *>(QStringLiteral("connectButton"))->text(), connectText);
     QCOMPARE(tool->pageList()->item(1)->text(), infoRow);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("languageLabel"))->text(), languageLabel);
+    auto *help = window->findChild<contentWidget *>()->basicPage()->findChild<QTextBrowser *>();
+    QVERIFY(help);
+    QVERIFY2(help->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html")),
+             qPrintable(help->source().toString()));
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()
