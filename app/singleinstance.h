@@ -14,6 +14,10 @@ public:
     // True when this process is the only instance (it then holds the lock until destroyed).
     bool tryAcquire();
 
+    // The lock file for a key. One per user: another user's copy neither
+    // blocks this one nor leaves a lock this user may not remove.
+    static QString lockFilePath(const QString &key);
+
 private:
     QLockFile lockFile;
 };

@@ -123,7 +123,7 @@ QString tst_Startup::programPath() const
 
 QString tst_Startup::lockPath() const
 {
-    return QDir::tempPath() + QStringLiteral("/overlaydesk-QOR-OSD.lock");
+    return SingleInstance::lockFilePath(QStringLiteral("overlaydesk-QOR-OSD"));
 }
 
 void tst_Startup::waitForLockOwner(qint64 pid)
