@@ -63,6 +63,8 @@ void dropLateReplies(BootflashLib &self, int unanswered, unsigned long long time
 
 bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
 {
+    if (!lib)
+        return false;
     BootflashLib &self = *lib;
     UpgradeReport &record = self.report;
 
