@@ -193,18 +193,18 @@ void VUZIVEVovadu::writePendingPolls()
             current = portOpen && poll.portGeneration == portGeneration;
             linkUp = connected;
         }
-        // Built for a port that has been closed (or reopened) since: not written
-        // to its successor, and its announcements belong to a connection gone.
-        if (!current)
-            continue;
-        if (poll.announceWriteParams)
-            emit statusChangedText(StatusParamsUploading);
-        // A device that stopped taking bytes gets no backlog of stale polls:
-        // when it drains, the next frame carries the current state anyway.
-        if (port && port->isOpen() && port->bytesToWrite() < MaxWriteBacklog) {
-            port->write(poll.frame);
-            // Out now rather than on the next pass of the event loop.
-            port->flush();
+        // Built for a port that has been closed (or reopened) since: not sent,
+        // so neither written to its successor nor announced as uploading.
+        if (current) {
+            if (poll.announceWriteParams)
+                emit statusChangedText(StatusParamsUploading);
+            // A device that stopped taking bytes gets no backlog of stale polls:
+            // when it drains, the next frame carries the current state anyway.
+            if (port && port->isOpen() && port->bytesToWrite() < MaxWriteBacklog) {
+                port->write(poll.frame);
+                // Out now rather than on the next pass of the event loop.
+                port->flush();
+            }
         }
         // A valid frame dispatched since the time-out has brought the link back.
         if (poll.announceTimeout && !linkUp)
