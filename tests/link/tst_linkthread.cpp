@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(ModuleFaults)
 
@@ -61,6 +63,7 @@ private slots:
     void silentFromStart_reportsNothing();
     void flashRequest_survivesDisconnectAndConnect();
     void closePort_freesThePortSilently();
+    void reconnect_sendsNothingBuiltForTheOldPort();
     void outstandingWrite_data();
     void outstandingWrite();
     void charAck_data();
@@ -289,6 +292,23 @@ void TestLinkThread::closePort_freesThePortSilently()
     const int framesAfterClose = module->framesReceived();
     QVERIFY(!statusSpy->wait(300));
     QCOMPARE(module->framesReceived(), framesAfterClose);
+}
+
+void TestLinkThread::reconnect_sendsNothingBuiltForTheOldPort()
+{
+    startModule();
+    connectAndWaitForParameters();
+
+    // A busy user-interface thread: the poll loop queues telemetry polls that
+    // cannot be written yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    link->closePort();
+    module->setFaults(ModuleFaults());
+    link->connectCom();
+
+    // The new port starts with the parameters request, not a leftover poll.
+    QTRY_VERIFY_WITH_TIMEOUT(!module->commandsSinceFaults().isEmpty(), Patience);
+    QCOMPARE(quint8(module->commandsSinceFaults().at(0)), quint8(Frame::CmdReadParams));
 }
 
 void TestLinkThread::outstandingWrite_data()
