@@ -60,7 +60,8 @@ private slots:
     void refresh_showsServerState();
     void download_completeFileOrNone_data();
     void download_completeFileOrNone();
-    void download_firmwareFolderIsAFile_reports();
+    void download_refusedBeforeRequest_data();
+    void download_refusedBeforeRequest();
     void upgrade_reconnectsLinkAtEnd_data();
     void upgrade_reconnectsLinkAtEnd();
     void close_duringUpgrade_stopsAndReconnects();
@@ -233,14 +234,31 @@ void TestBootflashDialog::download_completeFileOrNone()
     QVERIFY(!child<QProgressBar>("progressBar")->isVisible());
 }
 
-void TestBootflashDialog::download_firmwareFolderIsAFile_reports()
+void TestBootflashDialog::download_refusedBeforeRequest_data()
 {
-    QVERIFY(writeFile(QStringLiteral("firmware"), "not a folder"));
-    dialog->setLatest(121, QStringLiteral("fw.osdf"), QString());
+    QTest::addColumn<QString>("latestName");
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no file name") << "" << false << "Download firmware file name error!";
+    QTest::newRow("firmware is a file") << "fw.osdf" << true << "Do not exsit right file folder!";
+}
+
+void TestBootflashDialog::download_refusedBeforeRequest()
+{
+    QFETCH(QString, latestName);
+    QFETCH(bool, folderIsAFile);
+    QFETCH(QString, message);
+
+    if (folderIsAFile)
+        QVERIFY(writeFile(QStringLiteral("firmware"), "not a folder"));
+    dialog->setLatest(121, latestName, QString());
     actionButton()->click();
-    QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Do not exsit right file folder!"));
+    QCOMPARE(text().split(QLatin1Char('\n')).last(), message);
     QVERIFY(actionButton()->isEnabled());
-    QCOMPARE(readFile(QStringLiteral("firmware")), QByteArray("not a folder"));
+    QVERIFY(dialog->findChildren<QNetworkReply *>().isEmpty());
+    if (folderIsAFile)
+        QCOMPARE(readFile(QStringLiteral("firmware")), QByteArray("not a folder"));
 }
 
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()
