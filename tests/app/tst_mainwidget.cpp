@@ -302,6 +302,7 @@ void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir()
         program.setPermissions(program.permissions() | QFile::ExeOwner);
     };
     const QString appDir = QCoreApplication::applicationDirPath();
+    QFile::remove(appDir + QStringLiteral("/voxbox"));  // a copy left by an interrupted run
     if (inWorkingDir)
         writeProgram(workDir.path(), QStringLiteral("work"));
     if (folderInWorkingDir)
