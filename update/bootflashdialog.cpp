@@ -234,8 +234,11 @@ void BootflashDialog::abandonRequest()
     UpdateServer::abandon(reply, this);
     delete configFile;
     configFile = nullptr;
-    delete firmwareFile;  // never committed: the partial file goes with it
-    firmwareFile = nullptr;
+    if (firmwareFile) {
+        delete firmwareFile;  // never committed: the partial file goes with it
+        firmwareFile = nullptr;
+        pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
+    }
     progressBar->hide();
 }
 

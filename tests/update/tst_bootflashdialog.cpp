@@ -62,6 +62,7 @@ private slots:
     void download_completeFileOrNone();
     void download_refusedBeforeRequest_data();
     void download_refusedBeforeRequest();
+    void refresh_duringDownload_dropsPartialFile();
     void upgrade_reconnectsLinkAtEnd_data();
     void upgrade_reconnectsLinkAtEnd();
     void close_duringUpgrade_stopsAndReconnects();
@@ -259,6 +260,21 @@ void TestBootflashDialog::download_refusedBeforeRequest()
     QVERIFY(dialog->findChildren<QNetworkReply *>().isEmpty());
     if (folderIsAFile)
         QCOMPARE(readFile(QStringLiteral("firmware")), QByteArray("not a folder"));
+}
+
+void TestBootflashDialog::refresh_duringDownload_dropsPartialFile()
+{
+    SilentServer silentServer;
+    QVERIFY(silentServer.listenLocally());
+    qputenv("QOR_UPDATE_URL", silentServer.baseUrl().toUtf8());
+    dialog->setLatest(121, QStringLiteral("fw.osdf"), QString());
+    actionButton()->click();
+    QVERIFY(!actionButton()->isEnabled());
+
+    child<QPushButton>("pushButtonRefresh")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("Server error: Can Not Check Update Information!"), Patience);
+    QVERIFY(actionButton()->isEnabled());
+    QCOMPARE(firmwareFolderEntries(), QStringList());
 }
 
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()
