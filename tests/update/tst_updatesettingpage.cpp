@@ -40,6 +40,7 @@ private slots:
     void startUpgrade_refusesOrStartsByPortName();
     void localUpgrade_endToEnd_releasesPortAndReenables();
     void cancel_duringUpgrade_endsWithExit();
+    void portVanishes_duringUpgrade_cancelEndsRun();
     void onlineCheck_setsFirmwareLabel_data();
     void onlineCheck_setsFirmwareLabel();
     void packages_setSoftwareVersion_data();
@@ -277,6 +278,29 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
     QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
     // Reports that arrive after the press still rewrite the one progress line.
     QCOMPARE(logLines().filter(QStringLiteral("Upgrade Progress:")).size(), 1);
+}
+
+void TestUpdateSettingPage::portVanishes_duringUpgrade_cancelEndsRun()
+{
+    // A fresh module that is unplugged after a few of the bootloader's answers.
+    delete page;
+    world.endTest();
+    QVERIFY(world.startTest(SimPort, 8));
+    rig = world.rig.get();
+    page = new updatesettingpage(nullptr, rig->link.get(), 0);
+    const QString path = world.local(QStringLiteral("fw.osdf"));
+    QVERIFY(writeFile(path, firmwareFile(firmwareBody(4096))));
+    chooseFile(path);
+    auto *button = child<QPushButton>("pushButtonStartUpgrade");
+
+    button->click();
+    // The loader keeps asking a module that has gone; Cancel ends the run.
+    QTRY_VERIFY_WITH_TIMEOUT(rig->simulator.hasVanished(), Patience);
+    button->click();
+    waitForExit();
+    QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
+    QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
+    QVERIFY(button->isEnabled());
 }
 
 void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()

@@ -130,13 +130,14 @@ public:
     OsdSimulator simulator;
     std::unique_ptr<VUZIVEVovadu> link;
 
-    bool start(int portNumber, const QString &portFolder)
+    bool start(int portNumber, const QString &portFolder, int vanishAfterReplies = -1)
     {
         simulator.addResponder(module);
         simulator.addResponder(bootloader);
         OsdSimulator::Options options;
         options.portNumber = portNumber;
         options.portFolder = portFolder;
+        options.vanishAfterReplies = vanishAfterReplies;
         if (!simulator.start(options))
             return false;
         link = std::make_unique<VUZIVEVovadu>();
@@ -186,7 +187,7 @@ public:
     }
     void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
 
-    bool startTest(int simPort)
+    bool startTest(int simPort, int vanishAfterReplies = -1)
     {
         runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
         if (!runDir->isValid() || !QDir::setCurrent(runDir->path()))
@@ -197,7 +198,7 @@ public:
         QFile::remove(served(QStringLiteral("QOR_OSD_updateConfig.xml")));
         useServer();
         rig = std::make_unique<SimulatedModule>();
-        return rig->start(simPort, ports);
+        return rig->start(simPort, ports, vanishAfterReplies);
     }
     // After the widget under test is gone.
     void endTest()
