@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -166,14 +165,8 @@ void mainWidget::showLanguage()
 
 void mainWidget::showFeedback()
 {
-#ifdef Q_OS_WIN
-    const QString program = QStringLiteral("voxbox.exe");
-#else
-    const QString program = QStringLiteral("voxbox");
-#endif
-    const QString path = Startup::locateBesideProgram(program);
-    if (!path.isEmpty())
-        QProcess::startDetached(path, QStringList());
+    // A missing feedback program is not reported.
+    Startup::startCompanionProgram(QStringLiteral("voxbox"));
 }
 
 void mainWidget::langChangeToEn()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
+#include <QProcess>
 
 static void initOverlaydeskResources()
 {
@@ -43,6 +44,17 @@ QString locateBesideProgram(const QString &relativePath)
     if (QFileInfo(inAppDir).isFile())
         return inAppDir;
     return QString();
+}
+
+bool startCompanionProgram(const QString &baseName)
+{
+#ifdef Q_OS_WIN
+    const QString program = baseName + QStringLiteral(".exe");
+#else
+    const QString program = baseName;
+#endif
+    const QString path = locateBesideProgram(program);
+    return !path.isEmpty() && QProcess::startDetached(QFileInfo(path).absoluteFilePath(), QStringList());
 }
 
 } // namespace Startup

@@ -19,6 +19,11 @@ void applyLookAndIdentity(QApplication &app);
 // when started from another folder.
 QString locateBesideProgram(const QString &relativePath);
 
+// Starts a companion program ("voxbox", "Updater": the platform's executable
+// suffix is added) found by locateBesideProgram(), detached and unwatched.
+// Returns false when it is not there or does not start.
+bool startCompanionProgram(const QString &baseName);
+
 } // namespace Startup
 
 #endif

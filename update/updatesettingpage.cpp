@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTextBrowser>
@@ -294,14 +293,7 @@ void updatesettingpage::updateFirmware()
 
 void updatesettingpage::updateSoftware()
 {
-#ifdef Q_OS_WIN
-    const QString program = QStringLiteral("Updater.exe");
-#else
-    const QString program = QStringLiteral("Updater");
-#endif
-    const QString path = Startup::locateBesideProgram(program);
-    if (!path.isEmpty())
-        QProcess::startDetached(QFileInfo(path).absoluteFilePath(), QStringList());
+    Startup::startCompanionProgram(QStringLiteral("Updater"));
 }
 
 void updatesettingpage::readPackages()
