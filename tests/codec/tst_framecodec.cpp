@@ -81,6 +81,7 @@ private slots:
     void parser_damagedFrameThenGood();
     void parser_headerBytesInsidePayloadAreData();
     void parser_stateCarriesAcrossCalls();
+    void parser_recoversAfterAnyGarbage();
 
     void deviceState_snapshotsAreNeverTorn();
 };
@@ -319,6 +320,29 @@ void tst_FrameCodec::parser_stateCarriesAcrossCalls()
     QCOMPARE(got.frames.size(), 0);
     parser.feedBytes(good + good, got.dispatcher());
     QCOMPARE(got.frames, (QList<QByteArray>{good, good}));
+}
+
+void tst_FrameCodec::parser_recoversAfterAnyGarbage()
+{
+    // Whatever came before, 64 zero bytes finish any frame in progress and
+    // never start one, so the next good frame is always found.
+    const QByteArray good = replyFrame(Frame::CmdReadParams, 0x33);
+    QRandomGenerator random(20261212);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray garbage(random.bounded(1, 300), Qt::Uninitialized);
+        for (char &c : garbage) {
+            // Plenty of header bytes, so frames start (and fail) often.
+            const quint32 r = random.bounded(4);
+            c = r == 0 ? char(0xAB) : r == 1 ? char(0xCD) : char(random.bounded(256));
+        }
+        FrameParser parser;
+        Collector got;
+        parser.feedBytes(garbage, got.dispatcher());
+        QVERIFY(parser.rxState() <= 2);
+        QVERIFY(parser.rxIndex() >= 2 && parser.rxIndex() < Frame::Size);
+        parser.feedBytes(QByteArray(64, '\0') + good, got.dispatcher());
+        QVERIFY2(!got.frames.isEmpty() && got.frames.last() == good, qPrintable(garbage.toHex()));
+    }
 }
 
 void tst_FrameCodec::deviceState_snapshotsAreNeverTorn()
