@@ -154,7 +154,7 @@ void BootflashDialog::setLatest(quint16 version, const QString &name, const QStr
     if (version > 99) {
         pushButtonDownloadFirmware->setEnabled(true);
         textEdit->setText(tr("The latest firmware version: ") + hundredths(version));
-        textEdit->append(tr("Update:") + QStringLiteral("\r\n") + notes);
+        UpgradeLog::appendPlain(textEdit, tr("Update:") + QStringLiteral("\r\n") + notes);
     } else {
         textEdit->clear();
         pushButtonDownloadFirmware->setEnabled(false);
@@ -322,7 +322,7 @@ void BootflashDialog::parseUpdateConfig(const QByteArray &xml)
             if (config.filePath)
                 latestPath = *config.filePath;
             updateContent = config.notes;
-            textEdit->append(tr("Update:") + QStringLiteral("\r\n") + updateContent);
+            UpgradeLog::appendPlain(textEdit, tr("Update:") + QStringLiteral("\r\n") + updateContent);
         } else {
             textEdit->setText(tr("No updates available!"));
         }

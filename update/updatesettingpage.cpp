@@ -215,7 +215,7 @@ void updatesettingpage::openFirmwareFile()
     QString chosen;
     if (firmwareChooser()(this, &chosen))
         firmwarePath = chosen;
-    textEdit->append(tr("Firmware File: ") + firmwarePath);
+    UpgradeLog::appendPlain(textEdit, tr("Firmware File: ") + firmwarePath);
 }
 
 void updatesettingpage::startUpgrade()

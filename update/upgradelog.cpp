@@ -3,6 +3,8 @@
 #include "upgradeevent.h"
 
 #include <QCoreApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -56,6 +58,15 @@ QString lineFor(int code, int portNumber)
             .arg(line.error ? QStringLiteral("#ff0000") : QStringLiteral("#000000"), text);
     }
     return QString();
+}
+
+void appendPlain(QTextEdit *log, const QString &text)
+{
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!log->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(text);
 }
 
 void ProgressLine::show(QTextEdit *log, int percent)

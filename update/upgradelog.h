@@ -13,6 +13,10 @@ namespace UpgradeLog {
 // (progress has its own line, see showProgress()).
 QString lineFor(int code, int portNumber);
 
+// Appends a paragraph shown exactly as written: text from the server or a file
+// name is never taken for markup (which could also make the log read local files).
+void appendPlain(QTextEdit *log, const QString &text);
+
 // Progress keeps one line at the end of the log, rewritten in place: the log's
 // text from before the run's first progress report, then "Upgrade Progress: n%".
 class ProgressLine

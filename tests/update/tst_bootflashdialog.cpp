@@ -151,6 +151,10 @@ void TestBootflashDialog::refresh_showsServerState_data()
     QTest::newRow("1.20 is not newer") << configXml("120", "fw.osdf") << "No updates available!" << true;
     QTest::newRow("1.21 with two notes")
         << configXml("121", "fw.osdf", {"A", "B"}) << "The latest firmware version: 1.21\nUpdate:\nA\nB" << true;
+    // Notes are text, never markup.
+    QTest::newRow("note with tags shown as written")
+        << configXml("121", "fw.osdf", {"&lt;b&gt;A&lt;/b&gt;"}) << "The latest firmware version: 1.21\nUpdate:\n<b>A</b>"
+        << true;
     QTest::newRow("other product") << QByteArray("<c name=\"x\" version=\"500\"/>")
                                    << "Checking for firmware updates..." << true;
     QTest::newRow("broken xml") << QByteArray("<c name=\"qor-osd\"") << "Checking for firmware updates..." << false;
