@@ -395,6 +395,7 @@ void TestRobustness::moduleResponder()
     reference.feedBytes(stream, [&requestCodes](const quint8 *frame) { requestCodes.append(char(frame[5])); });
     const QByteArray out = feedInChunks(rng, module, stream, maxChunk);
 
+    QVERIFY(requestCodes.size() > Iterations / 3);
     QCOMPARE(module.framesReceived(), int(requestCodes.size()));
     QCOMPARE(out.size(), requestCodes.size() * Frame::Size);
     for (qsizetype at = 0; at < out.size(); at += Frame::Size) {
