@@ -132,7 +132,11 @@ unsigned char BootflashLib::threadFlashLoaderGetStatus(unsigned long long timeou
         return P::ShortReply;
     if (port->read(rxBytes, P::ReplySize, portTimeout(timeoutMs), stopRequested) != P::ReplySize)
         return P::ShortReply;
-    if (!P::parseReplies(rxBytes, P::ReplySize, rxPayload))
+    // Only a whole reply counts: a shorter frame with a good CRC inside the 11
+    // bytes would leave most of the value from an earlier reply.
+    const bool wholeReply = rxBytes[0] == P::Sync0 && rxBytes[1] == P::Sync1
+        && rxBytes[2] == P::ReplyPayloadSize && rxBytes[3] == P::ReplyPayloadSize;
+    if (!P::parseReplies(rxBytes, P::ReplySize, rxPayload) || !wholeReply)
         return P::NoValidReply;
     const P::Reply reply = P::decodeReply(rxPayload);
     if (value)

@@ -284,6 +284,13 @@ void TestBootflashRun::getStatus_data()
     QTest::newRow("stray byte ahead: 10 of 11 bytes") << QByteArray(1, '\0') + reply << true << 23 << 7u;
     QTest::newRow("damaged reply") << damaged << true << 23 << 7u;
     QTest::newRow("fewer than 11 bytes") << reply.left(10) << true << 26 << 7u;
+    // A frame with one payload byte and a good CRC is no reply: its "value" would be stale bytes.
+    quint8 shortFrame[P::MaxFrameSize];
+    const quint8 statusOnly = 4;
+    const int shortSize = P::buildFrame(shortFrame, &statusOnly, 1);
+    QTest::newRow("short frame with good CRC")
+        << QByteArray(reinterpret_cast<const char *>(shortFrame), shortSize) + QByteArray(P::ReplySize - shortSize, '\0')
+        << true << 23 << 7u;
     QTest::newRow("port closed") << reply << false << 26 << 7u;
 }
 
