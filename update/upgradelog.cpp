@@ -3,6 +3,7 @@
 #include "upgradeevent.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -62,11 +63,16 @@ QString lineFor(int code, int portNumber)
 
 void appendPlain(QTextEdit *log, const QString &text)
 {
+    // Follows the end of the log as append() does.
+    QScrollBar *bar = log->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
     if (!log->document()->isEmpty())
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     cursor.insertText(text);
+    if (atBottom)
+        bar->setValue(bar->maximum());
 }
 
 void ProgressLine::show(QTextEdit *log, int percent)

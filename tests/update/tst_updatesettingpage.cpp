@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -190,6 +191,17 @@ void TestUpdateSettingPage::openFirmwareFile_logsChoiceEvenWhenCancelled()
     updatesettingpage::setFirmwareChooser([](QWidget *, QString *) { return false; });
     page->openFirmwareFile();
     QCOMPARE(logLines().mid(1), QStringList({"Firmware File: /some/where/fw.osdf", "Firmware File: /some/where/fw.osdf"}));
+
+    // A name is shown as written, and a full log still follows its end.
+    page->resize(800, 600);
+    page->show();
+    auto *log = child<QTextEdit>("textEdit");
+    for (int i = 0; i < 100; ++i)
+        log->append(QStringLiteral("line"));
+    QVERIFY(log->verticalScrollBar()->maximum() > 0);
+    chooseFile(QStringLiteral("/tmp/<b>fw</b>.osdf"));
+    QCOMPARE(logLines().last(), QStringLiteral("Firmware File: /tmp/<b>fw</b>.osdf"));
+    QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
 }
 
 void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName_data()
