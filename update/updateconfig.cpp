@@ -2,6 +2,30 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The documents are a few levels deep. The DOM parser slows down with the cube
+// of the nesting depth (40,000 levels: about 20 s on the user-interface thread),
+// so a document nested deeper than this is refused after a cheap streaming scan.
+constexpr int MaxNestingDepth = 64;
+
+bool parseShallow(QDomDocument &document, const QByteArray &xml)
+{
+    QXmlStreamReader scan(xml);
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > MaxNestingDepth)
+            return false;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return document.setContent(xml, false);
+}
+
+} // namespace
 
 namespace UpdateConfigReader {
 
@@ -9,7 +33,7 @@ UpdateConfig parse(const QByteArray &xml)
 {
     UpdateConfig config;
     QDomDocument document;
-    if (!document.setContent(xml, false))
+    if (!parseShallow(document, xml))
         return config;
     const QDomElement root = document.documentElement();
     if (root.isNull())
@@ -44,7 +68,7 @@ UpdateConfig parse(const QByteArray &xml)
 std::optional<QString> packagesVersion(const QByteArray &xml)
 {
     QDomDocument document;
-    if (!document.setContent(xml, false))
+    if (!parseShallow(document, xml))
         return std::nullopt;
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("Packages"))

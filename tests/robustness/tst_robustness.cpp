@@ -320,7 +320,10 @@ void TestRobustness::updateReadersHostileShapes_data()
     QTest::newRow("truncated") << description.left(description.size() / 2) << false << 0;
     QTest::newRow("unclosed root") << QByteArray("<firmware name=\"qor-osd\" version=\"130\">") << false << 0;
     QTest::newRow("wrong root element") << QByteArray("<Packages name=\"other\" version=\"999\"/>") << true << 0;
-    QTest::newRow("deeply nested") << nested(3000) << true << 5;
+    QTest::newRow("nested as deep as real documents go") << nested(60) << true << 5;
+    // Refused after a streaming scan instead of stalling the DOM parser for seconds.
+    QTest::newRow("deeply nested") << nested(3000) << false << 0;
+    QTest::newRow("very deeply nested") << nested(40000) << false << 0;
     QTest::newRow("huge attribute")
         << (QByteArray("<firmware name=\"qor-osd\" version=\"7\"><update><line content=\"")
             + QByteArray(4 << 20, 'x') + "\"/></update></firmware>") << true << 7;
