@@ -1,6 +1,7 @@
 #include "bootflashdialog.h"
 
 #include "bootflashlib.h"
+#include "comportmap.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
@@ -340,7 +341,7 @@ void BootflashDialog::startLoader()
         textEdit->append(tr("Port name error!"));
         return;
     }
-    loader->start(portName.mid(3).toInt(), upgradePath);
+    loader->start(ComPortMap::portNumber(portName), upgradePath);
     dialogState = UpgradeActive;
     pushButtonDownloadFirmware->setText(tr("Stop Upgrade"));
     setUpgradeRunning(true);

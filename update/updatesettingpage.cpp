@@ -2,6 +2,7 @@
 
 #include "bootflashdialog.h"
 #include "bootflashlib.h"
+#include "comportmap.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "startup.h"
@@ -247,7 +248,7 @@ void updatesettingpage::startUpgrade()
         textEdit->append(tr("Port name error! Make sure you have select right port!"));
         return;
     }
-    loader->start(portName.mid(3).toInt(), firmwarePath);
+    loader->start(ComPortMap::portNumber(portName), firmwarePath);
     upgrading = true;
     pushButtonStartUpgrade->setText(tr("Cancel"));
 }

@@ -420,7 +420,7 @@ void TestBootflashRun::errorStatus_endsRun()
     QFETCH(QString, fault);
     QFETCH(int, report);
 
-    QVERIFY(bootloader->addFaultSpec(fault));
+    QVERIFY(bootloader->addFaultFromText(fault));
     startSimulator();
     flash(firmwareFile(firmwareBody(256)));
 
@@ -459,7 +459,7 @@ void TestBootflashRun::transientFault_retriesThenSucceeds()
     QFETCH(int, frames);
     QFETCH(Codes, beforeSuccess);
 
-    QVERIFY(bootloader->addFaultSpec(fault));
+    QVERIFY(bootloader->addFaultFromText(fault));
     startSimulator();
     const QByteArray body = firmwareBody(256);
     flash(firmwareFile(body));

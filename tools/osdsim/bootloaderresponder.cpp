@@ -37,13 +37,13 @@ void BootloaderResponder::addFault(quint8 command, Fault fault, int times, quint
     faults.append(FaultRule{command, fault, times, status});
 }
 
-bool BootloaderResponder::addFaultSpec(const QString &spec)
+bool BootloaderResponder::addFaultFromText(const QString &text)
 {
-    const qsizetype equals = spec.indexOf(QLatin1Char('='));
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
     quint8 command = 0;
-    if (equals < 0 || !commandByName(spec.left(equals).trimmed().toLower(), &command))
+    if (equals < 0 || !commandByName(text.left(equals).trimmed().toLower(), &command))
         return false;
-    QString what = spec.mid(equals + 1).trimmed().toLower();
+    QString what = text.mid(equals + 1).trimmed().toLower();
     int times = 1;
     const qsizetype star = what.indexOf(QLatin1Char('*'));
     if (star >= 0) {

@@ -36,7 +36,7 @@ public:
     void addFault(quint8 command, Fault fault, int times = 1, quint8 status = 0);
     // "<command>=<fault>[*<times>]", command one of connect, check, erase, load,
     // apphead, gotoapp; fault a status number, noreply, damaged, sameoffset or stray.
-    bool addFaultSpec(const QString &spec);
+    bool addFaultFromText(const QString &text);
     // Answers only after the time the request and the reply would take on a
     // wire of this speed (10 bits a byte); 0 answers at once.
     void setPaceBaud(int baud) { paceBaud = baud; }

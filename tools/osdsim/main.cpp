@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
         {"fail-flash", "Answer flash requests with 0x81."},
         {"vanish-after", "Close the pty after N replies.", "n"},
         {"boot-version", "Bootloader version (default 11).", "v"},
-        {"boot-fault", "Bootloader fault <command>=<status|noreply|damaged|sameoffset|stray>[*times]; repeatable.", "spec"},
+        {"boot-fault", "Bootloader fault <command>=<status|noreply|damaged|sameoffset|stray>[*times]; repeatable.", "fault"},
         {"boot-pace", "Pace bootloader replies to a wire of this many baud (e.g. 115200).", "baud"},
         {"boot-image", "On exit, write the flashed image to this file.", "file"},
     };
@@ -97,9 +97,9 @@ int main(int argc, char *argv[])
     auto bootloader = std::make_shared<BootloaderResponder>();
     bootloader->setVersion(quint32(intOption(parser, "boot-version", BootloaderResponder::DefaultVersion)));
     bootloader->setPaceBaud(intOption(parser, "boot-pace", 0));
-    for (const QString &spec : parser.values("boot-fault")) {
-        if (!bootloader->addFaultSpec(spec)) {
-            std::fprintf(stderr, "osdsim: bad --boot-fault %s\n", qPrintable(spec));
+    for (const QString &fault : parser.values("boot-fault")) {
+        if (!bootloader->addFaultFromText(fault)) {
+            std::fprintf(stderr, "osdsim: bad --boot-fault %s\n", qPrintable(fault));
             return 2;
         }
     }
