@@ -2,7 +2,7 @@
 
 #include "appsettings.h"
 #include "contentwidget.h"
-#include "startup.h"
+#include "programfiles.h"
 #include "statuswidget.h"
 #include "titlewidget.h"
 #include "toolwidget.h"
@@ -166,7 +166,7 @@ void mainWidget::showLanguage()
 void mainWidget::showFeedback()
 {
     // A missing feedback program is not reported.
-    Startup::startCompanionProgram(QStringLiteral("voxbox"));
+    ProgramFiles::startCompanionProgram(QStringLiteral("voxbox"));
 }
 
 void mainWidget::langChangeToEn()

@@ -5,7 +5,8 @@
 #include "comportmap.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
-#include "startup.h"
+#include "helpfolder.h"
+#include "programfiles.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "vuzivevovadu.h"
@@ -64,24 +65,16 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
 {
     buildForm();
 
-    QString folder;
-    if (language == 0)
-        folder = QStringLiteral("doc/en_US/");
-    else if (language == 1)
-        folder = QStringLiteral("doc/zh_CN/");
-    // The help lives under the working directory; a program started from
-    // elsewhere finds it beside itself.
-    const QString helpFile = Startup::locateBesideProgram(folder + QStringLiteral("info.html"));
-    docBase = helpFile.isEmpty() ? QDir::currentPath() + QLatin1Char('/') + folder
-                                 : QFileInfo(helpFile).absolutePath() + QLatin1Char('/');
+    docBase = HelpFolder::locate(language) + QLatin1Char('/');
+    const QString helpFile = docBase + QStringLiteral("info.html");
 
     webViewUpgrade->setStyleSheet(QStringLiteral("background-color:transparent"));
     QFont helpFont = webViewUpgrade->document()->defaultFont();
     helpFont.setFamily(QStringLiteral("Arial"));
     webViewUpgrade->document()->setDefaultFont(helpFont);
     // The view starts empty (a text browser has no "about:blank" to load).
-    if (!helpFile.isEmpty())
-        webViewUpgrade->setSource(QUrl::fromLocalFile(docBase + QStringLiteral("info.html")));
+    if (QFileInfo(helpFile).isFile())
+        webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
 
     connect(pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
     connect(pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
@@ -294,12 +287,12 @@ void updatesettingpage::updateFirmware()
 
 void updatesettingpage::updateSoftware()
 {
-    Startup::startCompanionProgram(QStringLiteral("Updater"));
+    ProgramFiles::startCompanionProgram(QStringLiteral("Updater"));
 }
 
 void updatesettingpage::readPackages()
 {
-    const QString path = Startup::locateBesideProgram(QStringLiteral("Packages.xml"));
+    const QString path = ProgramFiles::locateBesideProgram(QStringLiteral("Packages.xml"));
     if (path.isEmpty())
         return;
     QFile file(path);

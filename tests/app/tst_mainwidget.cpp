@@ -355,8 +355,10 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     for (const char *folder : {"en_US", "zh_CN"}) {
         const QString dir = workDir.filePath(QStringLiteral("doc/") + QLatin1String(folder));
         QVERIFY(QDir().mkpath(dir));
-        QFile page(dir + QStringLiteral("/setting.html"));
-        QVERIFY(page.open(QIODevice::WriteOnly));
+        for (const char *name : {"/setting.html", "/info.html"}) {
+            QFile page(dir + QLatin1String(name));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+        }
     }
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(workDir.path());
@@ -372,6 +374,11 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     QVERIFY(help);
     QVERIFY2(help->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html")),
              qPrintable(help->source().toString()));
+    auto *infoHelp = window->findChild<contentWidget *>()->updatePage()->findChild<QTextBrowser *>(
+        QStringLiteral("webViewUpgrade"));
+    QVERIFY(infoHelp);
+    QVERIFY2(infoHelp->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/info.html")),
+             qPrintable(infoHelp->source().toString()));
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()

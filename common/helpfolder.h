@@ -3,9 +3,9 @@
 
 #include <QString>
 
-// Where the local help pages of a language live: "doc/en_US/" (language 0) or
-// "doc/zh_CN/" (language 1) under the working directory, or beside the program
-// when the working directory has no such folder (started from elsewhere).
+// Where the local help pages of a language live: "doc/zh_CN/" for language 1,
+// "doc/en_US/" for every other value, under the working directory, or beside the
+// program when the working directory has no such folder (started from elsewhere).
 namespace HelpFolder {
 
 QString locate(quint8 language);
