@@ -216,6 +216,30 @@ QPushButton:pressed {
         <source>Update:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The description does not name a firmware file of 1 to %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware file write failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server announced %1 bytes, the description %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More than the announced %1 bytes arrived.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only %1 of the announced %2 bytes arrived.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server did not send the firmware file in time.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VUZIVEVovadu</name>

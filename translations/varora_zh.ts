@@ -230,6 +230,30 @@ QPushButton:pressed {
         <source>Update:</source>
         <translation>更新内容：</translation>
     </message>
+    <message>
+        <source>The description does not name a firmware file of 1 to %1 bytes.</source>
+        <translation>更新描述没有给出大小在 1 到 %1 字节之间的固件文件。</translation>
+    </message>
+    <message>
+        <source>Firmware file write failed: %1</source>
+        <translation>固件文件写入失败：%1</translation>
+    </message>
+    <message>
+        <source>The server announced %1 bytes, the description %2.</source>
+        <translation>服务器声明 %1 字节，更新描述为 %2 字节。</translation>
+    </message>
+    <message>
+        <source>More than the announced %1 bytes arrived.</source>
+        <translation>收到的数据超过了声明的 %1 字节。</translation>
+    </message>
+    <message>
+        <source>Only %1 of the announced %2 bytes arrived.</source>
+        <translation>只收到了声明的 %2 字节中的 %1 字节。</translation>
+    </message>
+    <message>
+        <source>The server did not send the firmware file in time.</source>
+        <translation>服务器未能及时发送固件文件。</translation>
+    </message>
 </context>
 <context>
     <name>VUZIVEVovadu</name>

@@ -2,6 +2,7 @@
 
 #include "bootflashlib.h"
 #include "comportmap.h"
+#include "firmwarereceiver.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -33,6 +33,12 @@ constexpr int CornerRadius = 8;
 QString hundredths(int version)
 {
     return QString::number(version / 100.0, 'f', 2);
+}
+
+QString noUsableFirmwareText()
+{
+    return BootflashDialog::tr("The description does not name a firmware file of 1 to %1 bytes.")
+        .arg(UpdateServer::MaxFirmwareBytes);
 }
 
 } // namespace
@@ -147,15 +153,15 @@ void BootflashDialog::setCurrentVersion(quint16 version)
     label_3->setText(QString::number(version / 10.0, 'f', 2));
 }
 
-void BootflashDialog::setLatest(quint16 version, const QString &name, const QString &notes)
+void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 size, const QString &notes)
 {
     latestVersion = version;
     latestName = name;
+    latestSize = size;
     updateContent = notes;
     if (version > 99) {
         pushButtonDownloadFirmware->setEnabled(true);
-        textEdit->setText(tr("The latest firmware version: ") + hundredths(version));
-        UpgradeLog::appendPlain(textEdit, tr("Update:") + QStringLiteral("\r\n") + notes);
+        showLatest(version);
     } else {
         textEdit->clear();
         pushButtonDownloadFirmware->setEnabled(false);
@@ -176,9 +182,11 @@ void BootflashDialog::refreshXml()
         return;
     }
     configFile = UpdateServer::createConfigTempFile(this);
-    if (!configFile)
+    if (!configFile) {
+        checkFailed();
         return;
-    startRequest(url, UpdateServer::checkTimeoutMs());
+    }
+    startRequest(url, UpdateServer::checkTimeoutMs(), UpdateServer::checkDeadlineMs());
 }
 
 void BootflashDialog::downloadFirmware()
@@ -207,23 +215,25 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     downloadingPath = here.absoluteFilePath(folder + QLatin1Char('/') + localName);
-    firmwareFile = new QSaveFile(downloadingPath, this);
-    if (!firmwareFile->open(QIODevice::WriteOnly)) {
-        textEdit->append(tr("Firmware file open failed!"));
-        delete firmwareFile;
-        firmwareFile = nullptr;
+    firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize);
+    if (!firmwareFile->open()) {
+        if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite)
+            textEdit->append(tr("Firmware file open failed!"));
+        else
+            reportDownloadFailure(QString());
+        firmwareFile.reset();
         return;
     }
-    firmwareBytes = 0;
     pushButtonDownloadFirmware->setEnabled(false);
-    startRequest(url, UpdateServer::downloadTimeoutMs());
+    startRequest(url, UpdateServer::downloadTimeoutMs(), UpdateServer::downloadDeadlineMs());
+    connect(reply, &QNetworkReply::metaDataChanged, this, &BootflashDialog::firmwareHeadersArrived);
     progressBar->setRange(0, 0);
     progressBar->show();
 }
 
-void BootflashDialog::startRequest(const QUrl &url, int timeoutMs)
+void BootflashDialog::startRequest(const QUrl &url, int silenceMs, int deadlineMs)
 {
-    reply = UpdateServer::get(manager, url, timeoutMs);
+    reply = UpdateServer::get(manager, url, silenceMs, deadlineMs);
     connect(reply, &QNetworkReply::finished, this, &BootflashDialog::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &BootflashDialog::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &BootflashDialog::updateDataReadProgress);
@@ -236,8 +246,7 @@ void BootflashDialog::abandonRequest()
     delete configFile;
     configFile = nullptr;
     if (firmwareFile) {
-        delete firmwareFile;  // never committed: the partial file goes with it
-        firmwareFile = nullptr;
+        firmwareFile.reset();  // never kept: the partial file goes with it
         pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
     }
     progressBar->hide();
@@ -245,25 +254,42 @@ void BootflashDialog::abandonRequest()
 
 void BootflashDialog::httpReadyRead()
 {
-    if (!reply)
-        return;
+    if (!reply || !reply->isOpen())
+        return;  // none, or aborted
     if (configFile && downloadKind == ConfigDownload) {
         configFile->write(reply->readAll());
         if (configFile->size() > UpdateServer::MaxConfigBytes)
             reply->abort();
     } else if (firmwareFile && downloadKind == FirmwareDownload) {
         const QByteArray bytes = reply->readAll();
-        firmwareBytes += bytes.size();
-        firmwareFile->write(bytes);
+        if (!UpdateServer::answeredOk(reply))
+            return;  // an error page is not firmware
+        if (!firmwareFile->take(bytes))
+            reply->abort();
     }
+}
+
+// A length the server announces that is not the description's size ends the
+// download before its body.
+void BootflashDialog::firmwareHeadersArrived()
+{
+    if (!reply || !firmwareFile || downloadKind != FirmwareDownload || !UpdateServer::answeredOk(reply))
+        return;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && !firmwareFile->checkContentLength(length.toLongLong()))
+        reply->abort();
 }
 
 void BootflashDialog::updateDataReadProgress(qint64 received, qint64 total)
 {
-    if (downloadKind != FirmwareDownload || total <= 0)
+    if (downloadKind != FirmwareDownload)
         return;
-    progressBar->setMaximum(int(qMin<qint64>(total, INT_MAX)));
-    progressBar->setValue(int(qMin(received, total)));
+    // Without a length from the server, the description's size is the whole.
+    const qint64 whole = total > 0 ? total : latestSize;
+    if (whole <= 0)
+        return;
+    progressBar->setMaximum(int(qMin<qint64>(whole, INT_MAX)));
+    progressBar->setValue(int(qMin(received, whole)));
 }
 
 void BootflashDialog::httpFinished()
@@ -281,52 +307,113 @@ void BootflashDialog::configFinished()
     bool complete = false;
     const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
     if (!complete) {
-        textEdit->setText(tr("Server error: Can Not Check Update Information!"));
+        checkFailed();
         return;
     }
     parseUpdateConfig(xml);
 }
 
+// A check that failed offers nothing to download.
+void BootflashDialog::checkFailed(const QString &detail)
+{
+    textEdit->setText(tr("Server error: Can Not Check Update Information!"));
+    if (!detail.isEmpty())
+        UpgradeLog::appendPlain(textEdit, detail);
+    pushButtonDownloadFirmware->setEnabled(false);
+}
+
 void BootflashDialog::firmwareFinished()
 {
     httpReadyRead();
-    const bool complete = UpdateServer::succeeded(reply, firmwareBytes) && firmwareFile->commit();
+    const bool answered = UpdateServer::answeredOk(reply);
+    QString transferError;
+    if (!answered) {
+        // Our own aborts are told by the receiver's failure; this one is the
+        // silence bound or the deadline.
+        transferError = reply->error() == QNetworkReply::OperationCanceledError
+                            ? tr("The server did not send the firmware file in time.")
+                            : reply->errorString();
+    }
+    const bool complete = firmwareFile->finish(answered);
     reply->deleteLater();
     reply = nullptr;
-    delete firmwareFile;  // uncommitted: removes what was written
-    firmwareFile = nullptr;
     progressBar->hide();
     pushButtonDownloadFirmware->setEnabled(true);
     if (!complete) {
-        textEdit->append(tr("Download failed!"));
+        reportDownloadFailure(transferError);
+        firmwareFile.reset();
         return;
     }
+    firmwareFile.reset();
     upgradePath = downloadingPath;
     textEdit->append(tr("Download firmware file OK!"));
     pushButtonDownloadFirmware->setText(tr("Start Upgrade"));
     dialogState = FirmwareDownloaded;
 }
 
+void BootflashDialog::reportDownloadFailure(const QString &transferError)
+{
+    QString reason;
+    switch (firmwareFile->failure()) {
+    case FirmwareReceiver::Failure::None:
+        break;
+    case FirmwareReceiver::Failure::SizeRefused:
+        reason = noUsableFirmwareText();
+        break;
+    case FirmwareReceiver::Failure::CannotWrite:
+        reason = tr("Firmware file write failed: %1").arg(firmwareFile->fileError());
+        break;
+    case FirmwareReceiver::Failure::LengthMismatch:
+        reason = tr("The server announced %1 bytes, the description %2.")
+                     .arg(firmwareFile->contentLength())
+                     .arg(firmwareFile->announced());
+        break;
+    case FirmwareReceiver::Failure::TooLong:
+        reason = tr("More than the announced %1 bytes arrived.").arg(firmwareFile->announced());
+        break;
+    case FirmwareReceiver::Failure::TooShort:
+        reason = tr("Only %1 of the announced %2 bytes arrived.")
+                     .arg(firmwareFile->received())
+                     .arg(firmwareFile->announced());
+        break;
+    case FirmwareReceiver::Failure::Transfer:
+        reason = transferError;
+        break;
+    }
+    if (!reason.isEmpty())
+        UpgradeLog::appendPlain(textEdit, reason);
+    textEdit->append(tr("Download failed!"));
+}
+
+void BootflashDialog::showLatest(int version)
+{
+    textEdit->setText(tr("The latest firmware version: ") + hundredths(version));
+    UpgradeLog::appendPlain(textEdit,
+                            tr("Update:") + QStringLiteral("\r\n") + UpdateConfigReader::shownNotes(updateContent));
+}
+
 void BootflashDialog::parseUpdateConfig(const QByteArray &xml)
 {
     updateContent.clear();
     const UpdateConfig config = UpdateConfigReader::parse(xml);
-    if (!config.wellFormed)
+    // Not a description (an error page, random bytes) or not this product's.
+    if (!config.forThisProduct) {
+        checkFailed();
         return;
-    if (config.forThisProduct) {
-        if (UpdateConfigReader::isNewer(config.version, currentVersion)) {
-            textEdit->setText(tr("The latest firmware version: ") + hundredths(config.version));
-            if (config.fileName)
-                latestName = *config.fileName;
-            if (config.fileSize)
-                latestSize = *config.fileSize;
-            if (config.filePath)
-                latestPath = *config.filePath;
-            updateContent = config.notes;
-            UpgradeLog::appendPlain(textEdit, tr("Update:") + QStringLiteral("\r\n") + updateContent);
-        } else {
-            textEdit->setText(tr("No updates available!"));
+    }
+    if (UpdateConfigReader::isNewer(config.version, currentVersion)) {
+        if (!UpdateConfigReader::offersFirmware(config)) {
+            checkFailed(noUsableFirmwareText());
+            return;
         }
+        latestName = *config.fileName;
+        latestSize = *config.fileSize;
+        if (config.filePath)
+            latestPath = *config.filePath;
+        updateContent = config.notes;
+        showLatest(config.version);
+    } else {
+        textEdit->setText(tr("No updates available!"));
     }
     pushButtonDownloadFirmware->setEnabled(true);
 }

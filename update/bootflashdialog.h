@@ -4,14 +4,16 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class BootflashLib;
+class FirmwareReceiver;
 class QGroupBox;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 class QPushButton;
-class QSaveFile;
 class QTemporaryFile;
 class QTextEdit;
 class QUrl;
@@ -32,7 +34,9 @@ public:
 
     void setLink(VUZIVEVovadu *link);
     void setCurrentVersion(quint16 version);  ///< tenths
-    void setLatest(quint16 version, const QString &name, const QString &notes);  ///< version in hundredths
+    // What the last check found: version in hundredths, the firmware file's
+    // name and announced size (bytes), and the release notes.
+    void setLatest(quint16 version, const QString &name, qint64 size, const QString &notes);
 
 public slots:
     void refreshXml();
@@ -47,10 +51,14 @@ protected:
 
 private:
     void buildForm();
-    void startRequest(const QUrl &url, int timeoutMs);
+    void startRequest(const QUrl &url, int silenceMs, int deadlineMs);
     void abandonRequest();
     void configFinished();
+    void checkFailed(const QString &detail = QString());
+    void firmwareHeadersArrived();
     void firmwareFinished();
+    void reportDownloadFailure(const QString &transferError);
+    void showLatest(int version);
     void parseUpdateConfig(const QByteArray &xml);
     void startLoader();
     void setUpgradeRunning(bool running);
@@ -60,14 +68,13 @@ private:
     QNetworkAccessManager *manager = nullptr;
     QPointer<QNetworkReply> reply;
     QTemporaryFile *configFile = nullptr;
-    QSaveFile *firmwareFile = nullptr;  ///< written beside its final name, renamed only when complete
-    qint64 firmwareBytes = 0;           ///< received so far
+    std::unique_ptr<FirmwareReceiver> firmwareFile;  ///< the firmware download in flight
     QString downloadingPath;            ///< where firmwareFile lands when complete
     QString upgradePath;                ///< the last completely downloaded firmware file
     quint16 currentVersion = 100;       ///< tenths
     quint16 latestVersion = 0;          ///< hundredths
     QString latestName;
-    int latestSize = 0;
+    qint64 latestSize = 0;  ///< bytes, as the description announced
     QString latestPath;
     QString updateContent;
     quint8 downloadKind = 0;  ///< 1 description, 2 firmware file

@@ -1,5 +1,7 @@
 #include "updateconfig.h"
 
+#include "updateserver.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QXmlStreamReader>
@@ -51,8 +53,12 @@ UpdateConfig parse(const QByteArray &xml)
                 continue;
             if (entry.hasAttribute(QStringLiteral("name")))
                 config.fileName = entry.attribute(QStringLiteral("name"));
-            if (entry.hasAttribute(QStringLiteral("size")))
-                config.fileSize = entry.attribute(QStringLiteral("size")).toInt();
+            if (entry.hasAttribute(QStringLiteral("size"))) {
+                bool isNumber = false;
+                const qint64 size = entry.attribute(QStringLiteral("size")).toLongLong(&isNumber);
+                if (isNumber)
+                    config.fileSize = size;
+            }
             if (entry.hasAttribute(QStringLiteral("path")))
                 config.filePath = entry.attribute(QStringLiteral("path"));
         } else if (child.tagName() == QLatin1String("update")) {
@@ -63,6 +69,46 @@ UpdateConfig parse(const QByteArray &xml)
         }
     }
     return config;
+}
+
+bool offersFirmware(const UpdateConfig &config)
+{
+    return config.fileName && !config.fileName->isEmpty() && config.fileSize && *config.fileSize >= 1
+           && *config.fileSize <= UpdateServer::MaxFirmwareBytes;
+}
+
+QString shownNotes(const QString &notes)
+{
+    const QChar ellipsis(0x2026);
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString shown;
+    int lines = 0;
+    qsizetype start = 0;
+    while (start < notes.size()) {
+        if (lines == MaxNoteLines) {
+            shown += ellipsis;
+            shown += lineEnd;
+            break;
+        }
+        qsizetype end = start;
+        while (end < notes.size() && notes.at(end) != QLatin1Char('\n') && notes.at(end) != QLatin1Char('\r'))
+            ++end;
+        if (end - start > MaxNoteLineChars) {
+            qsizetype cut = MaxNoteLineChars;
+            if (notes.at(start + cut - 1).isHighSurrogate())
+                --cut;  // never half a character
+            shown += QStringView(notes).mid(start, cut);
+            shown += ellipsis;
+        } else {
+            shown += QStringView(notes).mid(start, end - start);
+        }
+        shown += lineEnd;
+        ++lines;
+        const bool crlf = end + 1 < notes.size() && notes.at(end) == QLatin1Char('\r')
+                          && notes.at(end + 1) == QLatin1Char('\n');
+        start = end + (crlf ? 2 : 1);
+    }
+    return shown;
 }
 
 std::optional<QString> packagesVersion(const QByteArray &xml)

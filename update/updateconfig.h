@@ -13,7 +13,7 @@ struct UpdateConfig
     int version = 0;              ///< newest firmware in hundredths (120 = 1.20); 0 when missing or not a number
     // The first entry under "files"; each only when the entry carries it.
     std::optional<QString> fileName;
-    std::optional<int> fileSize;
+    std::optional<qint64> fileSize;  ///< bytes; only when the attribute is a decimal number
     std::optional<QString> filePath;
     QString notes;                ///< one line per "content" attribute under "update", each ending in "\r\n"
 };
@@ -21,6 +21,19 @@ struct UpdateConfig
 namespace UpdateConfigReader {
 
 UpdateConfig parse(const QByteArray &xml);
+
+// Newer firmware can be offered only when the first "files" entry names the
+// file and announces a size a firmware file can have (1 byte to
+// UpdateServer::MaxFirmwareBytes); a description that does not is refused.
+bool offersFirmware(const UpdateConfig &config);
+
+// Release notes as they are shown: at most MaxNoteLines lines of at most
+// MaxNoteLineChars characters, each ending in "\r\n"; a shortened line ends in
+// "…", and "…" on a line of its own stands for lines left out. Laying out
+// megabytes of one line would hold up the window for minutes.
+constexpr int MaxNoteLines = 40;
+constexpr int MaxNoteLineChars = 200;
+QString shownNotes(const QString &notes);
 
 // The module counts in tenths, the server in hundredths; equal is not newer.
 inline bool isNewer(int serverVersion, quint16 moduleVersion)

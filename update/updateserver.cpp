@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QtGlobal>
 
 namespace {
@@ -15,6 +16,8 @@ const char FirmwareFolder[] = "VORLANE/QOR_OSD/FirmwareUpdate/";
 const char ConfigName[] = "QOR_OSD_updateConfig.xml";
 int checkTimeout = 15000;     ///< ms
 int downloadTimeout = 30000;  ///< ms
+int checkDeadline = 30000;    ///< ms
+int downloadDeadline = int(UpdateServer::MaxFirmwareBytes * 1000 / UpdateServer::SlowestFirmwareRate);  ///< ms
 } // namespace
 
 namespace UpdateServer {
@@ -59,19 +62,44 @@ void setTimeouts(int checkMs, int downloadMs)
     downloadTimeout = downloadMs;
 }
 
-QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int timeoutMs)
+int checkDeadlineMs()
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    return manager->get(request);
+    return checkDeadline;
 }
 
-bool succeeded(QNetworkReply *reply, qint64 bytesReceived)
+int downloadDeadlineMs()
+{
+    return downloadDeadline;
+}
+
+void setDeadlines(int checkMs, int downloadMs)
+{
+    checkDeadline = checkMs;
+    downloadDeadline = downloadMs;
+}
+
+QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, int silenceMs, int deadlineMs)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(silenceMs);
+    QNetworkReply *reply = manager->get(request);
+    reply->setReadBufferSize(ReadBufferBytes);
+    // The timer dies with the reply; aborting one already finished does nothing.
+    QTimer::singleShot(deadlineMs, reply, &QNetworkReply::abort);
+    return reply;
+}
+
+bool answeredOk(QNetworkReply *reply)
 {
     if (reply->error() != QNetworkReply::NoError)
         return false;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+    return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
+}
+
+bool succeeded(QNetworkReply *reply, qint64 bytesReceived)
+{
+    if (!answeredOk(reply))
         return false;
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     return !announced.isValid() || announced.toLongLong() == bytesReceived;
@@ -102,7 +130,8 @@ void abandon(QPointer<QNetworkReply> &reply, QObject *receiver)
 
 QByteArray finishDescription(QPointer<QNetworkReply> &reply, QTemporaryFile *&file, bool *complete)
 {
-    file->write(reply->readAll());
+    if (reply->isOpen())  // not when aborted
+        file->write(reply->readAll());
     file->flush();
     *complete = succeeded(reply, file->size());
     file->seek(0);

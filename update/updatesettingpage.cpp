@@ -281,7 +281,7 @@ void updatesettingpage::updateFirmware()
     BootflashDialog dialog(nullptr);
     dialog.setLink(link);
     dialog.setCurrentVersion(currentVersion);
-    dialog.setLatest(quint16(qBound(0, latestVersion, 0xFFFF)), latestName, updateContent);
+    dialog.setLatest(quint16(qBound(0, latestVersion, 0xFFFF)), latestName, latestSize, updateContent);
     dialog.exec();
 }
 
@@ -314,7 +314,7 @@ void updatesettingpage::startOnlineCheck()
 
 void updatesettingpage::startRequest(const QUrl &url)
 {
-    reply = UpdateServer::get(manager, url, UpdateServer::checkTimeoutMs());
+    reply = UpdateServer::get(manager, url, UpdateServer::checkTimeoutMs(), UpdateServer::checkDeadlineMs());
     connect(reply, &QNetworkReply::finished, this, &updatesettingpage::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &updatesettingpage::httpReadyRead);
 }
@@ -351,22 +351,24 @@ void updatesettingpage::httpFinished()
 
 void updatesettingpage::parseUpdateConfig(const QByteArray &xml)
 {
-    updateContent.clear();
     const UpdateConfig config = UpdateConfigReader::parse(xml);
     if (!config.forThisProduct)
         return;
+    const bool newer = UpdateConfigReader::isNewer(config.version, currentVersion);
+    // Refused like a server error: the last good check still stands.
+    if (newer && !UpdateConfigReader::offersFirmware(config))
+        return;
+    updateContent.clear();
     latestVersion = config.version;
     qDebug().noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
     qDebug().noquote() << QStringLiteral("currentFirmwareVersion:%1").arg(currentVersion);
 
     const bool connected = link && link->isConnected();
-    if (UpdateConfigReader::isNewer(latestVersion, currentVersion)) {
+    if (newer) {
         if (connected)
             labelUpdateFirmware->setText(tr("New firmware available!"));
-        if (config.fileName)
-            latestName = *config.fileName;
-        if (config.fileSize)
-            latestSize = *config.fileSize;
+        latestName = *config.fileName;
+        latestSize = *config.fileSize;
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;

@@ -81,7 +81,7 @@ private:
     QTemporaryFile *configFile = nullptr;  ///< receives the description of the check in flight
     int latestVersion = 0;                 ///< hundredths
     QString latestName;
-    int latestSize = 0;
+    qint64 latestSize = 0;                 ///< bytes, as the description announced
     QString latestPath;
     QString updateContent;
 

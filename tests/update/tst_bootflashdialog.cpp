@@ -1,7 +1,8 @@
 // The firmware download dialog offscreen: the versions it shows, a refresh
 // against a local HTTP server, downloads into firmware/ (complete or not at
-// all) and an upgrade of the simulated module that ends with the link
-// connected again.
+// all, also from a server that lies, floods or drips), bounded release notes
+// and an upgrade of the simulated module that ends with the link connected
+// again.
 #include "bootflashdialog.h"
 
 #include "updatetestrig.h"
@@ -45,6 +46,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(HostileHttpServer::Answer)
+
 class TestBootflashDialog : public QObject
 {
     Q_OBJECT
@@ -62,6 +65,10 @@ private slots:
     void download_completeFileOrNone();
     void download_refusedBeforeRequest_data();
     void download_refusedBeforeRequest();
+    void hostileServer_reportsAndKeepsNoFile_data();
+    void hostileServer_reportsAndKeepsNoFile();
+    void notes_shownBounded_data();
+    void notes_shownBounded();
     void refresh_duringDownload_dropsPartialFile();
     void upgrade_reconnectsLinkAtEnd_data();
     void upgrade_reconnectsLinkAtEnd();
@@ -82,7 +89,8 @@ private:
     {
         return QDir(QStringLiteral("firmware")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-    void download(const QString &name);
+    void download(const QString &name, qint64 size);
+    void waitUntilIdle();
 
     UpdateWorld world;
     SimulatedModule *rig = nullptr;
@@ -111,12 +119,18 @@ void TestBootflashDialog::cleanup()
     world.endTest();
 }
 
-void TestBootflashDialog::download(const QString &name)
+void TestBootflashDialog::download(const QString &name, qint64 size)
 {
-    dialog->setLatest(121, name, QString());
+    dialog->setLatest(121, name, size, QString());
     QCOMPARE(actionButton()->text(), QStringLiteral("DownLoad"));
     actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(actionButton()->isEnabled(), Patience);
+}
+
+// A check or download is over once no request is left on the dialog's network manager.
+void TestBootflashDialog::waitUntilIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChildren<QNetworkReply *>().isEmpty(), Patience);
 }
 
 void TestBootflashDialog::setLatest_showsVersionAndNotes_data()
@@ -137,7 +151,7 @@ void TestBootflashDialog::setLatest_showsVersionAndNotes()
     QFETCH(bool, enabled);
 
     QCOMPARE(child<QLabel>("label_3")->text(), QStringLiteral("1.20"));
-    dialog->setLatest(quint16(version), QStringLiteral("fw.osdf"), QStringLiteral("Faster font upload\r\n"));
+    dialog->setLatest(quint16(version), QStringLiteral("fw.osdf"), 4100, QStringLiteral("Faster font upload\r\n"));
     QCOMPARE(this->text().trimmed(), text);
     QCOMPARE(actionButton()->isEnabled(), enabled);
 }
@@ -155,10 +169,17 @@ void TestBootflashDialog::refresh_showsServerState_data()
     QTest::newRow("note with tags shown as written")
         << configXml("121", "fw.osdf", {"&lt;b&gt;A&lt;/b&gt;"}) << "The latest firmware version: 1.21\nUpdate:\n<b>A</b>"
         << true;
+    // A failed check offers nothing, not even what the dialog was opened with.
     QTest::newRow("other product") << QByteArray("<c name=\"x\" version=\"500\"/>")
-                                   << "Checking for firmware updates..." << true;
-    QTest::newRow("broken xml") << QByteArray("<c name=\"qor-osd\"") << "Checking for firmware updates..." << false;
+                                   << "Server error: Can Not Check Update Information!" << false;
+    QTest::newRow("broken xml") << QByteArray("<c name=\"qor-osd\"") << "Server error: Can Not Check Update Information!"
+                                << false;
     QTest::newRow("http 404") << QByteArray() << "Server error: Can Not Check Update Information!" << false;
+    QTest::newRow("newer without a size")
+        << QByteArray("<c name=\"qor-osd\" version=\"121\"><files><f name=\"fw.osdf\"/></files></c>")
+        << "Server error: Can Not Check Update Information!\n"
+           "The description does not name a firmware file of 1 to 16777216 bytes."
+        << false;
 }
 
 void TestBootflashDialog::refresh_showsServerState()
@@ -169,11 +190,11 @@ void TestBootflashDialog::refresh_showsServerState()
 
     if (!config.isEmpty())
         QVERIFY(world.serveConfig(config));
+    dialog->setLatest(121, QStringLiteral("old.osdf"), 4100, QString());
     auto *refresh = child<QPushButton>("pushButtonRefresh");
     refresh->click();
     QCOMPARE(this->text(), QStringLiteral("Checking for firmware updates..."));
-    // The check is over once no request is left on the dialog's network manager.
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChildren<QNetworkReply *>().isEmpty(), Patience);
+    waitUntilIdle();
     QCOMPARE(this->text().trimmed(), text);
     QCOMPARE(actionButton()->isEnabled(), enabled);
     QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
@@ -192,7 +213,8 @@ void TestBootflashDialog::download_completeFileOrNone_data()
     QTest::newRow("sub-folder saved under its last part") << "v2/fw.osdf" << "v2/fw.osdf" << "local" << false
                                                           << "fw.osdf";
     QTest::newRow("http 404") << "fw.osdf" << "" << "local" << false << "";
-    QTest::newRow("cut short, earlier file kept") << "fw.osdf" << "fw.osdf" << "short" << true << "";
+    // Nothing of that name is left to be taken for the firmware just announced.
+    QTest::newRow("cut short, earlier file of that name gone") << "fw.osdf" << "fw.osdf" << "short" << true << "";
     QTest::newRow("silent server") << "fw.osdf" << "fw.osdf" << "silent" << false << "";
 }
 
@@ -220,16 +242,14 @@ void TestBootflashDialog::download_completeFileOrNone()
         qputenv("QOR_UPDATE_URL", silentServer.baseUrl().toUtf8());
     }
 
-    download(latestName);
+    download(latestName, bytes.size());
     if (!served.isEmpty())
         QFile::remove(world.served(served));
 
     if (saved.isEmpty()) {
         QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Download failed!"));
         QCOMPARE(actionButton()->text(), QStringLiteral("DownLoad"));
-        QCOMPARE(firmwareFolderEntries(), earlierFile ? QStringList{"fw.osdf"} : QStringList());
-        if (earlierFile)
-            QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), earlier);
+        QCOMPARE(firmwareFolderEntries(), QStringList());
     } else {
         QCOMPARE(text().split(QLatin1Char('\n')).last(), QStringLiteral("Download firmware file OK!"));
         QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
@@ -257,7 +277,7 @@ void TestBootflashDialog::download_refusedBeforeRequest()
 
     if (folderIsAFile)
         QVERIFY(writeFile(QStringLiteral("firmware"), "not a folder"));
-    dialog->setLatest(121, latestName, QString());
+    dialog->setLatest(121, latestName, 4100, QString());
     actionButton()->click();
     QCOMPARE(text().split(QLatin1Char('\n')).last(), message);
     QVERIFY(actionButton()->isEnabled());
@@ -266,17 +286,152 @@ void TestBootflashDialog::download_refusedBeforeRequest()
         QCOMPARE(readFile(QStringLiteral("firmware")), QByteArray("not a folder"));
 }
 
+void TestBootflashDialog::hostileServer_reportsAndKeepsNoFile_data()
+{
+    using Answer = HostileHttpServer::Answer;
+    QTest::addColumn<Answer>("description");
+    QTest::addColumn<Answer>("firmware");    // served as fw.osdf
+    QTest::addColumn<QStringList>("report");  // the last lines of the dialog's text
+    QTest::addColumn<bool>("kept");           // firmware/fw.osdf is there afterwards
+
+    const QByteArray body = firmwareFile(firmwareBody(4096));  // 4100 bytes
+    const auto describing = [](qint64 size, int dripMs = 0) {
+        return Answer{configXml("121", "fw.osdf", {"Note"}, size), QStringLiteral("honest"), dripMs, false};
+    };
+    const auto serving = [](const QByteArray &bytes, const QString &length, int dripMs = 0, bool endless = false) {
+        return Answer{bytes, length, dripMs, endless};
+    };
+    const QString failed = QStringLiteral("Download failed!");
+    const QString checkFailed = QStringLiteral("Server error: Can Not Check Update Information!");
+    QByteArray noise(2048, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) >> 3);
+
+    QTest::newRow("exact size") << describing(4100) << serving(body, "honest")
+                                << QStringList{"Download firmware file OK!"} << true;
+    QTest::newRow("exact size, no Content-Length") << describing(4100) << serving(body, "none")
+                                                   << QStringList{"Download firmware file OK!"} << true;
+    QTest::newRow("body ends short") << describing(4096) << serving("abc", "none")
+                                     << QStringList{"Only 3 of the announced 4096 bytes arrived.", failed} << false;
+    QTest::newRow("body runs long") << describing(4096) << serving(body + body, "none")
+                                    << QStringList{"More than the announced 4096 bytes arrived.", failed} << false;
+    QTest::newRow("endless body past the ceiling")
+        << describing(UpdateServer::MaxFirmwareBytes) << serving(body, "none", 0, true)
+        << QStringList{"More than the announced 16777216 bytes arrived.", failed} << false;
+    QTest::newRow("Content-Length is not the announced size")
+        << describing(999999) << serving(body, "honest")
+        << QStringList{"The server announced 4100 bytes, the description 999999.", failed} << false;
+    QTest::newRow("lying Content-Length, body cut short")
+        << describing(4096) << serving("abc", "4096") << QStringList{"Connection closed", failed} << false;
+    QTest::newRow("firmware dripped past the deadline")
+        << describing(300) << serving(body.left(300), "honest", 100)
+        << QStringList{"The server did not send the firmware file in time.", failed} << false;
+    QTest::newRow("description announces more than the ceiling")
+        << describing(UpdateServer::MaxFirmwareBytes + 1) << serving(body, "honest")
+        << QStringList{checkFailed, "The description does not name a firmware file of 1 to 16777216 bytes."}
+        << false;
+    QTest::newRow("description is an HTML page")
+        << serving("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Sign in</title></head>"
+                   "<body><p>Sign in to continue</p></body></html>\n", "honest")
+        << serving(body, "honest") << QStringList{checkFailed} << false;
+    QTest::newRow("description is well-formed XHTML")
+        << serving("<html><body><a name=\"fw.osdf\" size=\"4100\">fw.osdf</a></body></html>", "honest")
+        << serving(body, "honest") << QStringList{checkFailed} << false;
+    QTest::newRow("description is random bytes") << serving(noise, "honest") << serving(body, "honest")
+                                                 << QStringList{checkFailed} << false;
+    QTest::newRow("description dripped past the deadline")
+        << describing(4100, 100) << serving(body, "honest") << QStringList{checkFailed} << false;
+}
+
+// Refresh, then download what the check offers, from a server that lies,
+// floods or drips: the dialog says what went wrong, and firmware/ holds
+// nothing of that name (an earlier file of another name stays as it was).
+void TestBootflashDialog::hostileServer_reportsAndKeepsNoFile()
+{
+    using Answer = HostileHttpServer::Answer;
+    QFETCH(Answer, description);
+    QFETCH(Answer, firmware);
+    QFETCH(QStringList, report);
+    QFETCH(bool, kept);
+
+    HostileHttpServer server;
+    QVERIFY(server.start());
+    QVERIFY(server.plan(
+        {{QStringLiteral("QOR_OSD_updateConfig.xml"), description}, {QStringLiteral("fw.osdf"), firmware}}));
+    qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
+    const QByteArray earlier = firmwareFile(firmwareBody(64));
+    QVERIFY(writeFile(QStringLiteral("firmware/old.osdf"), earlier));
+
+    child<QPushButton>("pushButtonRefresh")->click();
+    waitUntilIdle();
+    const bool offered = text().startsWith(QLatin1String("The latest firmware version: 1.21"));
+    QCOMPARE(actionButton()->isEnabled(), offered);
+    if (offered) {
+        actionButton()->click();
+        waitUntilIdle();
+        QVERIFY(actionButton()->isEnabled());
+    }
+
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(qMax(0, lines.size() - report.size())), report);
+    QCOMPARE(actionButton()->text(), kept ? QStringLiteral("Start Upgrade") : QStringLiteral("Download"));
+    QCOMPARE(firmwareFolderEntries(), kept ? QStringList({"fw.osdf", "old.osdf"}) : QStringList{"old.osdf"});
+    QCOMPARE(readFile(QStringLiteral("firmware/old.osdf")), earlier);
+    if (kept)
+        QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), firmware.body);
+    QVERIFY(!child<QProgressBar>("progressBar")->isVisible());
+}
+
+void TestBootflashDialog::notes_shownBounded_data()
+{
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<int>("shownLines");  // lines of notes shown, the "…" line included
+
+    QTest::newRow("one line of 1 MB") << QStringList{QString(1000 * 1000, QLatin1Char('x'))} << 1;
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many << QStringLiteral("fix %1").arg(i);
+    QTest::newRow("20000 short lines") << many << 41;
+}
+
+// However long the notes, the dialog opens at once: what it shows is bounded
+// and ends in "…". Both where notes come in: from the page and from a refresh.
+void TestBootflashDialog::notes_shownBounded()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(int, shownLines);
+
+    const auto verifyShown = [this, &shownLines] {
+        const QString shown = text().trimmed();
+        QVERIFY(shown.startsWith(QLatin1String("The latest firmware version: 1.21\nUpdate:\n")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(shown.count(QLatin1Char('\n')), 1 + shownLines);
+        QVERIFY(shown.size() < 100 + shownLines * 201);
+    };
+    dialog->setLatest(121, QStringLiteral("fw.osdf"), 4100, notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    verifyShown();
+
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf", notes)));
+    child<QPushButton>("pushButtonRefresh")->click();
+    waitUntilIdle();
+    verifyShown();
+}
+
 void TestBootflashDialog::refresh_duringDownload_dropsPartialFile()
 {
     SilentServer silentServer;
     QVERIFY(silentServer.listenLocally());
     qputenv("QOR_UPDATE_URL", silentServer.baseUrl().toUtf8());
-    dialog->setLatest(121, QStringLiteral("fw.osdf"), QString());
+    dialog->setLatest(121, QStringLiteral("fw.osdf"), 4100, QString());
     actionButton()->click();
     QVERIFY(!actionButton()->isEnabled());
 
+    // The server is back for the refresh: the dropped download does not hold the button.
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf")));
+    world.useServer();
     child<QPushButton>("pushButtonRefresh")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("Server error: Can Not Check Update Information!"), Patience);
+    waitUntilIdle();
+    QVERIFY(text().startsWith(QLatin1String("The latest firmware version: 1.21")));
     QVERIFY(actionButton()->isEnabled());
     QCOMPARE(firmwareFolderEntries(), QStringList());
 }
@@ -295,7 +450,7 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
     const QByteArray body = firmwareBody(256);
     QVERIFY(writeFile(world.served(latestName), firmwareFile(body)));
     QVERIFY(rig->connectLink());
-    download(latestName);
+    download(latestName, firmwareFile(body).size());
     QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
 
     actionButton()->click();
@@ -313,9 +468,10 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
 void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
 {
     rig->bootloader->setPaceBaud(115200);
-    QVERIFY(writeFile(world.served(QStringLiteral("big.osdf")), firmwareFile(firmwareBody(64 * 1024))));
+    const QByteArray big = firmwareFile(firmwareBody(64 * 1024));
+    QVERIFY(writeFile(world.served(QStringLiteral("big.osdf")), big));
     QVERIFY(rig->connectLink());
-    download(QStringLiteral("big.osdf"));
+    download(QStringLiteral("big.osdf"), big.size());
     actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(child<QProgressBar>("progressBar")->value() > 0, Patience);
     QVERIFY(!child<QPushButton>("pushButtonRefresh")->isEnabled());

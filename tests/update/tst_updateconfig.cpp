@@ -1,9 +1,14 @@
-// The update server's description, the installed package list and the
-// version rule, without widgets or network.
+// The update server's description, the installed package list, the version
+// rule, the notes as shown and the firmware download's file, without widgets
+// or network.
+#include "firmwarereceiver.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FirmwareReceiver::Failure)
 
 class TestUpdateConfig : public QObject
 {
@@ -14,6 +19,12 @@ private slots:
     void parse();
     void isNewer_data();
     void isNewer();
+    void offersFirmware_data();
+    void offersFirmware();
+    void shownNotes_data();
+    void shownNotes();
+    void firmwareReceiver_keepsOnlyAnnouncedSize_data();
+    void firmwareReceiver_keepsOnlyAnnouncedSize();
     void packagesVersion_data();
     void packagesVersion();
     void serverAddress_followsEnvironment();
@@ -25,22 +36,34 @@ void TestUpdateConfig::parse_data()
     QTest::addColumn<bool>("forThisProduct");
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("fileName");  // "-" when absent
+    QTest::addColumn<qint64>("fileSize");   // -1 when absent
     QTest::addColumn<QString>("notes");
 
     QTest::newRow("full description, first files entry only")
         << QByteArray("<c name='qor-osd' version='121'><files><f name='a.osdf' size='9' path='/p'/>"
                       "<f name='b.osdf'/></files><update><i content='A'/><x/><i content='B'/></update></c>")
-        << true << 121 << "a.osdf" << "A\r\nB\r\n";
+        << true << 121 << "a.osdf" << qint64(9) << "A\r\nB\r\n";
     QTest::newRow("version not a number reads 0")
-        << QByteArray("<c name='qor-osd' version='abc'/>") << true << 0 << "-" << "";
-    QTest::newRow("version missing reads 0") << QByteArray("<c name='qor-osd'/>") << true << 0 << "-" << "";
+        << QByteArray("<c name='qor-osd' version='abc'/>") << true << 0 << "-" << qint64(-1) << "";
+    QTest::newRow("version missing reads 0") << QByteArray("<c name='qor-osd'/>") << true << 0 << "-" << qint64(-1)
+                                             << "";
     QTest::newRow("entry without name keeps none")
-        << QByteArray("<c name='qor-osd' version='5'><files><f size='3'/></files></c>") << true << 5 << "-" << "";
-    QTest::newRow("other product") << QByteArray("<c name='QOR-OSD' version='500'/>") << false << 0 << "-" << "";
-    QTest::newRow("no name attribute") << QByteArray("<c version='500'/>") << false << 0 << "-" << "";
-    QTest::newRow("broken xml") << QByteArray("<c name='qor-osd' version='500'>") << false << 0 << "-" << "";
-    QTest::newRow("empty") << QByteArray() << false << 0 << "-" << "";
-    QTest::newRow("html error page") << QByteArray("<html><body>404</body></html>") << false << 0 << "-" << "";
+        << QByteArray("<c name='qor-osd' version='5'><files><f size='3'/></files></c>") << true << 5 << "-"
+        << qint64(3) << "";
+    QTest::newRow("size not a number is none")
+        << QByteArray("<c name='qor-osd' version='5'><files><f name='a' size='4 kB'/></files></c>") << true << 5
+        << "a" << qint64(-1) << "";
+    QTest::newRow("size past 32 bits read whole")
+        << QByteArray("<c name='qor-osd' version='5'><files><f name='a' size='4294967297'/></files></c>") << true << 5
+        << "a" << qint64(4294967297) << "";
+    QTest::newRow("other product") << QByteArray("<c name='QOR-OSD' version='500'/>") << false << 0 << "-"
+                                   << qint64(-1) << "";
+    QTest::newRow("no name attribute") << QByteArray("<c version='500'/>") << false << 0 << "-" << qint64(-1) << "";
+    QTest::newRow("broken xml") << QByteArray("<c name='qor-osd' version='500'>") << false << 0 << "-" << qint64(-1)
+                                << "";
+    QTest::newRow("empty") << QByteArray() << false << 0 << "-" << qint64(-1) << "";
+    QTest::newRow("html error page") << QByteArray("<html><body>404</body></html>") << false << 0 << "-"
+                                     << qint64(-1) << "";
 }
 
 void TestUpdateConfig::parse()
@@ -49,12 +72,14 @@ void TestUpdateConfig::parse()
     QFETCH(bool, forThisProduct);
     QFETCH(int, version);
     QFETCH(QString, fileName);
+    QFETCH(qint64, fileSize);
     QFETCH(QString, notes);
 
     const UpdateConfig config = UpdateConfigReader::parse(xml);
     QCOMPARE(config.forThisProduct, forThisProduct);
     QCOMPARE(config.version, version);
     QCOMPARE(config.fileName.value_or(QStringLiteral("-")), fileName);
+    QCOMPARE(config.fileSize.value_or(-1), fileSize);
     QCOMPARE(config.notes, notes);
 }
 
@@ -77,6 +102,128 @@ void TestUpdateConfig::isNewer()
     QFETCH(int, module);
     QFETCH(bool, newer);
     QCOMPARE(UpdateConfigReader::isNewer(server, quint16(module)), newer);
+}
+
+void TestUpdateConfig::offersFirmware_data()
+{
+    QTest::addColumn<QByteArray>("entry");  // the first child of "files"
+    QTest::addColumn<bool>("offers");
+
+    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true;
+    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true;
+    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true;
+    QTest::newRow("one past the ceiling") << QByteArray("<f name='fw.osdf' size='16777217'/>") << false;
+    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false;
+    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false;
+    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false;
+    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false;
+    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false;
+}
+
+void TestUpdateConfig::offersFirmware()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, offers);
+    const UpdateConfig config =
+        UpdateConfigReader::parse("<c name='qor-osd' version='121'><files>" + entry + "</files></c>");
+    QCOMPARE(UpdateConfigReader::offersFirmware(config), offers);
+}
+
+void TestUpdateConfig::shownNotes_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("shown");
+
+    const QString ellipsis(QChar(0x2026));
+    const QString x200(200, QLatin1Char('x'));
+    const auto lines = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("line %1\r\n").arg(i);
+        return text;
+    };
+    QTest::newRow("short lines unchanged") << "A\r\nB\r\n" << "A\r\nB\r\n";
+    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("bare breaks") << "A\nB\rC" << "A\r\nB\r\nC\r\n";
+    QTest::newRow("empty lines count") << "\r\n\r\nA" << "\r\n\r\nA\r\n";
+    QTest::newRow("line of 200 whole") << x200 + "\r\n" << x200 + "\r\n";
+    QTest::newRow("line of 201 cut") << x200 + "y\r\n" << x200 + ellipsis + "\r\n";
+    QTest::newRow("40 lines whole") << lines(40) << lines(40);
+    QTest::newRow("41 lines: 40 and a mark") << lines(41) << lines(40) + ellipsis + "\r\n";
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
+    QTest::newRow("no half character at the cut")
+        << QString(199, QLatin1Char('x')) + smiley + "tail" << QString(199, QLatin1Char('x')) + ellipsis + "\r\n";
+}
+
+void TestUpdateConfig::shownNotes()
+{
+    QFETCH(QString, notes);
+    QFETCH(QString, shown);
+    QCOMPARE(UpdateConfigReader::shownNotes(notes), shown);
+}
+
+void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize_data()
+{
+    using Failure = FirmwareReceiver::Failure;
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<qint64>("contentLength");  // -1: the server sent none
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<bool>("transferOk");
+    QTest::addColumn<Failure>("failure");
+
+    const QByteArrayList twoHalves{QByteArray(50, 'a'), QByteArray(50, 'b')};
+    QTest::newRow("exact size in two chunks") << qint64(100) << qint64(-1) << twoHalves << true << Failure::None;
+    QTest::newRow("exact size and length") << qint64(100) << qint64(100) << twoHalves << true << Failure::None;
+    QTest::newRow("one byte short") << qint64(101) << qint64(-1) << twoHalves << true << Failure::TooShort;
+    QTest::newRow("one byte over") << qint64(99) << qint64(-1) << twoHalves << true << Failure::TooLong;
+    QTest::newRow("length differs") << qint64(100) << qint64(4100) << twoHalves << true << Failure::LengthMismatch;
+    QTest::newRow("transfer failed") << qint64(100) << qint64(-1) << twoHalves << false << Failure::Transfer;
+    QTest::newRow("announced 0") << qint64(0) << qint64(-1) << QByteArrayList() << true << Failure::SizeRefused;
+    QTest::newRow("announced past the ceiling")
+        << UpdateServer::MaxFirmwareBytes + 1 << qint64(-1) << twoHalves << true << Failure::SizeRefused;
+}
+
+// Over an earlier file of the same name and beside one of another name: the
+// download replaces the first only when complete, and removes it otherwise.
+void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
+{
+    using Failure = FirmwareReceiver::Failure;
+    QFETCH(qint64, announced);
+    QFETCH(qint64, contentLength);
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(bool, transferOk);
+    QFETCH(Failure, failure);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("fw.osdf"));
+    const QString other = folder.filePath(QStringLiteral("old.osdf"));
+    for (const QString &name : {path, other}) {
+        QFile earlier(name);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
+
+    FirmwareReceiver receiver(path, announced);
+    bool going = receiver.open();
+    if (going && contentLength >= 0)
+        going = receiver.checkContentLength(contentLength);
+    for (const QByteArray &chunk : chunks) {
+        if (going)
+            going = receiver.take(chunk);
+    }
+    const bool kept = receiver.finish(transferOk);
+
+    QCOMPARE(receiver.failure(), failure);
+    QCOMPARE(kept, failure == Failure::None);
+    QVERIFY(receiver.received() <= qMax<qint64>(announced, 0));
+    QDir dir(folder.path());
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden),
+             kept ? QStringList({"fw.osdf", "old.osdf"}) : QStringList{"old.osdf"});
+    if (kept) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), chunks.join());
+    }
 }
 
 void TestUpdateConfig::packagesVersion_data()

@@ -1,6 +1,7 @@
 // The Info page offscreen: the loader's reports in the log, the local upgrade
-// against the simulated bootloader, the online check against a local HTTP
-// server, the package list and the updater hand-over.
+// against the simulated bootloader, the online check against local HTTP
+// servers (also ones that answer nonsense or drip), the package list and the
+// updater hand-over.
 #include "updatesettingpage.h"
 
 #include "bootflashlib.h"
@@ -319,8 +320,12 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
 {
     QTest::addColumn<QByteArray>("config");  // empty: nothing served (404)
     QTest::addColumn<bool>("connected");
-    QTest::addColumn<QString>("serverKind");  // "local", "refusing" or "silent"
+    QTest::addColumn<QString>("serverKind");  // "local", "refusing", "silent" or "drip" (one byte every 100 ms)
     QTest::addColumn<QString>("label");
+
+    QByteArray noise(2048, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) >> 3);
 
     QTest::newRow("1.20 is not newer than 1.2") << configXml("120", "fw.osdf") << true << "local" << "No Update";
     QTest::newRow("1.21 is newer") << configXml("121", "fw.osdf") << true << "local" << "New firmware available!";
@@ -332,6 +337,17 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
     QTest::newRow("http 404") << QByteArray() << true << "local" << NoUpdates;
     QTest::newRow("server silent") << configXml("121", "fw.osdf") << true << "silent" << NoUpdates;
     QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << "refusing" << NoUpdates;
+    // Failures like the server errors above: nothing is offered.
+    QTest::newRow("html page") << QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                             "<body>Sign in</body></html>")
+                               << true << "local" << NoUpdates;
+    QTest::newRow("random bytes") << noise << true << "local" << NoUpdates;
+    QTest::newRow("newer, size above the ceiling")
+        << configXml("121", "fw.osdf", {}, UpdateServer::MaxFirmwareBytes + 1) << true << "local" << NoUpdates;
+    QTest::newRow("newer, no size")
+        << QByteArray("<c name=\"qor-osd\" version=\"121\"><files><f name=\"fw.osdf\"/></files></c>") << true
+        << "local" << NoUpdates;
+    QTest::newRow("dripped past the deadline") << configXml("121", "fw.osdf") << true << "drip" << NoUpdates;
 }
 
 void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
@@ -347,10 +363,17 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
         QVERIFY(rig->connectLink());
     SilentServer silent;
     QVERIFY(silent.listenLocally());
+    HostileHttpServer dripping;
     if (serverKind != QLatin1String("local"))
         qputenv("QOR_UPDATE_URL", silent.baseUrl().toUtf8());
     if (serverKind == QLatin1String("refusing"))
         silent.close();
+    if (serverKind == QLatin1String("drip")) {
+        QVERIFY(dripping.start());
+        QVERIFY(dripping.plan({{QStringLiteral("QOR_OSD_updateConfig.xml"),
+                                HostileHttpServer::Answer{config, QStringLiteral("honest"), 100, false}}}));
+        qputenv("QOR_UPDATE_URL", dripping.baseUrl().toUtf8());
+    }
     const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files);
 
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
@@ -402,25 +425,36 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("updater-ran")), Patience);
 }
 
+// The dialog starts from the last check: its version, notes, and the file's
+// name and size, which a download then has to match.
 void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
 {
-    QVERIFY(world.serveConfig(configXml("121", "fw.osdf", {"Note"})));
+    const QByteArray firmware = firmwareFile(firmwareBody(4096));
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf", {"Note"}, firmware.size())));
+    QVERIFY(writeFile(world.served(QStringLiteral("fw.osdf")), firmware));
     QVERIFY(rig->connectLink());
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
 
     QString shown;
-    QTimer::singleShot(0, this, [&shown] {
+    QString downloaded;
+    QTimer::singleShot(0, this, [&shown, &downloaded] {
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
-        shown = dialog->findChild<QLabel *>(QStringLiteral("label_3"))->text() + QLatin1Char('|')
-                + dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+        auto *log = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+        shown = dialog->findChild<QLabel *>(QStringLiteral("label_3"))->text() + QLatin1Char('|') + log->toPlainText();
+        auto *action = dialog->findChild<QPushButton *>(QStringLiteral("pushButtonDownloadFirmware"));
+        action->click();
+        if (QTest::qWaitFor([action] { return action->isEnabled(); }, Patience))
+            downloaded = log->toPlainText().split(QLatin1Char('\n')).last();
         dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
     });
     QTest::mouseClick(child<ClickedLabel>("labelUpdateFirmware"), Qt::LeftButton);
     QCOMPARE(shown.trimmed(), QStringLiteral("1.20|The latest firmware version: 1.21\nUpdate:\nNote"));
+    QCOMPARE(downloaded, QStringLiteral("Download firmware file OK!"));
+    QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), firmware);
 }
 
 QTEST_MAIN(TestUpdateSettingPage)

@@ -2,9 +2,9 @@
 #define UPDATETESTRIG_H
 
 // What the update tests share: a local HTTP server (Python's http.server on a
-// free port, serving a folder), the simulated module (application and
-// bootloader on one pseudo-terminal) with a link connected to it, and a
-// firmware file the bootloader accepts.
+// free port, serving a folder), one that misbehaves on purpose, the simulated
+// module (application and bootloader on one pseudo-terminal) with a link
+// connected to it, and a firmware file the bootloader accepts.
 
 #include "bootloaderresponder.h"
 #include "moduleresponder.h"
@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -25,6 +27,10 @@ namespace UpdateTestRig {
 
 constexpr int Patience = 30000;  ///< ms; an upper bound for "it happened", never a speed check
 constexpr int SilenceMs = 1500;  ///< how long the program waits for a silent server in these tests
+// How long a whole check or firmware download may take in these tests: ample
+// for a local server, short against one that drips.
+constexpr int CheckDeadlineMs = 5000;
+constexpr int DownloadDeadlineMs = 8000;
 
 class LocalHttpServer
 {
@@ -67,6 +73,83 @@ private:
     quint16 port = 0;
 };
 
+// Where the server keeps the description and the firmware files, as a URL path.
+inline QString firmwareUrlPath(const QString &name)
+{
+    return QStringLiteral("/VORLANE/QOR_OSD/FirmwareUpdate/") + name;
+}
+
+// hostilehttp.py: answers as planned per path (a lying or missing
+// Content-Length, a body that never ends, one byte every few ms). Binds
+// 127.0.0.1 only; ends when this object goes, or by itself after a while.
+class HostileHttpServer
+{
+public:
+    struct Answer
+    {
+        QByteArray body;
+        QString length = QStringLiteral("honest");  ///< "honest", "none" or a number
+        int dripMs = 0;                              ///< one byte every dripMs
+        bool endless = false;                        ///< bytes keep coming after the body
+    };
+
+    bool start()
+    {
+        if (!root.isValid())
+            return false;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(HOSTILE_HTTP_SCRIPT), root.path(), QStringLiteral("--lifetime"),
+                       QStringLiteral("180")});
+        QByteArray line;
+        while (!line.endsWith('\n')) {
+            if (!process.waitForReadyRead(Patience))
+                return false;
+            line += process.readLine();
+        }
+        if (!line.startsWith("PORT "))
+            return false;
+        port = quint16(line.mid(5).trimmed().toUInt());
+        return port != 0;
+    }
+    // Answers for names in the firmware folder; every other path gets 404.
+    bool plan(const QMap<QString, Answer> &answers)
+    {
+        QJsonObject plan;
+        int n = 0;
+        for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+            const QString bodyName = QStringLiteral("body-%1").arg(n++);
+            QFile body(root.filePath(bodyName));
+            if (!body.open(QIODevice::WriteOnly) || body.write(it->body) != it->body.size())
+                return false;
+            plan.insert(firmwareUrlPath(it.key()),
+                        QJsonObject{{QStringLiteral("body"), bodyName},
+                                    {QStringLiteral("length"), it->length},
+                                    {QStringLiteral("dripMs"), it->dripMs},
+                                    {QStringLiteral("endless"), it->endless}});
+        }
+        QFile file(root.filePath(QStringLiteral("plan.json")));
+        const QByteArray json = QJsonDocument(plan).toJson();
+        return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
+    ~HostileHttpServer()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.closeWriteChannel();  // the server leaves on its own
+        if (!process.waitForFinished(Patience)) {
+            process.kill();
+            process.waitForFinished(Patience);
+        }
+    }
+
+private:
+    QTemporaryDir root;
+    QProcess process;
+    quint16 port = 0;
+};
+
 // Accepts connections and never answers: only a time-out ends a request to it.
 class SilentServer : public QTcpServer
 {
@@ -96,11 +179,13 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline QByteArray configXml(const QString &version, const QString &fileName, const QStringList &notes = {})
+inline QByteArray configXml(const QString &version, const QString &fileName, const QStringList &notes = {},
+                            qint64 size = 4100)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<config name=\"qor-osd\" version=\"%1\">\n"
-                                 "  <files><file name=\"%2\" size=\"0\" path=\"/\"/></files>\n  <update>\n")
-                      .arg(version, fileName);
+                                 "  <files><file name=\"%2\" size=\"%3\" path=\"/\"/></files>\n  <update>\n")
+                      .arg(version, fileName)
+                      .arg(size);
     for (const QString &note : notes)
         xml += QStringLiteral("    <item content=\"%1\"/>\n").arg(note);
     xml += QStringLiteral("  </update>\n</config>\n");
@@ -183,6 +268,7 @@ public:
         useServer();
         // Short enough that a silent server costs the tests little.
         UpdateServer::setTimeouts(SilenceMs, SilenceMs);
+        UpdateServer::setDeadlines(CheckDeadlineMs, DownloadDeadlineMs);
         return true;
     }
     void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
