@@ -416,6 +416,10 @@ void TestLinkThread::faultyLine_data()
     QTest::newRow("replies in 5-byte chunks") << none << 5 << 0;
     QTest::newRow("noise before replies") << noisy << 0 << 0;
     QTest::newRow("late replies") << none << 0 << 60;
+    ModuleFaults falseHeader;
+    falseHeader.falseHeaderBytes = 10;
+    QTest::newRow("false header and ten bytes before every reply") << falseHeader << 0 << 0;
+    QTest::newRow("false header before replies in 5-byte chunks") << falseHeader << 5 << 0;
     QTest::newRow("noise, chunks and damage") << [&] { ModuleFaults f = damaged; f.noiseBytes = 3; return f; }() << 7 << 0;
 }
 

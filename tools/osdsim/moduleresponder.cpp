@@ -92,6 +92,14 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
             prefix.append(noise[i % int(sizeof noise)]);
         reply.prepend(prefix);
     }
+    if (f.falseHeaderBytes >= 0) {
+        // Header bytes that begin no frame: a receiver that trusts them takes
+        // the real reply's first bytes as the rest of a frame.
+        QByteArray prefix = QByteArray::fromHex("abcd");
+        for (int i = 0; i < f.falseHeaderBytes; ++i)
+            prefix.append(char(0x11 * (i % 10)));
+        reply.prepend(prefix);
+    }
     return reply;
 }
 

@@ -14,6 +14,7 @@ struct ModuleFaults
     int silentAfterFrames = -1;  ///< answer no frame after this many; 0 silent from the start, -1 never
     int damageCrcEvery = 0;      ///< every k-th reply carries a wrong CRC; 0 never
     int noiseBytes = 0;          ///< bytes of line noise before every reply
+    int falseHeaderBytes = -1;   ///< a false header (AB CD) and this many bytes before every reply; -1 none
     int rejectCharIndex = -1;    ///< answer this character with status 0; -1 none
     bool neverAckChars = false;  ///< no reply at all to a character frame
     bool wrongAckIndex = false;  ///< acknowledge characters with the next index
