@@ -219,6 +219,8 @@ void VUZIVEVovadu::connectCom()
         awaitingReply = true;
         pendingCommand = Frame::CmdReadParams;
         connected = false;
+        // A new connection starts without a save that nobody asked of it.
+        flashRequest = 0;
     }
     if (!currentPortName.startsWith(QLatin1String("COM")))
         return;
@@ -314,6 +316,9 @@ void VUZIVEVovadu::resetForClose()
     connected = false;
     awaitingReply = true;
     pendingCommand = Frame::CmdIdle;
+    // A flash request was meant for the module on this port; unanswered, it
+    // ends with the connection and must never reach the next module.
+    flashRequest = 0;
 }
 
 void VUZIVEVovadu::disconnectCom()
@@ -357,8 +362,17 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
 
     const quint8 flashAnswer = frame[4];
     if (flashAnswer == Frame::FlashSaved || flashAnswer == Frame::FlashFailed) {
-        setFlashRequest(0);
-        emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
+        // Only a request of this connection is answered: a late answer to one
+        // that ended with an earlier connection, or a second answer to frames
+        // already on their way, reports nothing.
+        bool requested;
+        {
+            std::lock_guard<std::mutex> locker(commandLock);
+            requested = flashRequest != 0;
+            flashRequest = 0;
+        }
+        if (requested)
+            emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
     }
 
     switch (frame[5]) {

@@ -41,6 +41,8 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
     ++perCommand[code];
     previousCommand = code;
     previousFlashRequest = frame[4];
+    if (frame[4] != 0)
+        ++flashRequests;
     if (recentCommands.size() < 4096)
         recentCommands.append(char(code));
 
@@ -164,6 +166,12 @@ quint8 ModuleResponder::lastFlashRequest() const
 {
     QMutexLocker locker(&lock);
     return previousFlashRequest;
+}
+
+int ModuleResponder::flashRequestsReceived() const
+{
+    QMutexLocker locker(&lock);
+    return flashRequests;
 }
 
 QByteArray ModuleResponder::character(int index) const

@@ -48,6 +48,7 @@ public:
     int commandCount(quint8 code) const;  ///< frames that carried this command code
     quint8 lastCommand() const;
     quint8 lastFlashRequest() const;
+    int flashRequestsReceived() const;  ///< frames that asked to save to flash
     QByteArray commandsSinceFaults() const;  ///< codes of the frames since the last setFaults(), in order (first 4096)
     QByteArray character(int index) const;  ///< the 54 bytes stored last, empty if none
     int charactersStored() const;           ///< distinct characters stored
@@ -70,6 +71,7 @@ private:
     std::array<int, 256> perCommand{};
     quint8 previousCommand = 0;
     quint8 previousFlashRequest = 0;
+    int flashRequests = 0;
     QByteArray recentCommands;  ///< since the last setFaults()
     std::array<QByteArray, CharCount> characters;
 };
