@@ -74,6 +74,7 @@ mainWidget::mainWidget(QWidget *parent)
             qOverload<quint16>(&statusWidget::statusTextChanged), Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::portError, status, qOverload<QString>(&statusWidget::statusTextChanged),
             Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::portLost, tool, &toolWidget::onPortLost, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
             Qt::QueuedConnection);
     link->start(QThread::InheritPriority);

@@ -222,13 +222,18 @@ void VUZIVEVovadu::connectCom()
         // A new connection starts without a save that nobody asked of it.
         flashRequest = 0;
     }
-    if (!currentPortName.startsWith(QLatin1String("COM")))
+    if (!currentPortName.startsWith(QLatin1String("COM"))) {
+        // Nothing to open (an empty port list): a port already open stays open.
+        if (!port)
+            emit portLost();
         return;
+    }
 
     releasePort();
     const QString device = ComPortMap::deviceForPortName(currentPortName);
     if (device.isEmpty()) {
         emit portError(tr("Cannot open %1: no such port").arg(currentPortName));
+        emit portLost();
         return;
     }
 
@@ -244,6 +249,7 @@ void VUZIVEVovadu::connectCom()
         delete port;
         port = nullptr;
         emit portError(message);
+        emit portLost();
         return;
     }
     connect(port, &QSerialPort::readyRead, this, &VUZIVEVovadu::readMyCom);
@@ -280,6 +286,7 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
         resetForClose();
         emit statusChangedText(StatusDisconnected);
         emit portError(tr("%1 went away: %2").arg(currentPortName, reason));
+        emit portLost();
         break;
     }
     case QSerialPort::NoError:

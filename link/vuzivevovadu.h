@@ -65,6 +65,9 @@ signals:
     void parametersUploadedOk();
     // Why a port could not be opened or went away, for the status bar.
     void portError(QString message);
+    // The link is without a port by itself, not by request: the port went
+    // away or connectCom() opened none. Never sent by disconnectCom() or closePort().
+    void portLost();
 
 public slots:
     void connectCom();

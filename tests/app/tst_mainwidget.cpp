@@ -3,6 +3,8 @@
 #include "contentwidget.h"
 #include "devicestate.h"
 #include "mainwidget.h"
+#include "moduleresponder.h"
+#include "osdsimulator.h"
 #include "startup.h"
 #include "statuswidget.h"
 #include "toolwidget.h"
@@ -44,6 +46,8 @@ private slots:
 
     void closeRequest_reachesToolBarBeforeStatusBar_data();
     void closeRequest_reachesToolBarBeforeStatusBar();
+    void portLost_toolBarBackToConnect_data();
+    void portLost_toolBarBackToConnect();
 
     void pageChange_refreshesBothPages();
     void pageChange_nullCurrentFallsBackToPrevious();
@@ -188,6 +192,53 @@ void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
         QVERIFY(!linkStatus.wait(200));
         QCOMPARE(status->text(), finalText);
     }
+}
+
+void tst_MainWidget::portLost_toolBarBackToConnect_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("port fails to open") << "open";
+    QTest::newRow("port vanishes") << "vanish";
+    QTest::newRow("no port to open") << "none";
+}
+
+void tst_MainWidget::portLost_toolBarBackToConnect()
+{
+    QFETCH(QString, cause);
+    OsdSimulator simulator;
+    if (cause == QLatin1String("open")) {
+        publishPorts({QStringLiteral("COM1")});  // /dev/null: not a terminal, cannot be opened as one
+    } else if (cause == QLatin1String("vanish")) {
+        simulator.addResponder(std::make_shared<ModuleResponder>());
+        OsdSimulator::Options options;
+        options.portNumber = 1;
+        options.portFolder = portDir->path();
+        QString error;
+        QVERIFY2(simulator.start(options, &error), qPrintable(error));
+    }
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    auto *status = window->findChild<statusWidget *>();
+    auto *button = tool->findChild<QPushButton *>(QStringLiteral("connectButton"));
+    QTRY_COMPARE(window->linkThread()->portName(), cause == QLatin1String("none") ? QString() : QStringLiteral("COM1"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), QStringLiteral("Disconnect"));
+    if (cause == QLatin1String("vanish")) {
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connected"), 10000);
+        simulator.vanish();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Connect"), 10000);
+    QVERIFY(tool->portBox()->isEnabled());
+    if (cause != QLatin1String("none"))
+        QVERIFY2(status->text().contains(QStringLiteral("COM1")), qPrintable(status->text()));
+
+    // One press connects again.
+    QSignalSpy connects(tool, &toolWidget::serialConnect);
+    QSignalSpy disconnects(tool, &toolWidget::serialDisconnect);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(connects.count(), 1);
+    QCOMPARE(disconnects.count(), 0);
 }
 
 void tst_MainWidget::pageChange_refreshesBothPages()

@@ -147,6 +147,14 @@ void TestLinkThread::connect_firstFrameGives253AndParameters()
     QCOMPARE(got.voltageAlarm, 11.1f);
     QVERIFY(got == module->parameters());
     QCOMPARE(module->commandCount(Frame::CmdWriteParams), 0);
+
+    // Connecting with no port name keeps the open port: nothing is lost.
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
+    paramsSpy->clear();
+    link->portNameChanged(QString());
+    link->connectCom();
+    QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
+    QCOMPARE(lost.count(), 0);
 }
 
 void TestLinkThread::writeParameters_announces251Then252()
@@ -456,10 +464,12 @@ void TestLinkThread::charAck()
 
 void TestLinkThread::disconnectWithoutPort_reports255()
 {
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
     link->disconnectCom();
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     link->closePort();
     QCOMPARE(statusSpy->count(), 1);
+    QCOMPARE(lost.count(), 0);  // closed on request, not lost
 }
 
 void TestLinkThread::faultyLine_data()
@@ -509,10 +519,12 @@ void TestLinkThread::vanishedPort_reports255Once()
     QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
     statusSpy->clear();
 
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
     simulator->vanish();
     QTRY_VERIFY_WITH_TIMEOUT(statusSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(lost.count(), 1);
     QVERIFY(errors.at(0).at(0).toString().contains("COM3"));
     QVERIFY(!link->isConnected());
 
@@ -525,17 +537,22 @@ void TestLinkThread::vanishedPort_reports255Once()
 void TestLinkThread::missingPort_reportsReason()
 {
     QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
     link->portNameChanged(QStringLiteral("COM7"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(lost.count(), 1);
     const QString message = errors.at(0).at(0).toString();
     QVERIFY2(message.contains("COM7") && message.size() > 20, qPrintable(message));
     QCOMPARE(statusSpy->count(), 0);
 
-    // A name that is not a COM port opens nothing and says nothing.
+    // A name that is not a COM port opens nothing and says nothing, but the
+    // link is still without a port.
     link->portNameChanged(QStringLiteral("ttyUSB0"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(lost.count(), 2);
+    QCOMPARE(statusSpy->count(), 0);
 }
 
 void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
