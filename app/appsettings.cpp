@@ -15,17 +15,40 @@ QString filePath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
 }
 
+namespace {
+
+bool writeValue(const char *key, const QString &value)
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    // QSettings keeps a value it could not write in a cache shared by the
+    // whole process, where later reads would find it as if saved: try not to
+    // set one that cannot be written, and take it back when the write fails.
+    if (!settings.isWritable())
+        return false;
+    const QVariant previous = settings.value(QLatin1String(key));
+    settings.setValue(QLatin1String(key), value);
+    settings.sync();
+    // A format error is about what was read; the write itself fails only with an access error.
+    if (settings.status() != QSettings::AccessError)
+        return true;
+    if (previous.isValid())
+        settings.setValue(QLatin1String(key), previous);
+    else
+        settings.remove(QLatin1String(key));
+    return false;
+}
+
+} // namespace
+
 int language()
 {
     QSettings settings(filePath(), QSettings::IniFormat);
     return settings.value(langKey, 0).toInt();
 }
 
-void setLanguage(int language)
+bool setLanguage(int language)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(langKey, QString::number(language));
-    settings.sync();
+    return writeValue(langKey, QString::number(language));
 }
 
 QString port()
@@ -34,11 +57,9 @@ QString port()
     return settings.value(portKey).toString();
 }
 
-void setPort(const QString &port)
+bool setPort(const QString &port)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(portKey, port);
-    settings.sync();
+    return writeValue(portKey, port);
 }
 
 QString translationFile(int language)

@@ -14,11 +14,13 @@ QString filePath();
 
 // "System/lang" as an integer: 0 when missing or not a number.
 int language();
-void setLanguage(int language);
+// False when the file cannot be written (a read-only folder, a sys.ini that
+// is not a writable file): then nothing is stored, not even for this run.
+bool setLanguage(int language);
 
 // "System/Port": empty when missing.
 QString port();
-void setPort(const QString &port);
+bool setPort(const QString &port);
 
 // Translation file for a language number: "<app dir>/language/varora_en.qm"
 // for 0, ".../varora_zh.qm" for 1, empty for any other number.

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -74,6 +75,7 @@ mainWidget::mainWidget(QWidget *parent)
             qOverload<quint16>(&statusWidget::statusTextChanged), Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::portError, status, qOverload<QString>(&statusWidget::statusTextChanged),
             Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::portLost, tool, &toolWidget::onPortLost, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
             Qt::QueuedConnection);
     link->start(QThread::InheritPriority);
@@ -120,11 +122,19 @@ void mainWidget::restorePort()
 
 mainWidget::~mainWidget()
 {
-    AppSettings::setPort(link->portName());
     // Deferred deletion would never run once the event loop has ended, leaving
-    // the poll thread unwaited: stop it, wait for it, then free it.
+    // the poll thread unwaited: stop it and wait for it. The object itself
+    // stays until the end: the pages hold it, and a notice below runs events.
     link->stop();
     link->wait();
+
+    const QString port = link->portName();
+    const QString saved = AppSettings::port();
+    // Nothing is lost when the file already holds this port (or there is none to keep).
+    if (!AppSettings::setPort(port) && !port.isEmpty() && port != saved) {
+        showNotice(tr("The port %1 will not be remembered: the settings file %2 cannot be written.")
+                       .arg(port, QDir::toNativeSeparators(AppSettings::filePath())));
+    }
     delete link;
 }
 
@@ -169,9 +179,25 @@ void mainWidget::showFeedback()
     ProgramFiles::startCompanionProgram(QStringLiteral("voxbox"));
 }
 
+void mainWidget::showNotice(const QString &text)
+{
+    QMessageBox::warning(nullptr, tr("Notice"), text, QMessageBox::Ok);
+}
+
+bool mainWidget::storeLanguage(int language)
+{
+    if (AppSettings::setLanguage(language))
+        return true;
+    // Never "Please restart" for a choice that a restart would not find.
+    showNotice(tr("The language was not changed: the settings file %1 cannot be written.")
+                   .arg(QDir::toNativeSeparators(AppSettings::filePath())));
+    return false;
+}
+
 void mainWidget::langChangeToEn()
 {
-    AppSettings::setLanguage(AppSettings::English);
+    if (!storeLanguage(AppSettings::English))
+        return;
     QMessageBox::information(nullptr, tr("Info"),
                              tr("<font color = 'black'>Please restart the application!</font>"),
                              QMessageBox::Ok);
@@ -179,7 +205,8 @@ void mainWidget::langChangeToEn()
 
 void mainWidget::langChangeToZh()
 {
-    AppSettings::setLanguage(AppSettings::Chinese);
+    if (!storeLanguage(AppSettings::Chinese))
+        return;
     // Always in Chinese, whatever the running language.
     QMessageBox::information(nullptr, tr("Info"),
                              QStringLiteral("<font color = 'red'>请重启应用程序!</font>"),

@@ -41,6 +41,9 @@ protected:
 
 private:
     void restorePort();
+    // Stores the language; on failure says so in a notice and returns false.
+    bool storeLanguage(int language);
+    static void showNotice(const QString &text);
 
     int languageNumber = 0;  ///< read from "System/lang" at construction; fixed for the run
     VUZIVEVovadu *link = nullptr;  ///< owned, no Qt parent

@@ -123,6 +123,11 @@ void toolWidget::connectPort()
 void toolWidget::requestDisconnect()
 {
     emit serialDisconnect();
+    showDisconnected();
+}
+
+void toolWidget::showDisconnected()
+{
     connectButton->setText(tr("Connect"));
     connected = false;
     portCombo->setEnabled(true);
@@ -144,4 +149,9 @@ void toolWidget::onDisplayCloseCOMPort()
 {
     if (connected)
         requestDisconnect();
+}
+
+void toolWidget::onPortLost()
+{
+    showDisconnected();
 }

@@ -32,14 +32,18 @@ public slots:
     void updatePortCombo(StringList portNames);
     void refreshDevices();
     void onDisplayCloseCOMPort();
+    // The link is without a port by itself (it went away or failed to open):
+    // back to "Connect" with the port box enabled; nothing is emitted.
+    void onPortLost();
 
 private:
     void requestDisconnect();
+    void showDisconnected();
 
     QPushButton *connectButton = nullptr;
     QPushButton *refreshButton = nullptr;
     QComboBox *portCombo = nullptr;
-    bool connected = false;  ///< the user's last request, not the link's real state
+    bool connected = false;  ///< the user's last request, cleared when the link loses the port
     QListWidget *pages = nullptr;
 };
 

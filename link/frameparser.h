@@ -8,6 +8,8 @@
 
 // Byte-wise receiver of link frames. Its position survives between reads (and
 // between connections), so a frame may arrive split over any number of reads.
+// A frame whose CRC fails is searched for the next header before more bytes
+// are taken, so a false header costs no real frame.
 class FrameParser
 {
 public:
@@ -23,6 +25,8 @@ public:
     quint16 rxIndex() const { return index; }
 
 private:
+    void resynchronise();
+
     enum : quint16 { Hunting = 0, SeenHeader0 = 1, Collecting = 2 };
 
     quint16 state = Hunting;

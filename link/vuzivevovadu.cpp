@@ -219,14 +219,21 @@ void VUZIVEVovadu::connectCom()
         awaitingReply = true;
         pendingCommand = Frame::CmdReadParams;
         connected = false;
+        // A new connection starts without a save that nobody asked of it.
+        flashRequest = 0;
     }
-    if (!currentPortName.startsWith(QLatin1String("COM")))
+    if (!currentPortName.startsWith(QLatin1String("COM"))) {
+        // Nothing to open (an empty port list): a port already open stays open.
+        if (!port)
+            emit portLost();
         return;
+    }
 
     releasePort();
     const QString device = ComPortMap::deviceForPortName(currentPortName);
     if (device.isEmpty()) {
         emit portError(tr("Cannot open %1: no such port").arg(currentPortName));
+        emit portLost();
         return;
     }
 
@@ -242,6 +249,7 @@ void VUZIVEVovadu::connectCom()
         delete port;
         port = nullptr;
         emit portError(message);
+        emit portLost();
         return;
     }
     connect(port, &QSerialPort::readyRead, this, &VUZIVEVovadu::readMyCom);
@@ -278,6 +286,7 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
         resetForClose();
         emit statusChangedText(StatusDisconnected);
         emit portError(tr("%1 went away: %2").arg(currentPortName, reason));
+        emit portLost();
         break;
     }
     case QSerialPort::NoError:
@@ -314,6 +323,9 @@ void VUZIVEVovadu::resetForClose()
     connected = false;
     awaitingReply = true;
     pendingCommand = Frame::CmdIdle;
+    // A flash request was meant for the module on this port; unanswered, it
+    // ends with the connection and must never reach the next module.
+    flashRequest = 0;
 }
 
 void VUZIVEVovadu::disconnectCom()
@@ -357,8 +369,17 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
 
     const quint8 flashAnswer = frame[4];
     if (flashAnswer == Frame::FlashSaved || flashAnswer == Frame::FlashFailed) {
-        setFlashRequest(0);
-        emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
+        // Only a request of this connection is answered: a late answer to one
+        // that ended with an earlier connection, or a second answer to frames
+        // already on their way, reports nothing.
+        bool requested;
+        {
+            std::lock_guard<std::mutex> locker(commandLock);
+            requested = flashRequest != 0;
+            flashRequest = 0;
+        }
+        if (requested)
+            emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
     }
 
     switch (frame[5]) {

@@ -34,7 +34,8 @@ public:
 
     // Queues a command (1, 2, 18, 33): sent in every frame until its reply.
     void sendCommand(quint8 code);
-    // Byte 4 of every frame until the module answers 1 or 0x81.
+    // Byte 4 of every frame until the module answers 1 or 0x81, or the
+    // connection ends (disconnect, port closed or lost, a new connect).
     void setFlashRequest(quint8 value);
 
     bool isConnected() const;
@@ -64,6 +65,9 @@ signals:
     void parametersUploadedOk();
     // Why a port could not be opened or went away, for the status bar.
     void portError(QString message);
+    // The link is without a port by itself, not by request: the port went
+    // away or connectCom() opened none. Never sent by disconnectCom() or closePort().
+    void portLost();
 
 public slots:
     void connectCom();

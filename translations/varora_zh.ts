@@ -292,6 +292,18 @@ QPushButton:pressed {
         <source>&lt;font color = &apos;black&apos;&gt;Please restart the application!&lt;/font&gt;</source>
         <translation>&lt;font color = &apos;black&apos;&gt;请重启应用程序!&lt;/font&gt;</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The language was not changed: the settings file %1 cannot be written.</source>
+        <translation>语言未更改：无法写入设置文件 %1。</translation>
+    </message>
+    <message>
+        <source>The port %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation>下次启动时不会记住端口 %1：无法写入设置文件 %2。</translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>

@@ -41,6 +41,8 @@ private slots:
     void toolBar_connectToggles();
     void toolBar_closeRequestWhileConnectedDisconnects();
     void toolBar_closeRequestWhileNotConnectedChangesNothing();
+    void toolBar_portLostReturnsToConnectSilently_data();
+    void toolBar_portLostReturnsToConnectSilently();
     void toolBar_portListIsReplaced();
     void toolBar_refreshAsksForDevices();
     void toolBar_pageListRows();
@@ -311,6 +313,36 @@ void tst_Bands::toolBar_closeRequestWhileNotConnectedChangesNothing()
     QCOMPARE(connectSpy.count() + disconnectSpy.count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Connect"));
     QVERIFY(tool.portBox()->isEnabled());
+}
+
+void tst_Bands::toolBar_portLostReturnsToConnectSilently_data()
+{
+    QTest::addColumn<bool>("connectPressed");
+    QTest::newRow("after Connect") << true;
+    QTest::newRow("while showing Connect") << false;
+}
+
+void tst_Bands::toolBar_portLostReturnsToConnectSilently()
+{
+    QFETCH(bool, connectPressed);
+    toolWidget tool;
+    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    if (connectPressed)
+        tool.connectPort();
+    QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+
+    // The link has no port already: nothing to ask of it.
+    tool.onPortLost();
+    QCOMPARE(connectSpy.count() + disconnectSpy.count(), 0);
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QVERIFY(tool.portBox()->isEnabled());
+
+    // One press connects again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(connectSpy.count(), 1);
+    QCOMPARE(disconnectSpy.count(), 0);
+    QCOMPARE(button->text(), QStringLiteral("Disconnect"));
 }
 
 void tst_Bands::toolBar_portListIsReplaced()

@@ -3,6 +3,8 @@
 #include "contentwidget.h"
 #include "devicestate.h"
 #include "mainwidget.h"
+#include "moduleresponder.h"
+#include "osdsimulator.h"
 #include "startup.h"
 #include "statuswidget.h"
 #include "toolwidget.h"
@@ -44,6 +46,8 @@ private slots:
 
     void closeRequest_reachesToolBarBeforeStatusBar_data();
     void closeRequest_reachesToolBarBeforeStatusBar();
+    void portLost_toolBarBackToConnect_data();
+    void portLost_toolBarBackToConnect();
 
     void pageChange_refreshesBothPages();
     void pageChange_nullCurrentFallsBackToPrevious();
@@ -57,9 +61,17 @@ private slots:
     void startLanguage_loadsTranslation();
     void languageMenu_choiceStoredStartupLanguageStaysMarked_data();
     void languageMenu_choiceStoredStartupLanguageStaysMarked();
+    void unwritableSettings_languageChoiceGivesNotice_data();
+    void unwritableSettings_languageChoiceGivesNotice();
+    void unwritableSettings_portAtExitGivesNotice_data();
+    void unwritableSettings_portAtExitGivesNotice();
 
 private:
     void publishPorts(const QStringList &names);
+    // Records each message box as "title|text" and closes it; picks menu entry
+    // `choice` once (-1: none).
+    void answerModals(QTimer &driver, QStringList *boxes, int choice);
+    static void removeSettingsFile();
     std::unique_ptr<mainWidget> makeWindow();
     static QString settingsValue(const char *key);
 
@@ -71,9 +83,38 @@ void tst_MainWidget::initTestCase()
     Startup::registerResources();
 }
 
+void tst_MainWidget::removeSettingsFile()
+{
+    // A case below leaves sys.ini as a folder.
+    const QFileInfo info(AppSettings::filePath());
+    if (info.isDir() && !info.isSymLink())
+        QDir(info.filePath()).removeRecursively();
+    else
+        QFile::remove(info.filePath());
+}
+
+void tst_MainWidget::answerModals(QTimer &driver, QStringList *boxes, int choice)
+{
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [boxes, choice, chosen = false]() mutable {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes->append(box->windowTitle() + QLatin1Char('|') + box->text());
+            box->accept();
+            return;
+        }
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || chosen || choice < 0)
+            return;
+        chosen = true;
+        menu->setActiveAction(menu->actions().value(choice));
+        QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+    });
+    driver.start();
+}
+
 void tst_MainWidget::init()
 {
-    QFile::remove(AppSettings::filePath());
+    removeSettingsFile();
     portDir = std::make_unique<QTemporaryDir>();
     QVERIFY(portDir->isValid());
     qputenv("QOR_COM_DIR", QFile::encodeName(portDir->path()));
@@ -83,7 +124,7 @@ void tst_MainWidget::cleanup()
 {
     portDir.reset();
     qunsetenv("QOR_COM_DIR");
-    QFile::remove(AppSettings::filePath());
+    removeSettingsFile();
 }
 
 void tst_MainWidget::publishPorts(const QStringList &names)
@@ -188,6 +229,53 @@ void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
         QVERIFY(!linkStatus.wait(200));
         QCOMPARE(status->text(), finalText);
     }
+}
+
+void tst_MainWidget::portLost_toolBarBackToConnect_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("port fails to open") << "open";
+    QTest::newRow("port vanishes") << "vanish";
+    QTest::newRow("no port to open") << "none";
+}
+
+void tst_MainWidget::portLost_toolBarBackToConnect()
+{
+    QFETCH(QString, cause);
+    OsdSimulator simulator;
+    if (cause == QLatin1String("open")) {
+        publishPorts({QStringLiteral("COM1")});  // /dev/null: not a terminal, cannot be opened as one
+    } else if (cause == QLatin1String("vanish")) {
+        simulator.addResponder(std::make_shared<ModuleResponder>());
+        OsdSimulator::Options options;
+        options.portNumber = 1;
+        options.portFolder = portDir->path();
+        QString error;
+        QVERIFY2(simulator.start(options, &error), qPrintable(error));
+    }
+    auto window = makeWindow();
+    auto *tool = window->findChild<toolWidget *>();
+    auto *status = window->findChild<statusWidget *>();
+    auto *button = tool->findChild<QPushButton *>(QStringLiteral("connectButton"));
+    QTRY_COMPARE(window->linkThread()->portName(), cause == QLatin1String("none") ? QString() : QStringLiteral("COM1"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->text(), QStringLiteral("Disconnect"));
+    if (cause == QLatin1String("vanish")) {
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connected"), 10000);
+        simulator.vanish();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Connect"), 10000);
+    QVERIFY(tool->portBox()->isEnabled());
+    if (cause != QLatin1String("none"))
+        QVERIFY2(status->text().contains(QStringLiteral("COM1")), qPrintable(status->text()));
+
+    // One press connects again.
+    QSignalSpy connects(tool, &toolWidget::serialConnect);
+    QSignalSpy disconnects(tool, &toolWidget::serialDisconnect);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(connects.count(), 1);
+    QCOMPARE(disconnects.count(), 0);
 }
 
 void tst_MainWidget::pageChange_refreshesBothPages()
@@ -451,6 +539,73 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     window->showLanguage();
     QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QCOMPARE(window->language(), startLanguage);
+}
+
+void tst_MainWidget::unwritableSettings_languageChoiceGivesNotice_data()
+{
+    QTest::addColumn<int>("startLanguage");
+    QTest::addColumn<int>("choice");  // menu entry: 0 English, 1 Chinese
+    QTest::addColumn<QString>("notice");  // "title|text", %1 the settings file
+    const QString english = QStringLiteral("Notice|The language was not changed: the settings file %1 cannot be written.");
+    QTest::newRow("English run, English chosen") << 0 << 0 << english;
+    QTest::newRow("English run, Chinese chosen") << 0 << 1 << english;
+    QTest::newRow("Chinese run, English chosen") << 1 << 0 << QStringLiteral("提示|语言未更改：无法写入设置文件 %1。");
+}
+
+void tst_MainWidget::unwritableSettings_languageChoiceGivesNotice()
+{
+    QFETCH(int, startLanguage);
+    QFETCH(int, choice);
+    QFETCH(QString, notice);
+    QVERIFY(AppSettings::setLanguage(startLanguage));
+    auto window = makeWindow();
+    // Tests run as root, whom a read-only folder does not stop: a folder in
+    // the file's place stops anyone.
+    removeSettingsFile();
+    QVERIFY(QDir().mkdir(AppSettings::filePath()));
+    QStringList boxes;
+    QTimer driver;
+    answerModals(driver, &boxes, choice);
+
+    window->showLanguage();
+    QTRY_COMPARE(boxes.size(), 1);
+    // No "Please restart" for a choice that a restart would not find.
+    QCOMPARE(boxes.at(0), notice.arg(QDir::toNativeSeparators(AppSettings::filePath())));
+    QVERIFY(QDir(AppSettings::filePath()).isEmpty());
+}
+
+void tst_MainWidget::unwritableSettings_portAtExitGivesNotice_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("a port in use") << QStringList{"COM1", "COM3"} << true;
+    QTest::newRow("no port to keep") << QStringList{} << false;
+}
+
+void tst_MainWidget::unwritableSettings_portAtExitGivesNotice()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(bool, notice);
+    publishPorts(ports);
+    auto window = makeWindow();
+    auto *portBox = window->findChild<toolWidget *>()->portBox();
+    portBox->setCurrentIndex(ports.size() - 1);
+    const QString port = ports.value(ports.size() - 1);
+    QTRY_COMPARE(window->linkThread()->portName(), port);
+
+    QVERIFY(QDir().mkdir(AppSettings::filePath()));
+    QStringList boxes;
+    QTimer driver;
+    answerModals(driver, &boxes, -1);
+    window.reset();  // a notice runs its own loop inside: answered by the driver
+
+    if (notice) {
+        QCOMPARE(boxes, QStringList{QStringLiteral("Notice|The port %1 will not be remembered: the settings file %2 cannot be written.")
+                                        .arg(port, QDir::toNativeSeparators(AppSettings::filePath()))});
+    } else {
+        QCOMPARE(boxes, QStringList());
+    }
+    QVERIFY(QDir(AppSettings::filePath()).isEmpty());
 }
 
 QTEST_MAIN(tst_MainWidget)

@@ -79,6 +79,8 @@ private slots:
     void parser_headerCases_data();
     void parser_headerCases();
     void parser_damagedFrameThenGood();
+    void parser_resynchronisesAfterFalseHeader_data();
+    void parser_resynchronisesAfterFalseHeader();
     void parser_headerBytesInsidePayloadAreData();
     void parser_stateCarriesAcrossCalls();
     void parser_recoversAfterAnyGarbage();
@@ -294,6 +296,61 @@ void tst_FrameCodec::parser_damagedFrameThenGood()
     QCOMPARE(parser.rxIndex(), quint16(2));
 }
 
+void tst_FrameCodec::parser_resynchronisesAfterFalseHeader_data()
+{
+    // A false header takes the next 62 bytes as a frame; when its CRC fails,
+    // the real header among them must still be found.
+    const QByteArray good = replyFrame(Frame::CmdReadParams, 0x33);
+    const QByteArray poll = replyFrame(Frame::CmdPollTelemetry);
+    const QByteArray tenBytes = hex("00112233445566778899");
+    QByteArray withHeaderInPayload = replyFrame(Frame::CmdPollTelemetry);
+    withHeaderInPayload[20] = char(0xAB);
+    withHeaderInPayload[21] = char(0xCD);
+    Frame::sealFrame(reinterpret_cast<quint8 *>(withHeaderInPayload.data()));
+
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::newRow("false header and ten bytes, then a frame")
+        << hex("abcd") + tenBytes + good << QList<QByteArray>{good};
+    QTest::newRow("false header right before a frame") << hex("abcd") + good << QList<QByteArray>{good};
+    QTest::newRow("false header and ten bytes before every reply")
+        << hex("abcd") + tenBytes + good + hex("abcd") + tenBytes + poll + hex("abcd") + tenBytes + good
+        << QList<QByteArray>{good, poll, good};
+    QTest::newRow("two false headers in a row")
+        << hex("abcd01abcd02") + good << QList<QByteArray>{good};
+    QTest::newRow("AB AB CD among the taken bytes") << hex("abcd0102ab") + good << QList<QByteArray>{good};
+    QTest::newRow("real header in the last two taken bytes")
+        << hex("abcd") + QByteArray(60, '\x11') + good << QList<QByteArray>{good};
+    QTest::newRow("real header split: AB last taken, CD next")
+        << hex("abcd") + QByteArray(61, '\x11') + good << QList<QByteArray>{good};
+    QTest::newRow("joined mid-frame at a header in its payload")
+        << withHeaderInPayload.mid(8) + good << QList<QByteArray>{good};
+    QTest::newRow("frame cut short, then a good one")
+        << good.left(30) + poll
+        << QList<QByteArray>{poll};
+    QTest::newRow("false header, no frame: nothing")
+        << hex("abcd") + tenBytes + QByteArray(60, '\x22') << QList<QByteArray>{};
+}
+
+void tst_FrameCodec::parser_resynchronisesAfterFalseHeader()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QList<QByteArray>, expected);
+
+    FrameParser whole;
+    Collector gotWhole;
+    whole.feedBytes(stream, gotWhole.dispatcher());
+    QCOMPARE(gotWhole.frames, expected);
+
+    FrameParser byByte;
+    Collector gotByByte;
+    for (char c : stream)
+        byByte.feedBytes(QByteArray(1, c), gotByByte.dispatcher());
+    QCOMPARE(gotByByte.frames, expected);
+    QCOMPARE(byByte.rxState(), whole.rxState());
+    QCOMPARE(byByte.rxIndex(), whole.rxIndex());
+}
+
 void tst_FrameCodec::parser_headerBytesInsidePayloadAreData()
 {
     // 0xAB 0xCD inside a frame must not restart it.
@@ -309,16 +366,20 @@ void tst_FrameCodec::parser_headerBytesInsidePayloadAreData()
 
 void tst_FrameCodec::parser_stateCarriesAcrossCalls()
 {
-    // Bytes left from an earlier connection are completed by later bytes and checked like any frame.
+    // Bytes left from an earlier connection are completed by later bytes and
+    // checked like any frame; when that stale frame fails, the good frame that
+    // completed it is still found.
     FrameParser parser;
     Collector got;
     parser.feedBytes(hex("abcd0000"), got.dispatcher());
     QCOMPARE(parser.rxState(), quint16(2));
     QCOMPARE(parser.rxIndex(), quint16(4));
     const QByteArray good = replyFrame(Frame::CmdPollTelemetry);
-    parser.feedBytes(good, got.dispatcher());  // completes the stale frame: CRC fails, dropped
+    parser.feedBytes(good.left(60), got.dispatcher());  // completes the stale frame: CRC fails
     QCOMPARE(got.frames.size(), 0);
-    parser.feedBytes(good + good, got.dispatcher());
+    QCOMPARE(parser.rxState(), quint16(2));
+    QCOMPARE(parser.rxIndex(), quint16(60));
+    parser.feedBytes(good.mid(60) + good, got.dispatcher());
     QCOMPARE(got.frames, (QList<QByteArray>{good, good}));
 }
 

@@ -61,7 +61,9 @@ private slots:
     void silentModule_reportsDisconnectedOnceAndRecovers();
     void silentModule_timesOutOnTheSecondFrameAfterTheLimit();
     void silentFromStart_reportsNothing();
-    void flashRequest_survivesDisconnectAndConnect();
+    void flashRequest_endsWithItsConnection_data();
+    void flashRequest_endsWithItsConnection();
+    void unaskedFlashAnswer_reportsNothing();
     void closePort_freesThePortSilently();
     void reconnect_sendsNothingBuiltForTheOldPort();
     void outstandingWrite_data();
@@ -145,6 +147,14 @@ void TestLinkThread::connect_firstFrameGives253AndParameters()
     QCOMPARE(got.voltageAlarm, 11.1f);
     QVERIFY(got == module->parameters());
     QCOMPARE(module->commandCount(Frame::CmdWriteParams), 0);
+
+    // Connecting with no port name keeps the open port: nothing is lost.
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
+    paramsSpy->clear();
+    link->portNameChanged(QString());
+    link->connectCom();
+    QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
+    QCOMPARE(lost.count(), 0);
 }
 
 void TestLinkThread::writeParameters_announces251Then252()
@@ -242,23 +252,82 @@ void TestLinkThread::silentModule_timesOutOnTheSecondFrameAfterTheLimit()
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
 }
 
-void TestLinkThread::flashRequest_survivesDisconnectAndConnect()
+void TestLinkThread::flashRequest_endsWithItsConnection_data()
 {
+    QTest::addColumn<QString>("ending");  // how the connection that carried the request ends
+    QTest::addColumn<bool>("otherModule");  // the next connection goes to another module
+    QTest::newRow("disconnect, another module") << "disconnect" << true;
+    QTest::newRow("disconnect, the same module again") << "disconnect" << false;
+    QTest::newRow("port freed for the loader, reopened") << "closePort" << false;
+    QTest::newRow("port vanished, another module") << "vanish" << true;
+}
+
+void TestLinkThread::flashRequest_endsWithItsConnection()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, otherModule);
+    startModule();
+    connectAndWaitForParameters();
+
+    // Write Flash while the module has gone silent: the request goes out unanswered.
     ModuleFaults silent;
     silent.silentAfterFrames = 0;
     module->setFaults(silent);
-    startModule();
-    link->portNameChanged(QStringLiteral("COM3"));
-    link->connectCom();
     link->setFlashRequest(1);
     QTRY_VERIFY_WITH_TIMEOUT(module->lastFlashRequest() == 1, Patience);
+    QVERIFY(module->flashRequestsReceived() > 0);
 
-    // Unanswered, the request outlives the connection and goes out again.
-    link->disconnectCom();
-    module->setFaults(ModuleFaults());
+    if (ending == QLatin1String("disconnect")) {
+        link->disconnectCom();
+    } else if (ending == QLatin1String("closePort")) {
+        link->closePort();
+    } else {
+        QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
+        simulator->vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1, Patience);
+    }
+
+    std::shared_ptr<ModuleResponder> next = module;
+    OsdSimulator otherSimulator;
+    if (otherModule) {
+        next = std::make_shared<ModuleResponder>(sampleParameters(), 12);
+        otherSimulator.addResponder(next);
+        OsdSimulator::Options options;
+        options.portNumber = 4;
+        options.portFolder = portDir->path();
+        QString error;
+        QVERIFY2(otherSimulator.start(options, &error), qPrintable(error));
+        link->portNameChanged(QStringLiteral("COM4"));
+    } else {
+        module->setFaults(ModuleFaults());
+    }
+    statusSpy->clear();
+    paramsSpy->clear();
+    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
     link->connectCom();
-    QTRY_VERIFY_WITH_TIMEOUT(statuses(*statusSpy).contains(1), Patience);
-    QCOMPARE(statuses(*statusSpy).mid(0, 2), QList<quint16>({255, 253}));
+
+    // Well into the new connection: its first frames have all been answered.
+    QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
+    // (Frames of the old connection may reach the same module late; none of
+    // the new connection carries the request, and no answer is reported.)
+    if (otherModule)
+        QCOMPARE(next->flashRequestsReceived(), 0);
+    else
+        QCOMPARE(next->lastFlashRequest(), quint8(0));
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
+}
+
+void TestLinkThread::unaskedFlashAnswer_reportsNothing()
+{
+    // "Save Flash OK" only answers a request of this connection.
+    startModule();
+    connectAndWaitForParameters();
+    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+    simulator->sendRaw(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashSaved)
+                       + ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashFailed));
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
 }
 
 void TestLinkThread::silentFromStart_reportsNothing()
@@ -395,10 +464,12 @@ void TestLinkThread::charAck()
 
 void TestLinkThread::disconnectWithoutPort_reports255()
 {
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
     link->disconnectCom();
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     link->closePort();
     QCOMPARE(statusSpy->count(), 1);
+    QCOMPARE(lost.count(), 0);  // closed on request, not lost
 }
 
 void TestLinkThread::faultyLine_data()
@@ -416,6 +487,10 @@ void TestLinkThread::faultyLine_data()
     QTest::newRow("replies in 5-byte chunks") << none << 5 << 0;
     QTest::newRow("noise before replies") << noisy << 0 << 0;
     QTest::newRow("late replies") << none << 0 << 60;
+    ModuleFaults falseHeader;
+    falseHeader.falseHeaderBytes = 10;
+    QTest::newRow("false header and ten bytes before every reply") << falseHeader << 0 << 0;
+    QTest::newRow("false header before replies in 5-byte chunks") << falseHeader << 5 << 0;
     QTest::newRow("noise, chunks and damage") << [&] { ModuleFaults f = damaged; f.noiseBytes = 3; return f; }() << 7 << 0;
 }
 
@@ -444,10 +519,12 @@ void TestLinkThread::vanishedPort_reports255Once()
     QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
     statusSpy->clear();
 
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
     simulator->vanish();
     QTRY_VERIFY_WITH_TIMEOUT(statusSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(lost.count(), 1);
     QVERIFY(errors.at(0).at(0).toString().contains("COM3"));
     QVERIFY(!link->isConnected());
 
@@ -460,17 +537,22 @@ void TestLinkThread::vanishedPort_reports255Once()
 void TestLinkThread::missingPort_reportsReason()
 {
     QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
+    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
     link->portNameChanged(QStringLiteral("COM7"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(lost.count(), 1);
     const QString message = errors.at(0).at(0).toString();
     QVERIFY2(message.contains("COM7") && message.size() > 20, qPrintable(message));
     QCOMPARE(statusSpy->count(), 0);
 
-    // A name that is not a COM port opens nothing and says nothing.
+    // A name that is not a COM port opens nothing and says nothing, but the
+    // link is still without a port.
     link->portNameChanged(QStringLiteral("ttyUSB0"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(lost.count(), 2);
+    QCOMPARE(statusSpy->count(), 0);
 }
 
 void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()

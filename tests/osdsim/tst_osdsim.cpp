@@ -180,6 +180,8 @@ void TestOsdSim::faults_data()
     QTest::newRow("every third CRC damaged") << f << quint8(33) << 4 << 0 << -1 << -1;
     f = {}; f.noiseBytes = 5;
     QTest::newRow("noise before replies") << f << quint8(33) << 6 << 30 << -1 << -1;
+    f = {}; f.falseHeaderBytes = 10;
+    QTest::newRow("false header before replies") << f << quint8(33) << 6 << 12 * 6 << -1 << -1;
     f = {}; f.ignoredCommand = 2;
     QTest::newRow("write ignored") << f << quint8(2) << 0 << -64 * 6 << -1 << -1;
     f = {}; f.neverAckChars = true;

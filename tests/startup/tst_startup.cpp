@@ -5,7 +5,22 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// sys.ini may be left as a folder or a link by a case below.
+void removeSettingsFile()
+{
+    const QFileInfo info(AppSettings::filePath());
+    if (info.isDir() && !info.isSymLink())
+        QDir(info.filePath()).removeRecursively();
+    else
+        QFile::remove(info.filePath());
+}
+
+} // namespace
 
 class tst_Startup : public QObject
 {
@@ -19,6 +34,8 @@ private slots:
     void language_fromSettingsFile();
     void settings_writesOneSystemGroup();
     void settings_missingPortIsEmpty();
+    void settings_unwritableFileStoresNothing_data();
+    void settings_unwritableFileStoresNothing();
 
     void singleInstance_inProcess();
     void singleInstance_secondProgramRefusedWithZero();
@@ -34,12 +51,12 @@ private:
 
 void tst_Startup::init()
 {
-    QFile::remove(AppSettings::filePath());
+    removeSettingsFile();
 }
 
 void tst_Startup::cleanup()
 {
-    QFile::remove(AppSettings::filePath());
+    removeSettingsFile();
     if (first) {
         first->kill();
         first->waitForFinished(5000);
@@ -88,8 +105,8 @@ void tst_Startup::language_fromSettingsFile()
 
 void tst_Startup::settings_writesOneSystemGroup()
 {
-    AppSettings::setLanguage(AppSettings::Chinese);
-    AppSettings::setPort(QStringLiteral("COM3"));
+    QVERIFY(AppSettings::setLanguage(AppSettings::Chinese));
+    QVERIFY(AppSettings::setPort(QStringLiteral("COM3")));
     QFile f(AppSettings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
@@ -105,6 +122,66 @@ void tst_Startup::settings_missingPortIsEmpty()
     QCOMPARE(AppSettings::port(), QString());
     AppSettings::setPort(QString());
     QCOMPARE(AppSettings::port(), QString());
+}
+
+void tst_Startup::settings_unwritableFileStoresNothing_data()
+{
+    // Tests run as root, whom a read-only folder does not stop: these make
+    // sys.ini unwritable for anyone.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("storedLanguage");  // what the unwritable file holds
+    QTest::newRow("sys.ini is a folder") << "folder" << 0;
+    QTest::newRow("sys.ini leads below a regular file") << "belowFile" << 0;
+    // Readable and open for writing, but its replacement cannot be made:
+    // the name of the temporary file beside it would be too long.
+    QTest::newRow("sys.ini cannot be replaced") << "noReplacement" << 1;
+}
+
+void tst_Startup::settings_unwritableFileStoresNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, storedLanguage);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QString target;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(AppSettings::filePath()));
+    } else if (kind == QLatin1String("belowFile")) {
+        target = elsewhere.filePath(QStringLiteral("plain"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(QFile::link(target + QStringLiteral("/sys.ini"), AppSettings::filePath()));
+    } else {
+        target = elsewhere.filePath(QString(250, QLatin1Char('s')));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[System]\nlang=1\n");
+        f.close();
+        QVERIFY(QFile::link(target, AppSettings::filePath()));
+        QCOMPARE(AppSettings::language(), 1);
+    }
+    const QByteArray before = target.isEmpty() ? QByteArray() : [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    QVERIFY(!AppSettings::setLanguage(storedLanguage == 1 ? AppSettings::English : AppSettings::Chinese));
+    QVERIFY(!AppSettings::setPort(QStringLiteral("COM3")));
+    // Not even this run reads back what was not written.
+    QCOMPARE(AppSettings::language(), storedLanguage);
+    QCOMPARE(AppSettings::port(), QString());
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(AppSettings::filePath()).isEmpty());
+    } else {
+        QFile f(target);
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
+    }
+
+    // Writable again: stored at once.
+    removeSettingsFile();
+    QVERIFY(AppSettings::setLanguage(AppSettings::Chinese));
+    QCOMPARE(AppSettings::language(), 1);
 }
 
 void tst_Startup::singleInstance_inProcess()

@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
         {"bad-crc-every", "Damage the CRC of every k-th reply.", "k"},
         {"chunk", "Write replies in chunks of N bytes.", "n"},
         {"noise", "Send N noise bytes before every reply.", "n"},
+        {"false-header", "Send a false header (AB CD) and N more bytes before every reply.", "n"},
         {"delay", "Wait N ms before every reply.", "ms"},
         {"reject-char", "Reject character i (status 0).", "i"},
         {"never-ack-chars", "Never acknowledge characters."},
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
     faults.silentAfterFrames = intOption(parser, "silent", -1);
     faults.damageCrcEvery = intOption(parser, "bad-crc-every", 0);
     faults.noiseBytes = intOption(parser, "noise", 0);
+    faults.falseHeaderBytes = intOption(parser, "false-header", -1);
     faults.rejectCharIndex = intOption(parser, "reject-char", -1);
     faults.neverAckChars = parser.isSet("never-ack-chars");
     faults.wrongAckIndex = parser.isSet("wrong-ack-index");

@@ -41,6 +41,8 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
     ++perCommand[code];
     previousCommand = code;
     previousFlashRequest = frame[4];
+    if (frame[4] != 0)
+        ++flashRequests;
     if (recentCommands.size() < 4096)
         recentCommands.append(char(code));
 
@@ -90,6 +92,14 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
         QByteArray prefix;
         for (int i = 0; i < f.noiseBytes; ++i)
             prefix.append(noise[i % int(sizeof noise)]);
+        reply.prepend(prefix);
+    }
+    if (f.falseHeaderBytes >= 0) {
+        // Header bytes that begin no frame: a receiver that trusts them takes
+        // the real reply's first bytes as the rest of a frame.
+        QByteArray prefix = QByteArray::fromHex("abcd");
+        for (int i = 0; i < f.falseHeaderBytes; ++i)
+            prefix.append(char(0x11 * (i % 10)));
         reply.prepend(prefix);
     }
     return reply;
@@ -156,6 +166,12 @@ quint8 ModuleResponder::lastFlashRequest() const
 {
     QMutexLocker locker(&lock);
     return previousFlashRequest;
+}
+
+int ModuleResponder::flashRequestsReceived() const
+{
+    QMutexLocker locker(&lock);
+    return flashRequests;
 }
 
 QByteArray ModuleResponder::character(int index) const

@@ -14,6 +14,7 @@ struct ModuleFaults
     int silentAfterFrames = -1;  ///< answer no frame after this many; 0 silent from the start, -1 never
     int damageCrcEvery = 0;      ///< every k-th reply carries a wrong CRC; 0 never
     int noiseBytes = 0;          ///< bytes of line noise before every reply
+    int falseHeaderBytes = -1;   ///< a false header (AB CD) and this many bytes before every reply; -1 none
     int rejectCharIndex = -1;    ///< answer this character with status 0; -1 none
     bool neverAckChars = false;  ///< no reply at all to a character frame
     bool wrongAckIndex = false;  ///< acknowledge characters with the next index
@@ -47,6 +48,7 @@ public:
     int commandCount(quint8 code) const;  ///< frames that carried this command code
     quint8 lastCommand() const;
     quint8 lastFlashRequest() const;
+    int flashRequestsReceived() const;  ///< frames that asked to save to flash
     QByteArray commandsSinceFaults() const;  ///< codes of the frames since the last setFaults(), in order (first 4096)
     QByteArray character(int index) const;  ///< the 54 bytes stored last, empty if none
     int charactersStored() const;           ///< distinct characters stored
@@ -69,6 +71,7 @@ private:
     std::array<int, 256> perCommand{};
     quint8 previousCommand = 0;
     quint8 previousFlashRequest = 0;
+    int flashRequests = 0;
     QByteArray recentCommands;  ///< since the last setFaults()
     std::array<QByteArray, CharCount> characters;
 };
