@@ -103,6 +103,7 @@ void BootflashLib::setEraseFlashTimeout(unsigned long long ms) { eraseFlashTimeo
 void BootflashLib::setLoadDataTimeout(unsigned long long ms) { loadDataTimeout = ms; }
 void BootflashLib::setAppHeadTimeout(unsigned long long ms) { appHeadTimeout = ms; }
 void BootflashLib::setGoToAppTimeout(unsigned long long ms) { goToAppTimeout = ms; }
+void BootflashLib::setConnectPhaseTimeout(unsigned long long ms) { connectPhaseTimeout = ms; }
 
 unsigned short BootflashLib::calculateCrc16(unsigned char *data, unsigned int length)
 {
@@ -158,16 +159,16 @@ bool BootflashLib::threadFlashLoaderExit(bool stopped)
     return stopped;
 }
 
-void BootflashLib::post(qint32 code)
+void BootflashLib::post(qint32 code, const QString &reason)
 {
     report.code = code;
-    postReport(report);
+    postReport(report, reason);
 }
 
-void BootflashLib::postReport(const UpgradeReport &record)
+void BootflashLib::postReport(const UpgradeReport &record, const QString &reason)
 {
     if (receiver)
-        QCoreApplication::postEvent(receiver, new UpgradeEvent(record));
+        QCoreApplication::postEvent(receiver, new UpgradeEvent(record, reason));
 }
 
 // The port belongs to the run's thread: it is created, used, closed and freed

@@ -41,6 +41,15 @@ public:
     void setLoadDataTimeout(unsigned long long ms);
     void setAppHeadTimeout(unsigned long long ms);
     void setGoToAppTimeout(unsigned long long ms);
+    // How long Connect is repeated before the run ends with TimeoutError;
+    // 0 (the default) repeats it until stop(), while the user powers the module up.
+    void setConnectPhaseTimeout(unsigned long long ms);
+
+    // Once the module has answered Connect, a command is sent at most this
+    // many times in a row without a usable reply (silence, a damaged frame
+    // either way, a LoadData reply that does not move on) before the run ends
+    // with TimeoutError.
+    static constexpr int MaxUnansweredAttempts = 50;
 
     // True while a run started by start() has not finished.
     bool isRunning();
@@ -64,10 +73,11 @@ public:
     std::atomic<unsigned long long> loadDataTimeout{100};   ///< ms
     std::atomic<unsigned long long> appHeadTimeout{50};     ///< ms
     std::atomic<unsigned long long> goToAppTimeout{50};     ///< ms
+    std::atomic<unsigned long long> connectPhaseTimeout{0}; ///< ms, 0 for none
 
 private:
-    void post(qint32 code);
-    void postReport(const UpgradeReport &record);
+    void post(qint32 code, const QString &reason = QString());
+    void postReport(const UpgradeReport &record, const QString &reason = QString());
     void releasePort();
     bool waitUntilIdle();
 

@@ -1,7 +1,7 @@
 #ifndef LOADERPORT_H
 #define LOADERPORT_H
 
-#include <QtGlobal>
+#include <QString>
 #include <atomic>
 
 // The serial line as the upgrade run sees it. Everything here is called from
@@ -25,6 +25,12 @@ public:
     // Reads up to count bytes, waiting at most timeoutMs for all of them, or
     // until cancel is set. Returns how many bytes were read.
     virtual int read(quint8 *data, int count, qint64 timeoutMs, const std::atomic<bool> &cancel) = 0;
+
+    // True once the line has failed for good: the device went away, or a read
+    // or a write failed. Nothing read or written after that counts.
+    virtual bool hasFailed() const { return false; }
+    // The system's reason for a failure or a refused open(); empty when none was given.
+    virtual QString errorString() const { return QString(); }
 };
 
 #endif

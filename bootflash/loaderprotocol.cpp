@@ -127,7 +127,9 @@ Reply decodeReply(const quint8 *payload)
 
 bool bodySizeValid(qint64 fileSize)
 {
-    return fileSize >= HeadWordSize && (fileSize - HeadWordSize) % BodyAlignment == 0;
+    // The body's size travels as 32 bits: a larger one would be erased and loaded cut short.
+    return fileSize >= HeadWordSize && fileSize - HeadWordSize <= qint64(0xFFFFFFFFu)
+        && (fileSize - HeadWordSize) % BodyAlignment == 0;
 }
 
 quint32 progressPercent(quint32 filePosition, quint32 bodySize)

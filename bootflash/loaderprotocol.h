@@ -82,7 +82,8 @@ struct Reply
 };
 Reply decodeReply(const quint8 *payload);
 
-// A firmware file is a 4-byte head word followed by a body whose size is a multiple of 16.
+// A firmware file is a 4-byte head word followed by a body whose size is a
+// multiple of 16 and fits the 32-bit size field.
 bool bodySizeValid(qint64 fileSize);
 // Percent reported after a block, counting the head word in the position.
 quint32 progressPercent(quint32 filePosition, quint32 bodySize);

@@ -19,6 +19,8 @@ public:
     void discardInput() override;
     void write(const quint8 *data, int length, const std::atomic<bool> &cancel) override;
     int read(quint8 *data, int count, qint64 timeoutMs, const std::atomic<bool> &cancel) override;
+    bool hasFailed() const override { return failed; }
+    QString errorString() const override { return reason; }
 
 private:
     // Longest stretch a read blocks before it looks at the cancel flag again.
@@ -26,9 +28,14 @@ private:
     static constexpr int WriteTimeoutMs = 1000;
 
     void setLine(bool (QSerialPort::*setter)(bool), bool level);
+    // After a failed call, with the errno it left: true when the line is gone
+    // for good (then failed and reason are set); any other error is cleared.
+    bool checkLine(int systemError);
 
     int number;
     QSerialPort serial;
+    bool failed = false;
+    QString reason;
 };
 
 #endif

@@ -14,6 +14,12 @@ UpgradeEvent::UpgradeEvent(const UpgradeReport &report)
 {
 }
 
+UpgradeEvent::UpgradeEvent(const UpgradeReport &report, const QString &why)
+    : UpgradeEvent(report)
+{
+    reason = why;
+}
+
 UpgradeEvent::~UpgradeEvent() = default;
 
 const char *UpgradeCode::name(qint32 code)
@@ -24,7 +30,7 @@ const char *UpgradeCode::name(qint32 code)
         "FileOpenOk", "FileOpenError", "FileInfo", "EraseStart", "EraseOk", "EraseError",
         "FileSizeError", "LengthError", "LoadStart", "LoadDone", "AddressError", "FlashError",
         "AppHeadOk", "HeadError", "GoToAppOk", "GoToAppError", "CheckStart", "CheckOk",
-        "DeviceError", "StateError",
+        "DeviceError", "StateError", "PortError",
     };
-    return code >= 1 && code <= StateError ? names[code] : "";
+    return code >= 1 && code <= PortError ? names[code] : "";
 }

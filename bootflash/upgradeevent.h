@@ -4,6 +4,7 @@
 #include "bootflash_export.h"
 
 #include <QEvent>
+#include <QString>
 
 // Report codes of an upgrade run; Exit always comes last.
 namespace UpgradeCode {
@@ -40,6 +41,8 @@ enum : qint32 {
     CheckOk = 30,
     DeviceError = 31,
     StateError = 32,
+    // The serial port failed during the run: it went away, or a read or a write failed.
+    PortError = 33,
 };
 // The name of a code ("Progress"), or an empty string for an unknown one.
 BOOTFLASH_EXPORT const char *name(qint32 code);
@@ -64,6 +67,7 @@ public:
     static constexpr QEvent::Type EventType = QEvent::Type(1000);
 
     explicit UpgradeEvent(const UpgradeReport &report);
+    UpgradeEvent(const UpgradeReport &report, const QString &reason);
     ~UpgradeEvent() override;
 
     qint32 code;
@@ -73,6 +77,10 @@ public:
     qint32 bodySize;
     qint32 headWord;
     qint32 percent;
+    // Why, in the system's words, for PortOpenError and PortError; what went
+    // unanswered for TimeoutError; empty otherwise. After the seven fields, so
+    // receivers that read only those see the layout they know.
+    QString reason;
 };
 
 #endif

@@ -467,6 +467,10 @@ QPushButton:pressed {
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>COM%1 port error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Version Error</source>
         <translation type="unfinished"></translation>
     </message>

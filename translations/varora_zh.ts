@@ -481,6 +481,10 @@ QPushButton:pressed {
         <translation>COM%1 打开失败</translation>
     </message>
     <message>
+        <source>COM%1 port error</source>
+        <translation>COM%1 端口错误</translation>
+    </message>
+    <message>
         <source>Version Error</source>
         <translation>版本错误</translation>
     </message>

@@ -454,9 +454,9 @@ bool BootflashDialog::event(QEvent *event)
         progressBar->setValue(qBound(0, report->percent, 100));
         return true;
     }
-    const QString line = UpgradeLog::lineFor(report->code, report->portNumber);
+    const QString line = UpgradeLog::lineFor(report->code, report->portNumber, report->reason);
     if (!line.isEmpty())
-        textEdit->append(line);
+        UpgradeLog::appendLine(textEdit, line);
     if (report->code == UpgradeCode::Exit) {
         setUpgradeRunning(false);
         if (link)

@@ -261,9 +261,9 @@ bool updatesettingpage::event(QEvent *event)
         progress.show(textEdit, report->percent);
         return true;
     }
-    const QString line = UpgradeLog::lineFor(report->code, report->portNumber);
+    const QString line = UpgradeLog::lineFor(report->code, report->portNumber, report->reason);
     if (!line.isEmpty())
-        textEdit->append(line);
+        UpgradeLog::appendLine(textEdit, line);
     if (report->code == UpgradeCode::Exit) {
         progress.reset();
         pushButtonStartUpgrade->setText(tr("Start Upgrade"));

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 namespace {
@@ -15,13 +17,15 @@ struct ReportLine
     int code;
     bool error;
     const char *text;
+    bool withReason = false;
 };
 
 // %1 is the port number.
 const ReportLine reportLines[] = {
     {UpgradeCode::Exit, false, QT_TRANSLATE_NOOP("updatesettingpage", "Exit")},
     {UpgradeCode::PortOpenOk, false, QT_TRANSLATE_NOOP("updatesettingpage", "COM%1 open OK")},
-    {UpgradeCode::PortOpenError, true, QT_TRANSLATE_NOOP("updatesettingpage", "COM%1 open error")},
+    {UpgradeCode::PortOpenError, true, QT_TRANSLATE_NOOP("updatesettingpage", "COM%1 open error"), true},
+    {UpgradeCode::PortError, true, QT_TRANSLATE_NOOP("updatesettingpage", "COM%1 port error"), true},
     {UpgradeCode::VersionError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Version Error")},
     {UpgradeCode::SendCheckError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Send Check Error")},
     {UpgradeCode::RecvCheckError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Recv Check Error")},
@@ -43,11 +47,29 @@ const ReportLine reportLines[] = {
     {UpgradeCode::StateError, true, QT_TRANSLATE_NOOP("updatesettingpage", "State Error")},
 };
 
+// " (×n)" after a line shown n times; nothing after one shown once.
+QString repeatSuffix(int count)
+{
+    return count > 1 ? QStringLiteral(" (\u00d7%1)").arg(count) : QString();
+}
+
+// The block's user state holds how many times its line was appended.
+int repeatCount(const QTextBlock &block)
+{
+    return qMax(1, block.userState());
+}
+
+void limitLines(QTextEdit *log)
+{
+    if (log->document()->maximumBlockCount() != UpgradeLog::MaxLines)
+        log->document()->setMaximumBlockCount(UpgradeLog::MaxLines);
+}
+
 } // namespace
 
 namespace UpgradeLog {
 
-QString lineFor(int code, int portNumber)
+QString lineFor(int code, int portNumber, const QString &reason)
 {
     for (const ReportLine &line : reportLines) {
         if (line.code != code)
@@ -55,14 +77,37 @@ QString lineFor(int code, int portNumber)
         QString text = QCoreApplication::translate("updatesettingpage", line.text);
         if (text.contains(QLatin1String("%1")))
             text = text.arg(portNumber);
+        text = text.toHtmlEscaped();
+        if (line.withReason && !reason.isEmpty())
+            text += QStringLiteral(": ") + reason.toHtmlEscaped();
         return QStringLiteral("<h6><font color=%1>%2</font></h6>")
             .arg(line.error ? QStringLiteral("#ff0000") : QStringLiteral("#000000"), text);
     }
     return QString();
 }
 
+void appendLine(QTextEdit *log, const QString &html)
+{
+    limitLines(log);
+    QTextDocument *document = log->document();
+    const QTextBlock last = document->lastBlock();
+    const int count = repeatCount(last);
+    const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    if (document->isEmpty() || last.text() != text + repeatSuffix(count)) {
+        log->append(html);
+        return;
+    }
+    // Only the count at the end of the last line changes, in the line's own colour.
+    QTextCursor cursor(last);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(repeatSuffix(count).size()));
+    cursor.insertText(repeatSuffix(count + 1));
+    document->lastBlock().setUserState(count + 1);
+}
+
 void appendPlain(QTextEdit *log, const QString &text)
 {
+    limitLines(log);
     // Follows the end of the log as append() does.
     QScrollBar *bar = log->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum();

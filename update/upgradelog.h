@@ -6,12 +6,20 @@
 class QTextEdit;
 
 // How an upgrade run's reports read in a log: one rich-text line per report,
-// black for progress and red for errors.
+// black for progress and red for errors. A log written through these keeps at
+// most MaxLines paragraphs, dropping the oldest, however many reports a run sends.
 namespace UpgradeLog {
 
+constexpr int MaxLines = 1000;
+
 // The line for a report, or an empty string for codes that show nothing
-// (progress has its own line, see showProgress()).
-QString lineFor(int code, int portNumber);
+// (progress has its own line, see ProgressLine). A port's failure carries the
+// system's reason, shown after the line's own text.
+QString lineFor(int code, int portNumber, const QString &reason = QString());
+
+// Appends a report's line. The same line again does not add a paragraph: the
+// last one counts it instead ("Recv Check Error (×120)").
+void appendLine(QTextEdit *log, const QString &html);
 
 // Appends a paragraph shown exactly as written: text from the server or a file
 // name is never taken for markup (which could also make the log read local files).

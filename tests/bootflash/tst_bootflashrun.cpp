@@ -9,9 +9,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace P = LoaderProtocol;
 using Fault = BootloaderResponder::Fault;
@@ -22,6 +25,9 @@ namespace {
 constexpr int SimPort = 7;
 constexpr int RunTimeoutMs = 30000;
 constexpr int SlowReplyMs = 500;
+// Reply time-out where a fault keeps a command unanswered: each fault costs
+// MaxUnansweredAttempts of them.
+constexpr int FaultReplyMs = 30;
 constexpr quint32 HeadWord = 0x44332211;
 
 // Collects a run's reports on the test's thread.
@@ -29,6 +35,7 @@ class ReportCollector : public QObject
 {
 public:
     QList<UpgradeReport> reports;
+    QStringList reasons;  ///< one per report
 
     bool finished() const { return !reports.isEmpty() && reports.last().code == UpgradeCode::Exit; }
     bool has(qint32 code) const { return std::any_of(reports.begin(), reports.end(),
@@ -66,6 +73,7 @@ protected:
         const auto *e = static_cast<const UpgradeEvent *>(event);
         reports << UpgradeReport{e->code, e->portNumber, e->expectedVersion, e->deviceVersion,
                                  e->bodySize, e->headWord, e->percent};
+        reasons << e->reason;
         return true;
     }
 };
@@ -161,6 +169,9 @@ private slots:
     void transientFault_retriesThenSucceeds();
     void lateReplies_doNotReachTheNextCommand_data();
     void lateReplies_doNotReachTheNextCommand();
+    void moduleFault_endsRunWithinBoundedAttempts_data();
+    void moduleFault_endsRunWithinBoundedAttempts();
+    void connectPhaseTimeout_endsUnansweredConnect();
     void otherBootloaderVersion_reportsVersionError();
     void stop_endsRunWithTrue_data();
     void stop_endsRunWithTrue();
@@ -241,6 +252,7 @@ QString TestBootflashRun::writeFile(const QByteArray &fileBytes)
 void TestBootflashRun::flash(const QByteArray &fileBytes)
 {
     collector->reports.clear();
+    collector->reasons.clear();
     lib->init(collector.get());
     lib->start(SimPort, writeFile(fileBytes));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
@@ -373,12 +385,16 @@ void TestBootflashRun::successfulRun_reportsInOrder()
 
 void TestBootflashRun::badFile_reportsAndSendsNothing_data()
 {
-    QTest::addColumn<int>("fileSize"); // -1: no file at all
+    QTest::addColumn<int>("fileSize"); // -1: no file at all; -2 a FIFO; -3 a link to a FIFO; -4 a folder
     QTest::addColumn<Codes>("codes");
     QTest::newRow("4 + 20 bytes") << 24 << Codes{3, 12, 1};
     QTest::newRow("0 bytes") << 0 << Codes{3, 12, 1};
     QTest::newRow("3 bytes") << 3 << Codes{3, 12, 1};
     QTest::newRow("missing file") << -1 << Codes{3, 14, 1};
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    QTest::newRow("FIFO refused unopened") << -2 << Codes{3, 12, 1};
+    QTest::newRow("link to a FIFO refused unopened") << -3 << Codes{3, 12, 1};
+    QTest::newRow("folder") << -4 << Codes{3, 12, 1};
 }
 
 void TestBootflashRun::badFile_reportsAndSendsNothing()
@@ -387,8 +403,33 @@ void TestBootflashRun::badFile_reportsAndSendsNothing()
     QFETCH(Codes, codes);
 
     startSimulator();
-    const QString path = fileSize < 0 ? workDir.filePath(QStringLiteral("absent.osdf"))
-                                      : writeFile(firmwareFile(firmwareBody(32)).left(fileSize));
+    QString path;
+    const QString fifo = workDir.filePath(QStringLiteral("fifo.osdf"));
+    const QString link = workDir.filePath(QStringLiteral("link.osdf"));
+    const QString folder = workDir.filePath(QStringLiteral("folder.osdf"));
+    switch (fileSize) {
+    case -1:
+        path = workDir.filePath(QStringLiteral("absent.osdf"));
+        break;
+    case -2:
+    case -3:
+        QFile::remove(fifo);
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        path = fifo;
+        if (fileSize == -3) {
+            QFile::remove(link);
+            QVERIFY(QFile::link(fifo, link));
+            path = link;
+        }
+        break;
+    case -4:
+        QVERIFY(QDir().mkpath(folder));
+        path = folder;
+        break;
+    default:
+        path = writeFile(firmwareFile(firmwareBody(32)).left(fileSize));
+        break;
+    }
     lib->init(collector.get());
     lib->start(SimPort, path);
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
@@ -496,6 +537,82 @@ void TestBootflashRun::lateReplies_doNotReachTheNextCommand()
     QCOMPARE(bootloader->image(), body);
 }
 
+void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<Codes>("ending");  // the last reports of the run, retry reports left out
+    QTest::addColumn<int>("frames");    // of the command, exactly
+    QTest::addColumn<int>("retryReport");  // sent per unusable reply; 0 for none
+
+    const int all = BootflashLib::MaxUnansweredAttempts;
+    const auto rows = {
+        std::make_tuple("silent after Connect", "check=noreply*all", P::Check, Codes{29, 10, 1}, all, 0),
+        std::make_tuple("EraseFlash never answered", "erase=noreply*all", P::EraseFlash, Codes{16, 10, 1}, all, 0),
+        std::make_tuple("EraseFlash frame always damaged", "erase=22*all", P::EraseFlash, Codes{16, 10, 1}, all, 0),
+        std::make_tuple("LoadData never answered", "load=noreply*all", P::LoadData, Codes{21, 10, 1}, all, 0),
+        std::make_tuple("LoadData reply always bad CRC", "load=damaged*all", P::LoadData, Codes{21, 10, 1}, all, 0),
+        std::make_tuple("LoadData never moves on", "load=sameoffset*all", P::LoadData, Codes{21, 10, 1}, all, 0),
+        std::make_tuple("Check reply always shifted", "check=stray*all", P::Check, Codes{29, 10, 1}, all, 0),
+        std::make_tuple("AppHead never answered", "apphead=noreply*all", P::AppHead, Codes{22, 10, 1}, all, 0),
+        std::make_tuple("GoToApp never answered", "gotoapp=noreply*all", P::GoToApp, Codes{25, 10, 1}, all, 0),
+        std::make_tuple("GoToApp reply always bad CRC", "gotoapp=damaged*all", P::GoToApp, Codes{25, 10, 1}, all, 9),
+        std::make_tuple("GoToApp frame always damaged", "gotoapp=22*all", P::GoToApp, Codes{25, 10, 1}, all, 8),
+        // A port that fails ends the run at once, even while Connect is still repeated.
+        std::make_tuple("port gone at Connect", "connect=vanish", P::Connect, Codes{5, 33, 1}, 1, 0),
+        std::make_tuple("port gone mid-load", "load=vanish", P::LoadData, Codes{21, 33, 1}, 1, 0),
+        std::make_tuple("port gone at GoToApp", "gotoapp=vanish", P::GoToApp, Codes{25, 33, 1}, 1, 0),
+    };
+    for (const auto &[name, fault, command, ending, frames, retryReport] : rows)
+        QTest::newRow(name) << QString::fromLatin1(fault) << int(command) << ending << frames << retryReport;
+}
+
+void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, command);
+    QFETCH(Codes, ending);
+    QFETCH(int, frames);
+    QFETCH(int, retryReport);
+
+    QVERIFY(bootloader->addFaultFromText(fault));
+    lib->setCheckTimeout(FaultReplyMs);
+    lib->setEraseFlashTimeout(FaultReplyMs);
+    lib->setLoadDataTimeout(FaultReplyMs);
+    lib->setAppHeadTimeout(FaultReplyMs);
+    lib->setGoToAppTimeout(FaultReplyMs);
+    startSimulator();
+    flash(firmwareFile(firmwareBody(512)));
+    stopSimulator();
+
+    QCOMPARE(bootloader->framesReceived(quint8(command)), frames);
+    Codes codes = collector->codes();
+    const QString reason = collector->reasons.at(codes.size() - 2);
+    QVERIFY2(!reason.isEmpty(), "the ending report says why");
+    if (codes.at(codes.size() - 2) == UpgradeCode::PortError)
+        QCOMPARE(collector->reports.at(codes.size() - 2).portNumber, SimPort);
+    // A reply that comes late on a loaded machine is no retry report, so their
+    // number is bounded, not exact.
+    if (retryReport) {
+        const qsizetype retries = codes.removeAll(retryReport);
+        QVERIFY2(retries >= 1 && retries <= frames, qPrintable(QString::number(retries)));
+    }
+    QCOMPARE(codes.mid(codes.size() - ending.size()), ending);
+}
+
+// Connect is repeated while the module is powered up, but no longer than asked.
+void TestBootflashRun::connectPhaseTimeout_endsUnansweredConnect()
+{
+    bootloader->addFault(P::Connect, Fault::NoReply, -1);
+    lib->setConnectPhaseTimeout(300);
+    startSimulator();
+    flash(firmwareFile(firmwareBody(256)));
+    stopSimulator();
+
+    QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 10, 1}));
+    QVERIFY(bootloader->framesReceived(P::Connect) > 1);
+}
+
 void TestBootflashRun::otherBootloaderVersion_reportsVersionError()
 {
     bootloader->setVersion(10);
@@ -549,6 +666,8 @@ void TestBootflashRun::portCannotOpen_reports4Then1()
 
     QCOMPARE(collector->codes(), (Codes{4, 1}));
     QCOMPARE(collector->reports.first().portNumber, 9);
+    // The system's reason: COM9 is a name in the port folder that leads nowhere.
+    QCOMPARE(collector->reasons.first(), QString::fromLocal8Bit(strerror(ENOENT)));
 }
 
 void TestBootflashRun::destroyWhileRunning_stopsAndWaits()

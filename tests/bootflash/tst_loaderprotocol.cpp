@@ -152,6 +152,8 @@ void TestLoaderProtocol::bodySize_data()
     QTest::newRow("20-byte body") << qint64(24) << false;
     QTest::newRow("64 KiB body") << qint64(4 + 65536) << true;
     QTest::newRow("one byte over") << qint64(4 + 65537) << false;
+    QTest::newRow("largest body the size field holds") << qint64(4) + 0xFFFFFFF0LL << true;
+    QTest::newRow("4 GiB body: the size field would wrap to 0") << qint64(4) + 0x100000000LL << false;
 }
 
 void TestLoaderProtocol::bodySize()

@@ -50,6 +50,21 @@ public:
     QByteArray feed(const QByteArray &bytes) override { return bytes.startsWith("\xEB\x90") ? bytes : QByteArray(); }
 };
 
+// Answers "ok" to "hello" and asks for the line to go away on "unplug".
+class UnplugResponder : public SimResponder
+{
+public:
+    QByteArray feed(const QByteArray &bytes) override
+    {
+        unplug = unplug || bytes.contains("unplug");
+        return bytes.contains("hello") ? QByteArray("ok") : QByteArray();
+    }
+    bool unplugRequested() const override { return unplug; }
+
+private:
+    bool unplug = false;
+};
+
 // Reads from fd until count bytes came or nothing more arrives for a while.
 QByteArray readUntil(int fd, int count, int patienceMs = 5000)
 {
@@ -83,6 +98,7 @@ private slots:
     void input_splitAndForeignBytes();
     void pty_publishesServesAndCleansUp();
     void pty_vanishes();
+    void pty_responderUnplugs();
     void pty_fullLineKeepsEveryByte();
 };
 
@@ -290,6 +306,30 @@ void TestOsdSim::pty_vanishes()
     QCOMPARE(::write(fd, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
     QTRY_VERIFY_WITH_TIMEOUT(sim.hasVanished(), 5000);
     readUntil(fd, Frame::Size, 100);
+    char byte;
+    QVERIFY(::read(fd, &byte, 1) <= 0);
+    QVERIFY(!QFileInfo(dir.filePath("COM1")).isSymLink());
+    ::close(fd);
+}
+
+// A responder can pull the plug itself (the bootloader's "vanish" fault).
+void TestOsdSim::pty_responderUnplugs()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    OsdSimulator sim;
+    sim.addResponder(std::make_shared<UnplugResponder>());
+    OsdSimulator::Options options;
+    options.portFolder = dir.path();
+    QVERIFY(sim.start(options));
+
+    const int fd = ::open(QFile::encodeName(sim.publishedPath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "hello", 5), ssize_t(5));
+    QCOMPARE(readUntil(fd, 2), QByteArray("ok"));
+    QVERIFY(!sim.hasVanished());
+    QCOMPARE(::write(fd, "unplug", 6), ssize_t(6));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.hasVanished(), 5000);
     char byte;
     QVERIFY(::read(fd, &byte, 1) <= 0);
     QVERIFY(!QFileInfo(dir.filePath("COM1")).isSymLink());

@@ -13,9 +13,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace UpdateTestRig;
 
@@ -37,12 +41,14 @@ private slots:
     void report_showsItsLine_data();
     void report_showsItsLine();
     void progressReports_rewriteOneLine();
+    void reportFlood_countedAndBounded();
     void openFirmwareFile_logsChoiceEvenWhenCancelled();
     void startUpgrade_refusesOrStartsByPortName_data();
     void startUpgrade_refusesOrStartsByPortName();
     void localUpgrade_endToEnd_releasesPortAndReenables();
     void cancel_duringUpgrade_endsWithExit();
-    void portVanishes_duringUpgrade_cancelEndsRun();
+    void moduleFault_runEndsByItselfWithItsLines_data();
+    void moduleFault_runEndsByItselfWithItsLines();
     void onlineCheck_setsFirmwareLabel_data();
     void onlineCheck_setsFirmwareLabel();
     void packages_setSoftwareVersion_data();
@@ -132,7 +138,8 @@ void TestUpdateSettingPage::report_showsItsLine_data()
     QTest::newRow("28") << 28 << red("Go to App Error");
     QTest::newRow("31") << 31 << red("Device Error, please check module connection");
     QTest::newRow("32") << 32 << red("State Error");
-    for (int silent : {0, 2, 5, 6, 15, 16, 17, 25, 27, 29, 30, 33, 40})
+    QTest::newRow("33 port failed during the run") << 33 << red("COM12 port error");
+    for (int silent : {0, 2, 5, 6, 15, 16, 17, 25, 27, 29, 30, 34, 40})
         QTest::newRow(qPrintable(QStringLiteral("%1 silent").arg(silent))) << silent << QString();
 }
 
@@ -183,6 +190,29 @@ void TestUpdateSettingPage::progressReports_rewriteOneLine()
     QVERIFY(button->isEnabled());
 }
 
+// A module that sends the same complaint without end costs one line, and no
+// run can make the log grow past its bound.
+void TestUpdateSettingPage::reportFlood_countedAndBounded()
+{
+    const auto post = [this](int code) {
+        UpgradeReport report;
+        report.code = code;
+        QCoreApplication::postEvent(page, new UpgradeEvent(report));
+    };
+    for (int i = 0; i < 20000; ++i)
+        post(UpgradeCode::RecvCheckError);
+    QCoreApplication::sendPostedEvents(page);
+    QCOMPARE(logLines(), QStringList{QStringLiteral("Recv Check Error (\u00d720000)")});
+
+    for (int i = 0; i < 3000; ++i) {
+        post(UpgradeCode::SendCheckError);
+        post(UpgradeCode::RecvCheckError);
+    }
+    QCoreApplication::sendPostedEvents(page);
+    QCOMPARE(logLines().size(), UpgradeLog::MaxLines);
+    QCOMPARE(logLines().last(), QStringLiteral("Recv Check Error"));
+}
+
 void TestUpdateSettingPage::openFirmwareFile_logsChoiceEvenWhenCancelled()
 {
     updatesettingpage::setFirmwareChooser([](QWidget *, QString *) { return false; });
@@ -213,9 +243,11 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName_data()
     QTest::addColumn<QStringList>("log");
 
     QTest::newRow("no file: port untouched") << "COM5" << false << false << QStringList{"Firmware not exist!"};
+    // With the system's reason: the port folder has no such entry.
+    const QString absent = QStringLiteral(": ") + QString::fromLocal8Bit(strerror(ENOENT));
     QTest::newRow("COM3 absent: loader runs on 3")
-        << "COM3" << true << true << QStringList{"COM3 open error", "Exit"};
-    QTest::newRow("COMX: loader runs on 0") << "COMX" << true << true << QStringList{"COM0 open error", "Exit"};
+        << "COM3" << true << true << QStringList{"COM3 open error" + absent, "Exit"};
+    QTest::newRow("COMX: loader runs on 0") << "COMX" << true << true << QStringList{"COM0 open error" + absent, "Exit"};
     QTest::newRow("lower case refused") << "com3" << true << true
                                         << QStringList{"Port name error! Make sure you have select right port!"};
 }
@@ -293,12 +325,34 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
     QCOMPARE(logLines().filter(QStringLiteral("Upgrade Progress:")).size(), 1);
 }
 
-void TestUpdateSettingPage::portVanishes_duringUpgrade_cancelEndsRun()
+void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines_data()
 {
-    // A fresh module that is unplugged after a few of the bootloader's answers.
+    QTest::addColumn<QStringList>("bootFaults");
+    QTest::addColumn<int>("vanishAfterReplies");
+    QTest::addColumn<QStringList>("lastLines");  // patterns
+
+    QTest::newRow("silent after Connect") << QStringList{"erase=noreply*all"} << -1
+                                          << QStringList{"Timeout Error", "Exit"};
+    // Late replies on a loaded machine are no check errors, so the count is left open.
+    QTest::newRow("GoToApp reply always damaged")
+        << QStringList{"gotoapp=damaged*all"} << -1
+        << QStringList{"Upgraded OK", "Recv Check Error( \\(\u00d7\\d+\\))?", "Timeout Error", "Exit"};
+    QTest::newRow("unplugged mid-load") << QStringList{} << 8
+                                        << QStringList{"Upgrade Progress: \\d+%",
+                                                       "COM5 port error: the device went away \\(end of file\\)", "Exit"};
+}
+
+// The loader gives up on a module that stops answering or a port that goes
+// away, says why, and hands the button back: no Cancel needed.
+void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines()
+{
+    QFETCH(QStringList, bootFaults);
+    QFETCH(int, vanishAfterReplies);
+    QFETCH(QStringList, lastLines);
+
     delete page;
     world.endTest();
-    QVERIFY(world.startTest(SimPort, 8));
+    QVERIFY(world.startTest(SimPort, vanishAfterReplies, bootFaults));
     rig = world.rig.get();
     page = new updatesettingpage(nullptr, rig->link.get(), 0);
     const QString path = world.local(QStringLiteral("fw.osdf"));
@@ -307,11 +361,16 @@ void TestUpdateSettingPage::portVanishes_duringUpgrade_cancelEndsRun()
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
     button->click();
-    // The loader keeps asking a module that has gone; Cancel ends the run.
-    QTRY_VERIFY_WITH_TIMEOUT(rig->simulator.hasVanished(), Patience);
-    button->click();
     waitForExit();
-    QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
+    const QStringList lines = logLines();
+    QVERIFY2(lines.size() >= lastLines.size(), qPrintable(lines.join(QLatin1Char('|'))));
+    const QStringList tail = lines.mid(lines.size() - lastLines.size());
+    for (int i = 0; i < lastLines.size(); ++i) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(lastLines.at(i)));
+        QVERIFY2(pattern.match(tail.at(i)).hasMatch(), qPrintable(tail.join(QLatin1Char('|'))));
+    }
+    if (!lastLines.contains(QStringLiteral("Upgraded OK")))
+        QVERIFY(!lines.contains(QStringLiteral("Upgraded OK")));
     QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
     QVERIFY(button->isEnabled());
 }

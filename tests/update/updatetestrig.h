@@ -215,8 +215,14 @@ public:
     OsdSimulator simulator;
     std::unique_ptr<VUZIVEVovadu> link;
 
-    bool start(int portNumber, const QString &portFolder, int vanishAfterReplies = -1)
+    // bootFaults: the bootloader's faults in the simulator's text form ("load=vanish").
+    bool start(int portNumber, const QString &portFolder, int vanishAfterReplies = -1,
+               const QStringList &bootFaults = {})
     {
+        for (const QString &fault : bootFaults) {
+            if (!bootloader->addFaultFromText(fault))
+                return false;
+        }
         simulator.addResponder(module);
         simulator.addResponder(bootloader);
         OsdSimulator::Options options;
@@ -273,7 +279,7 @@ public:
     }
     void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
 
-    bool startTest(int simPort, int vanishAfterReplies = -1)
+    bool startTest(int simPort, int vanishAfterReplies = -1, const QStringList &bootFaults = {})
     {
         runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
         if (!runDir->isValid() || !QDir::setCurrent(runDir->path()))
@@ -284,7 +290,7 @@ public:
         QFile::remove(served(QStringLiteral("QOR_OSD_updateConfig.xml")));
         useServer();
         rig = std::make_unique<SimulatedModule>();
-        return rig->start(simPort, ports, vanishAfterReplies);
+        return rig->start(simPort, ports, vanishAfterReplies, bootFaults);
     }
     // After the widget under test is gone.
     void endTest()

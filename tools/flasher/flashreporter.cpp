@@ -22,6 +22,7 @@ bool FlashReporter::event(QEvent *event)
     switch (report->code) {
     case PortOpenOk:
     case PortOpenError:
+    case PortError:
         out << " port=COM" << report->portNumber;
         break;
     case FileInfo:
@@ -38,10 +39,22 @@ bool FlashReporter::event(QEvent *event)
     default:
         break;
     }
+    // The reason is the rest of the line: the system's words may hold spaces.
+    if (!report->reason.isEmpty())
+        out << " reason=" << QString(report->reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
     out << Qt::endl;
     if (report->code == GoToAppOk)
         upgraded = true;
-    if (report->code == Exit)
-        QCoreApplication::exit(upgraded ? Upgraded : stopping ? Stopped : Failed);
+    else if (report->code == TimeoutError)
+        timedOut = true;
+    else if (report->code == PortOpenError || report->code == PortError)
+        portFailed = true;
+    if (report->code == Exit) {
+        QCoreApplication::exit(upgraded ? Upgraded
+                               : stopping ? Stopped
+                               : portFailed ? PortFailed
+                               : timedOut ? TimedOut
+                                          : Failed);
+    }
     return true;
 }

@@ -1,6 +1,6 @@
 // qorflash [options] <port> <firmware.osdf>
-// Prints every report of the upgrade as a line "<code> <Name> [fields]".
-// Exit status: 0 upgraded, 1 failed, 2 bad arguments, 3 stopped by a signal.
+// Prints every report of the upgrade as a line "<code> <Name> [fields] [reason=...]".
+// Exit status: see exitStatusHelp below.
 #include "bootflashlib.h"
 #include "flashreporter.h"
 
@@ -12,6 +12,12 @@
 #include <unistd.h>
 
 namespace {
+
+const char exitStatusHelp[] =
+    "Exit status: 0 upgraded; 1 failed (file refused, or the module refused a step);\n"
+    "2 bad arguments; 3 stopped by Ctrl-C or SIGTERM (a second one ends at once);\n"
+    "4 time-out: the module stopped answering, or did not answer Connect within --connect-timeout;\n"
+    "5 port error: the port did not open, or failed during the run (gone, read or write error).";
 
 int signalPipe[2] = {-1, -1};
 
@@ -45,7 +51,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("qorflash"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Flashes an .osdf firmware file through the module's bootloader."));
+    parser.setApplicationDescription(QStringLiteral("Flashes an .osdf firmware file through the module's bootloader.\n")
+                                     + QLatin1String(exitStatusHelp));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port number or name (3 or COM3)."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Firmware file (.osdf)."));
@@ -65,6 +72,12 @@ int main(int argc, char *argv[])
     };
     for (const TimeoutOption &timeout : timeouts)
         parser.addOption(timeout.option);
+    const QCommandLineOption connectOption(
+        QStringLiteral("connect-timeout"),
+        QStringLiteral("Give up (exit status 4) when the module has not answered Connect within this time."
+                       " Without it Connect is repeated until Ctrl-C, while the module is powered up."),
+        QStringLiteral("seconds"));
+    parser.addOption(connectOption);
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();
@@ -87,6 +100,17 @@ int main(int argc, char *argv[])
         }
         (flasher->*timeout.setter)(ms);
     }
+    if (parser.isSet(connectOption)) {
+        bool ok = false;
+        const double seconds = parser.value(connectOption).toDouble(&ok);
+        // Up to a year; "0" would mean no limit to the library, which the option is not for.
+        if (!ok || !(seconds > 0) || seconds > 365.0 * 24 * 3600) {
+            qCritical("qorflash: --connect-timeout wants a number of seconds above 0");
+            BootflashLib::destroyClass(flasher);
+            return 2;
+        }
+        flasher->setConnectPhaseTimeout(qMax<unsigned long long>(1, static_cast<unsigned long long>(seconds * 1000)));
+    }
 
     // Ctrl-C and SIGTERM stop the run cleanly: the port is closed and report 1 still comes.
     FlashReporter reporter(!parser.isSet(quietOption));
@@ -98,6 +122,10 @@ int main(int argc, char *argv[])
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &reporter, [&] {
         char byte;
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        // The run ends within milliseconds of a stop; should anything hold it
+        // up, a second signal does not wait for it.
+        if (reporter.isStopping())
+            ::_exit(FlashReporter::Stopped);
         reporter.markStopping();
         flasher->stop();
     });

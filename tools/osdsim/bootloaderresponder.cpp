@@ -47,8 +47,9 @@ bool BootloaderResponder::addFaultFromText(const QString &text)
     int times = 1;
     const qsizetype star = what.indexOf(QLatin1Char('*'));
     if (star >= 0) {
-        bool ok = false;
-        times = what.mid(star + 1).toInt(&ok);
+        const QString count = what.mid(star + 1).trimmed();
+        bool ok = count == QLatin1String("all");
+        times = ok ? -1 : count.toInt(&ok);
         if (!ok)
             return false;
         what.truncate(star);
@@ -65,6 +66,8 @@ bool BootloaderResponder::addFaultFromText(const QString &text)
         addFault(command, Fault::ValueEqualsOffset, times);
     else if (what == QLatin1String("stray"))
         addFault(command, Fault::StrayByte, times);
+    else if (what == QLatin1String("vanish"))
+        addFault(command, Fault::Vanish, times);
     else
         return false;
     return true;
@@ -152,7 +155,9 @@ void BootloaderResponder::frameComplete(QByteArray &out)
     const Fault *fault = rule ? &rule->fault : nullptr;
     const auto injected = [fault](Fault kind) { return fault && *fault == kind; };
     quint8 reply[P::ReplySize];
-    if (injected(Fault::NoReply))
+    if (injected(Fault::Vanish))
+        unplug = true;
+    if (injected(Fault::NoReply) || unplug)
         return;
     if (injected(Fault::Status)) {
         P::buildReply(reply, rule->status, 0);

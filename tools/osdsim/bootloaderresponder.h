@@ -24,18 +24,21 @@ public:
         DamagedReply,      // reply with a wrong CRC
         ValueEqualsOffset, // LoadData: status 4 with the block's offset, block not taken
         StrayByte,         // one byte of noise ahead of the reply
+        Vanish,            // no reply: the line goes away, as an adapter pulled out
     };
 
     static constexpr quint32 DefaultVersion = 11;
     static constexpr int MaxImageSize = 1 << 20;
 
     QByteArray feed(const QByteArray &bytes) override;
+    bool unplugRequested() const override { return unplug; }
 
     void setVersion(quint32 version) { bootloaderVersion = version; }
     // Applies the fault to the next `times` frames of the command (negative: to all of them).
     void addFault(quint8 command, Fault fault, int times = 1, quint8 status = 0);
     // "<command>=<fault>[*<times>]", command one of connect, check, erase, load,
-    // apphead, gotoapp; fault a status number, noreply, damaged, sameoffset or stray.
+    // apphead, gotoapp; fault a status number, noreply, damaged, sameoffset,
+    // stray or vanish; times a count or "all".
     bool addFaultFromText(const QString &text);
     // Answers only after the time the request and the reply would take on a
     // wire of this speed (10 bits a byte); 0 answers at once.
@@ -73,6 +76,7 @@ private:
     QList<FaultRule> faults;
     int paceBaud = 0;
     bool connected = false;
+    bool unplug = false;
     qint64 erasedSize = 0;
     quint32 connectHeadWord = 0;
     QByteArray written;

@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
         {"fail-flash", "Answer flash requests with 0x81."},
         {"vanish-after", "Close the pty after N replies.", "n"},
         {"boot-version", "Bootloader version (default 11).", "v"},
-        {"boot-fault", "Bootloader fault <command>=<status|noreply|damaged|sameoffset|stray>[*times]; repeatable.", "fault"},
+        {"boot-fault", "Bootloader fault <command>=<status|noreply|damaged|sameoffset|stray|vanish>[*times|*all];"
+                       " repeatable.", "fault"},
         {"boot-pace", "Pace bootloader replies to a wire of this many baud (e.g. 115200).", "baud"},
         {"boot-image", "On exit, write the flashed image to this file.", "file"},
     };

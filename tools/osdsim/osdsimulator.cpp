@@ -61,6 +61,10 @@ bool OsdSimulator::start(const Options &chosen, QString *error)
         return fail(QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     slavePath = QString::fromLocal8Bit(name);
     ::fcntl(masterFd, F_SETFL, ::fcntl(masterFd, F_GETFL) | O_NONBLOCK);
+    // A program started meanwhile (a flasher under test) must not keep the
+    // pty alive after a vanish.
+    ::fcntl(masterFd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
     if (::pipe2(wakeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
         closePty();
         return fail(QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno))));
@@ -208,6 +212,8 @@ void OsdSimulator::serve()
                         if (options.vanishAfterReplies >= 0 && repliesSent >= options.vanishAfterReplies)
                             vanishRequested = true;
                     }
+                    if (responder->unplugRequested())
+                        vanishRequested = true;
                 }
             }
         }

@@ -12,6 +12,9 @@ class SimResponder
 public:
     virtual ~SimResponder() = default;
     virtual QByteArray feed(const QByteArray &bytes) = 0;
+    // True once a feed() has asked for the line to go away, as an adapter
+    // pulled out would; the simulator then closes the pty after its replies.
+    virtual bool unplugRequested() const { return false; }
 };
 
 #endif

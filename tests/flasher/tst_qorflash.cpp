@@ -1,0 +1,195 @@
+// The command-line flasher as a user runs it: against the simulated
+// bootloader on a pseudo-terminal, with its output and exit status.
+#include "bootloaderresponder.h"
+#include "osdsimulator.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int SimPort = 6;
+constexpr int AbsentPort = 9;
+constexpr int Patience = 30000;  ///< ms; an upper bound for "it ended", never a speed check
+
+enum ExitStatus { Upgraded = 0, Failed = 1, BadArguments = 2, Stopped = 3, TimedOut = 4, PortFailed = 5 };
+
+QByteArray firmwareFile(int bodySize)
+{
+    QByteArray file = QByteArray::fromHex("11223344");
+    for (int i = 0; i < bodySize; ++i)
+        file.append(char(i * 31 + 7));
+    return file;
+}
+
+} // namespace
+
+class TestQorflash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void outcome_setsExitStatus_data();
+    void outcome_setsExitStatus();
+    void signal_stopsTheRun_data();
+    void signal_stopsTheRun();
+
+private:
+    bool startSimulator(const QStringList &bootFaults);
+    void startFlasher(QProcess &flasher, const QStringList &arguments);
+
+    QTemporaryDir work;
+    QString firmware;
+    std::unique_ptr<OsdSimulator> simulator;
+};
+
+void TestQorflash::initTestCase()
+{
+    QVERIFY(work.isValid());
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("com")));
+    qputenv("QOR_COM_DIR", QFile::encodeName(work.filePath(QStringLiteral("com"))));
+    firmware = work.filePath(QStringLiteral("fw.osdf"));
+    QFile file(firmware);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(firmwareFile(1024)) == 1028);
+    QVERIFY(::mkfifo(QFile::encodeName(work.filePath(QStringLiteral("fifo.osdf"))).constData(), 0600) == 0);
+    QVERIFY2(QFileInfo(qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/qorflash")).isExecutable(),
+             "QOR_BIN_DIR names the build's bin folder");
+}
+
+void TestQorflash::cleanup()
+{
+    simulator.reset();
+}
+
+bool TestQorflash::startSimulator(const QStringList &bootFaults)
+{
+    auto bootloader = std::make_shared<BootloaderResponder>();
+    for (const QString &fault : bootFaults) {
+        if (!bootloader->addFaultFromText(fault))
+            return false;
+    }
+    simulator = std::make_unique<OsdSimulator>();
+    simulator->addResponder(bootloader);
+    OsdSimulator::Options options;
+    options.portNumber = SimPort;
+    return simulator->start(options);
+}
+
+void TestQorflash::startFlasher(QProcess &flasher, const QStringList &arguments)
+{
+    flasher.setProcessChannelMode(QProcess::SeparateChannels);
+    flasher.start(qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/qorflash"), arguments);
+    QVERIFY(flasher.waitForStarted(Patience));
+}
+
+void TestQorflash::outcome_setsExitStatus_data()
+{
+    QTest::addColumn<QStringList>("bootFaults");
+    QTest::addColumn<QStringList>("arguments");  // %fw and %fifo stand for the files
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("lastReport");  // pattern of the line before "1 Exit"
+
+    const QString port = QString::number(SimPort);
+    // Short reply time-outs: each unanswered command costs 50 of them.
+    const QStringList quick{"--no-progress", "--check-timeout", "20", "--erase-timeout", "20",
+                            "--load-timeout", "20", "--apphead-timeout", "20", "--gotoapp-timeout", "20"};
+    QTest::newRow("upgraded") << QStringList{} << quick + QStringList{port, "%fw"} << int(Upgraded)
+                              << "27 GoToAppOk";
+    QTest::newRow("module silent after Connect: time-out")
+        << QStringList{"erase=noreply*all"} << quick + QStringList{port, "%fw"} << int(TimedOut)
+        << "10 TimeoutError reason=EraseFlash: .+";
+    QTest::newRow("GoToApp reply always damaged: time-out")
+        << QStringList{"gotoapp=damaged*all"} << quick + QStringList{port, "%fw"} << int(TimedOut)
+        << "10 TimeoutError reason=GoToApp: .+";
+    QTest::newRow("Connect unanswered within --connect-timeout")
+        << QStringList{"connect=noreply*all"} << QStringList{"--connect-timeout", "0.5", port, "%fw"}
+        << int(TimedOut) << "10 TimeoutError reason=Connect: .+";
+    QTest::newRow("port gone mid-load: port error")
+        << QStringList{"load=vanish"} << quick + QStringList{port, "%fw"} << int(PortFailed)
+        << QString("33 PortError port=COM%1 reason=.+").arg(SimPort);
+    QTest::newRow("port absent: port error with the system's reason")
+        << QStringList{} << QStringList{QString::number(AbsentPort), "%fw"} << int(PortFailed)
+        << QString("4 PortOpenError port=COM%1 reason=%2").arg(AbsentPort).arg(QString::fromLocal8Bit(strerror(ENOENT)));
+    QTest::newRow("FIFO as firmware: refused")
+        << QStringList{} << QStringList{port, "%fifo"} << int(Failed) << "12 FileError";
+    QTest::newRow("module refuses: failed") << QStringList{"erase=17"} << quick + QStringList{port, "%fw"}
+                                            << int(Failed) << "18 EraseError";
+    QTest::newRow("--connect-timeout not a number") << QStringList{} << QStringList{"--connect-timeout", "soon", port, "%fw"}
+                                                    << int(BadArguments) << "";
+    QTest::newRow("--connect-timeout 0") << QStringList{} << QStringList{"--connect-timeout", "0", port, "%fw"}
+                                         << int(BadArguments) << "";
+}
+
+void TestQorflash::outcome_setsExitStatus()
+{
+    QFETCH(QStringList, bootFaults);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, lastReport);
+
+    QVERIFY(startSimulator(bootFaults));
+    arguments.replaceInStrings(QStringLiteral("%fw"), firmware);
+    arguments.replaceInStrings(QStringLiteral("%fifo"), work.filePath(QStringLiteral("fifo.osdf")));
+    QProcess flasher;
+    startFlasher(flasher, arguments);
+    if (!flasher.waitForFinished(Patience)) {
+        flasher.kill();
+        flasher.waitForFinished(Patience);
+        QFAIL("qorflash did not end");
+    }
+    const QStringList lines = QString::fromLocal8Bit(flasher.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(flasher.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(flasher.exitCode() == status, qPrintable(lines.join(QLatin1Char('|'))));
+    if (lastReport.isEmpty())
+        return;
+    QVERIFY2(lines.size() >= 2 && lines.last() == QLatin1String("1 Exit"), qPrintable(lines.join(QLatin1Char('|'))));
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(lastReport));
+    QVERIFY2(pattern.match(lines.at(lines.size() - 2)).hasMatch(), qPrintable(lines.join(QLatin1Char('|'))));
+}
+
+void TestQorflash::signal_stopsTheRun_data()
+{
+    QTest::addColumn<bool>("terminate");  // SIGTERM, else SIGINT
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("Ctrl-C") << false;
+}
+
+// With no --connect-timeout Connect goes on while the module is powered up;
+// a signal ends the run cleanly.
+void TestQorflash::signal_stopsTheRun()
+{
+    QFETCH(bool, terminate);
+
+    QVERIFY(startSimulator({QStringLiteral("connect=noreply*all")}));
+    QProcess flasher;
+    startFlasher(flasher, {QString::number(SimPort), firmware});
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += flasher.readAllStandardOutput()).contains("5 FileReady"), Patience);
+    if (terminate)
+        flasher.terminate();
+    else
+        ::kill(pid_t(flasher.processId()), SIGINT);
+    if (!flasher.waitForFinished(Patience)) {
+        flasher.kill();
+        flasher.waitForFinished(Patience);
+        QFAIL("qorflash did not end");
+    }
+    output += flasher.readAllStandardOutput();
+    QCOMPARE(flasher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(flasher.exitCode(), int(Stopped));
+    QVERIFY(output.endsWith("5 FileReady\n1 Exit\n"));
+}
+
+QTEST_GUILESS_MAIN(TestQorflash)
+#include "tst_qorflash.moc"
