@@ -124,5 +124,21 @@
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
+    <message>
+        <source>Cannot attach %1: it is not a regular file.</source>
+        <translation>Cannot attach %1: it is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Cannot find the file %1.</source>
+        <translation>Cannot find the file %1.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>Cannot read the file %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 changed while it was being checked. Please submit again.</source>
+        <translation>The file %1 changed while it was being checked. Please submit again.</translation>
+    </message>
 </context>
 </TS>

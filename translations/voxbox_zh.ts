@@ -124,5 +124,21 @@
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
+    <message>
+        <source>Cannot attach %1: it is not a regular file.</source>
+        <translation>无法添加 %1：它不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Cannot find the file %1.</source>
+        <translation>找不到文件 %1。</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>无法读取文件 %1。</translation>
+    </message>
+    <message>
+        <source>The file %1 changed while it was being checked. Please submit again.</source>
+        <translation>文件 %1 在检查时发生了变化，请重新提交。</translation>
+    </message>
 </context>
 </TS>

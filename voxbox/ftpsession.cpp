@@ -88,8 +88,12 @@ struct CurlGlue
         auto *session = static_cast<FtpSession *>(self);
         const qint64 room = qint64(size * count);
         if (session->uploadDevice) {
-            const qint64 got = session->uploadDevice->read(buffer, room);
-            return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+            const qint64 got = session->uploadDevice->read(
+                buffer, qMin(room, session->uploadTotal - session->uploadRead));
+            if (got < 0)
+                return CURL_READFUNC_ABORT;
+            session->uploadRead += got;
+            return size_t(got);
         }
         const qint64 left = session->uploadData.size() - session->uploadOffset;
         const qint64 n = qMin(room, left);
@@ -243,12 +247,13 @@ int FtpSession::put(const QByteArray &data, const QString &file, TransferType ty
     return enqueue(r);
 }
 
-int FtpSession::put(QIODevice *device, const QString &file, TransferType type)
+int FtpSession::put(QIODevice *device, const QString &file, TransferType type, qint64 length)
 {
     Request r;
     r.command = Put;
     r.path = file;
     r.device = device;
+    r.length = length;
     r.type = type;
     return enqueue(r);
 }
@@ -377,7 +382,7 @@ void FtpSession::startTransfer(const Request &request)
     uploadData.clear();
     uploadOffset = 0;
     uploadDevice = nullptr;
-    uploadTotal = uploadDone = 0;
+    uploadTotal = uploadRead = uploadDone = 0;
     reportedDone = -1;
 
     const bool isPut = request.command == Put;
@@ -400,7 +405,7 @@ void FtpSession::startTransfer(const Request &request)
     if (isPut) {
         if (request.device) {
             uploadDevice = request.device;
-            uploadTotal = request.device->size() - request.device->pos();
+            uploadTotal = request.length >= 0 ? request.length : request.device->size() - request.device->pos();
         } else {
             uploadData = request.data;
             uploadTotal = uploadData.size();

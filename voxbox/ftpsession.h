@@ -33,7 +33,9 @@ public:
     int login(const QString &user, const QString &password);
     int mkdir(const QString &dir);
     int put(const QByteArray &data, const QString &file, TransferType type = Binary);
-    int put(QIODevice *device, const QString &file, TransferType type = Binary);
+    // Sends `length` bytes of the device (-1: what it holds when the put
+    // starts), never more, even when the device grows meanwhile.
+    int put(QIODevice *device, const QString &file, TransferType type = Binary, qint64 length = -1);
     int close();
 
     // Drops the current and every queued command at once, without signals.
@@ -60,6 +62,7 @@ private:
         quint16 port = 0;
         QByteArray data;
         QIODevice *device = nullptr;
+        qint64 length = -1;
         TransferType type = Binary;
     };
 
@@ -112,6 +115,7 @@ private:
     qint64 uploadOffset = 0;
     QPointer<QIODevice> uploadDevice;
     qint64 uploadTotal = 0;
+    qint64 uploadRead = 0;            // bytes taken from uploadDevice
     qint64 uploadDone = 0;
     qint64 reportedDone = -1;
 

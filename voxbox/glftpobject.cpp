@@ -27,6 +27,12 @@ GLFtpObject::~GLFtpObject()
     delete ftp;
 }
 
+void GLFtpObject::setAttachments(const QStringList &paths, const QList<qint64> &countedSizes)
+{
+    attachments = paths;
+    attachmentSizes = countedSizes;
+}
+
 void GLFtpObject::setWatchdogInterval(int ms)
 {
     watchdog->setInterval(ms);
@@ -44,8 +50,23 @@ QString GLFtpObject::remoteName(int k, const QString &localPath)
     return QString::number(k) + (dot < 0 ? name : name.mid(dot));
 }
 
-void GLFtpObject::beginUpload()
+AttachmentFile::Status GLFtpObject::beginUpload()
 {
+    // Every file is opened before the first byte goes out, so that a file
+    // gone or changed since it was chosen never leaves a report on the server
+    // without its files.
+    std::vector<std::unique_ptr<AttachmentFile>> files;
+    for (int i = 0; i < attachments.size(); ++i) {
+        auto file = std::make_unique<AttachmentFile>();
+        const AttachmentFile::Status status = file->open(attachments.at(i), attachmentSizes.value(i, -1));
+        if (status != AttachmentFile::Ok) {
+            refusedPath = attachments.at(i);
+            return status;
+        }
+        files.push_back(std::move(file));
+    }
+    refusedPath.clear();
+
     fileCounter = 0;
     watchdog->start();
 
@@ -54,14 +75,8 @@ void GLFtpObject::beginUpload()
                     + QLatin1Char('_')
                     + QString::number(QRandomGenerator::global()->bounded(1000) + 1000);
 
-    if (ftp) {
-        // The old session must not report into the new submission.
-        ftp->disconnect(this);
-        ftp->abort();
-        ftp->deleteLater();
-        ftp = nullptr;
-    }
-    currentFile.close();
+    dropSession();
+    openedFiles = std::move(files);
 
     ftp = new FtpSession(this);
     connect(ftp, &FtpSession::commandStarted, this, &GLFtpObject::ftpCommandStarted);
@@ -73,6 +88,20 @@ void GLFtpObject::beginUpload()
     ftp->mkdir(submissionDir);
     ftp->put(adviceText.toUtf8(), QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt"),
              FtpSession::Ascii);
+    return AttachmentFile::Ok;
+}
+
+void GLFtpObject::dropSession()
+{
+    if (ftp) {
+        // The old session must not report into the new submission.
+        ftp->disconnect(this);
+        ftp->abort();
+        ftp->deleteLater();
+        ftp = nullptr;
+    }
+    currentFile.reset();
+    openedFiles.clear();
 }
 
 void GLFtpObject::ftpDone(bool)
@@ -133,22 +162,17 @@ void GLFtpObject::ftpCommandFinished(int, bool error)
             reportError(3);
             break;
         }
-        if (currentFile.isOpen())
-            currentFile.close();
-        if (attachments.isEmpty()) {
+        currentFile.reset();
+        if (openedFiles.empty()) {
             ftp->close();
             break;
         }
         ++fileCounter;
-        currentFile.setFileName(attachments.takeFirst());
-        // A file that cannot be read stops the submission here; the
-        // watchdog reports it.
-        if (currentFile.open(QIODevice::ReadOnly)) {
-            ftp->put(&currentFile,
-                     QLatin1Char('/') + submissionDir + QLatin1Char('/')
-                         + remoteName(fileCounter, currentFile.fileName()),
-                     FtpSession::Binary);
-        }
+        currentFile = std::move(openedFiles.front());
+        openedFiles.erase(openedFiles.begin());
+        ftp->put(currentFile->device(),
+                 QLatin1Char('/') + submissionDir + QLatin1Char('/') + remoteName(fileCounter, currentFile->path()),
+                 FtpSession::Binary, currentFile->size());
         break;
     case FtpSession::Close:
         idleTicks = 0;

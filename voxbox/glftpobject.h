@@ -1,12 +1,16 @@
 #ifndef GLFTPOBJECT_H
 #define GLFTPOBJECT_H
 
+#include "attachmentfile.h"
 #include "feedbackserver.h"
 
-#include <QFile>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class FtpSession;
 class QTimer;
@@ -24,13 +28,18 @@ public:
     ~GLFtpObject() override;
 
     void setAdviceText(const QString &text) { adviceText = text; }
-    void setAttachments(const QStringList &paths) { attachments = paths; }
+    // The files to send, with the sizes they were checked at; each is sent
+    // with that many bytes (without sizes: as many as it holds at the start).
+    void setAttachments(const QStringList &paths, const QList<qint64> &countedSizes = {});
     QString advice() const { return adviceText; }
     QStringList pendingAttachments() const { return attachments; }
 
     // Starts a submission with the current text and attachments; returns at
-    // once. A submission still running is abandoned.
-    void beginUpload();
+    // once. A submission still running is abandoned. Every attachment is
+    // opened first: when one fails, nothing is sent, no signal follows, and
+    // the status and refusedAttachment() say which file and why.
+    AttachmentFile::Status beginUpload();
+    QString refusedAttachment() const { return refusedPath; }
 
     // Relative path of the current submission's directory on the server.
     QString submissionDirectory() const { return submissionDir; }
@@ -58,12 +67,17 @@ public slots:
 
 private:
     void reportError(qint8 code);
+    void dropSession();
 
     QString adviceText;
     FtpSession *ftp = nullptr;
     QString submissionDir;
     QStringList attachments;
-    QFile currentFile;
+    QList<qint64> attachmentSizes;
+    // Opened before the first byte goes out, sent front first.
+    std::vector<std::unique_ptr<AttachmentFile>> openedFiles;
+    std::unique_ptr<AttachmentFile> currentFile;
+    QString refusedPath;
     QTimer *watchdog = nullptr;
     int idleTicks = 0;
     quint8 fileCounter = 0;

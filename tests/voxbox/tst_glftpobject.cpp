@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 FeedbackServer serverAt(quint16 port, const QString &password = QString::fromLatin1(FtpTestServer::password()))
@@ -47,6 +49,20 @@ QList<int> codes(const QSignalSpy &spy)
 const QStringList progressTexts{"Connecting server...", "Logining...", "Make dir...", "Upload file...",
                                 "Closeing connection..."};
 
+QByteArray patternBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestGLFtpObject : public QObject
@@ -63,6 +79,10 @@ private slots:
     void attachments_storedUnderNumberedNames();
     void failures_reportStepCodeThenWatchdog_data();
     void failures_reportStepCodeThenWatchdog();
+    void badAttachment_refusedBeforeAnythingIsSent_data();
+    void badAttachment_refusedBeforeAnythingIsSent();
+    void attachment_sentWithCountedBytesOnly_data();
+    void attachment_sentWithCountedBytesOnly();
     void silentServer_reportsWatchdogOnce();
     void watchdog_errorOnFortyFirstIdleTick();
     void secondBegin_abandonsFirstSession();
@@ -229,9 +249,6 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
                                          << QList<int>{4, 100} << true << 3;
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
                                    << QList<int>{3, 100} << true << 4;
-    QTest::newRow("unreadable attachment stops silently")
-        << int(FtpTestServer::Normal) << false << false << QStringList{"/nonexistent/file.bin"}
-        << QList<int>{100} << false << 4;
 }
 
 void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
@@ -266,6 +283,98 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
     if (errorText)
         QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
+}
+
+void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent_data()
+{
+    // How the bad file is made (beside a good one sent first), the size it
+    // was counted at (-1: none), and the refusal.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("countedSize");
+    QTest::addColumn<int>("status");
+    QTest::newRow("FIFO") << "fifo" << qint64(-1) << int(AttachmentFile::NotRegular);
+    QTest::newRow("FIFO where a counted file was") << "fifo" << qint64(10) << int(AttachmentFile::NotRegular);
+    QTest::newRow("device /dev/zero") << "/dev/zero" << qint64(-1) << int(AttachmentFile::NotRegular);
+    QTest::newRow("directory") << "directory" << qint64(-1) << int(AttachmentFile::NotRegular);
+    QTest::newRow("missing file") << "missing" << qint64(-1) << int(AttachmentFile::Missing);
+    QTest::newRow("fewer bytes than counted") << "short" << qint64(11) << int(AttachmentFile::Shrunk);
+}
+
+void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, countedSize);
+    QFETCH(int, status);
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString good = files.filePath("good.txt");
+    QVERIFY(writeBytes(good, "good"));
+    QString bad = files.filePath("bad");
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkpath(bad));
+    else if (kind == "short")
+        QVERIFY(writeBytes(bad, "ten bytes!"));
+    else if (kind != "missing")
+        bad = kind;
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(20);
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAdviceText(QStringLiteral("QQ: 1\r\nhangs"));
+    engine.setAttachments({good, bad}, {4, countedSize});
+    QCOMPARE(int(engine.beginUpload()), status);
+    QCOMPARE(engine.refusedAttachment(), bad);
+
+    // Not a byte, not a connection, not a signal, and no watchdog to follow.
+    QTest::qWait(500);
+    QCOMPARE(ftpServer.events(), QStringList());
+    QCOMPARE(notices.count() + errors.count() + finished.count(), 0);
+    QVERIFY(!engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->isActive());
+}
+
+void TestGLFtpObject::attachment_sentWithCountedBytesOnly_data()
+{
+    QTest::addColumn<qint64>("countedSize");    // -1: as found when the upload begins
+    QTest::addColumn<qint64>("sizeAtBegin");
+    QTest::addColumn<qint64>("growthAfterBegin");
+    QTest::addColumn<qint64>("expectedStored");
+    QTest::newRow("grows after the upload began") << qint64(-1) << qint64(6) << qint64(20000000) << qint64(6);
+    QTest::newRow("grew between count and begin") << qint64(1000) << qint64(300000) << qint64(0) << qint64(1000);
+    QTest::newRow("counted size, no growth") << qint64(300000) << qint64(300000) << qint64(0) << qint64(300000);
+}
+
+void TestGLFtpObject::attachment_sentWithCountedBytesOnly()
+{
+    QFETCH(qint64, countedSize);
+    QFETCH(qint64, sizeAtBegin);
+    QFETCH(qint64, growthAfterBegin);
+    QFETCH(qint64, expectedStored);
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("growing.log");
+    const QByteArray bytes = patternBytes(sizeAtBegin + growthAfterBegin);
+    QVERIFY(writeBytes(path, bytes.left(sizeAtBegin)));
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments({path}, countedSize < 0 ? QList<qint64>() : QList<qint64>{countedSize});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+    // The file grows before its put starts (the connection is not even made yet).
+    QVERIFY(writeBytes(path, bytes.mid(sizeAtBegin), QIODevice::Append));
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.count(), 0);
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QCOMPARE(readAll(stored.filePath("1.log")), bytes.left(expectedStored));
 }
 
 void TestGLFtpObject::silentServer_reportsWatchdogOnce()
