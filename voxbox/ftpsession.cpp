@@ -31,6 +31,13 @@ constexpr long kResponseTimeoutS = 60;
 constexpr int kStallKickMs = 20;
 constexpr int kStalledRetryMs = 1;
 
+// Send buffer asked for on each connection (the system doubles it). When a
+// put has handed its last byte over, libcurl waits for the server's verdict
+// without returning to the event loop; the less is still queued then, the
+// shorter that wait. It caps an upload at about 1.3 MB/s over 200 ms round
+// trips: ample for a report of at most 5 MiB.
+constexpr int kSendBufferBytes = 128 * 1024;
+
 } // namespace
 
 struct CurlGlue
@@ -127,8 +134,10 @@ struct CurlGlue
     static curl_socket_t onOpenSocket(void *self, curlsocktype, struct curl_sockaddr *address)
     {
         const curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
-        if (s != CURL_SOCKET_BAD)
+        if (s != CURL_SOCKET_BAD) {
+            ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
             static_cast<FtpSession *>(self)->openSockets.insert(s);
+        }
         return s;
     }
 

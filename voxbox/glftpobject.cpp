@@ -10,6 +10,9 @@
 namespace {
 constexpr int kWatchdogIntervalMs = 500;
 constexpr int kIdleTicksAllowed = 40;
+// Upload progress counts as activity only in steps this large: a slow link
+// keeps its transfer, a server that takes a byte now and then does not.
+constexpr qint64 kActiveProgressBytes = 64 * 1024;
 } // namespace
 
 GLFtpObject::GLFtpObject(QObject *parent)
@@ -82,6 +85,7 @@ AttachmentFile::Status GLFtpObject::beginUpload()
     connect(ftp, &FtpSession::commandStarted, this, &GLFtpObject::ftpCommandStarted);
     connect(ftp, &FtpSession::commandFinished, this, &GLFtpObject::ftpCommandFinished);
     connect(ftp, &FtpSession::dataTransferProgress, this, &GLFtpObject::dataTransferProgress);
+    connect(ftp, &FtpSession::dataTransferProgress, this, &GLFtpObject::noteProgress);
 
     ftp->connectToHost(server.host, server.port);
     ftp->login(server.user, server.password);
@@ -94,7 +98,8 @@ AttachmentFile::Status GLFtpObject::beginUpload()
 void GLFtpObject::dropSession()
 {
     if (ftp) {
-        // The old session must not report into the new submission.
+        // The old session must not report into what follows. The abort stops
+        // its transfer at once; its destruction closes the connections.
         ftp->disconnect(this);
         ftp->abort();
         ftp->deleteLater();
@@ -102,6 +107,15 @@ void GLFtpObject::dropSession()
     }
     currentFile.reset();
     openedFiles.clear();
+    progressMark = 0;
+}
+
+void GLFtpObject::noteProgress(qint64 done, qint64)
+{
+    if (done - progressMark >= kActiveProgressBytes) {
+        progressMark = done;
+        idleTicks = 0;
+    }
 }
 
 void GLFtpObject::ftpDone(bool)
@@ -130,6 +144,9 @@ void GLFtpObject::ftpCommandStarted(int)
 void GLFtpObject::reportError(qint8 code)
 {
     qDebug().noquote() << "error:" << ftp->errorString();
+    // Nothing more can come of this session; the connection is not kept open
+    // until the watchdog.
+    dropSession();
     emit uploadError(code);
 }
 
@@ -158,6 +175,7 @@ void GLFtpObject::ftpCommandFinished(int, bool error)
         break;
     case FtpSession::Put:
         idleTicks = 0;
+        progressMark = 0;
         if (error) {
             reportError(3);
             break;
@@ -189,7 +207,9 @@ void GLFtpObject::timeoutControl()
 {
     ++idleTicks;
     if (idleTicks > kIdleTicksAllowed) {
-        emit uploadError(100);
         watchdog->stop();
+        // Ended means ended: no byte more goes out after the error is shown.
+        dropSession();
+        emit uploadError(100);
     }
 }

@@ -17,8 +17,9 @@ class QTimer;
 
 // Carries one feedback submission to the feedback server: connect, login,
 // make the submission's directory, store the text as "user_advice.txt", then
-// each attachment under its number, close. A watchdog reports code 100 when
-// no command starts or ends for more than 40 ticks.
+// each attachment under its number, close. A watchdog reports code 100 and
+// ends the session when for more than 40 ticks no command starts or ends and
+// no upload moves on by 64 KiB.
 class GLFtpObject : public QObject
 {
     Q_OBJECT
@@ -65,6 +66,9 @@ public slots:
     void ftpCommandStarted(int id);
     void timeoutControl();
 
+private slots:
+    void noteProgress(qint64 done, qint64 total);
+
 private:
     void reportError(qint8 code);
     void dropSession();
@@ -80,6 +84,7 @@ private:
     QString refusedPath;
     QTimer *watchdog = nullptr;
     int idleTicks = 0;
+    qint64 progressMark = 0;          ///< bytes of the current put when idleTicks was last reset
     quint8 fileCounter = 0;
     FeedbackServer server;
 };

@@ -63,6 +63,14 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QIODevice::OpenMod
     return file.open(mode) && file.write(bytes) == bytes.size();
 }
 
+bool hasEventStarting(const QStringList &events, const QString &prefix)
+{
+    for (const QString &line : events)
+        if (line.startsWith(prefix))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestGLFtpObject : public QObject
@@ -83,6 +91,9 @@ private slots:
     void badAttachment_refusedBeforeAnythingIsSent();
     void attachment_sentWithCountedBytesOnly_data();
     void attachment_sentWithCountedBytesOnly();
+    void stuckUpload_watchdogEndsTransferAndConnection_data();
+    void stuckUpload_watchdogEndsTransferAndConnection();
+    void slowSteadyUpload_outlastsIdleLimit();
     void silentServer_reportsWatchdogOnce();
     void watchdog_errorOnFortyFirstIdleTick();
     void secondBegin_abandonsFirstSession();
@@ -283,6 +294,9 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
     if (errorText)
         QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
+    // The failed step's connection is not kept open until the watchdog.
+    if (!refusedPort)
+        QVERIFY(ftpServer.events().contains(QStringLiteral("DISCONNECT")));
 }
 
 void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent_data()
@@ -375,6 +389,73 @@ void TestGLFtpObject::attachment_sentWithCountedBytesOnly()
     QCOMPARE(errors.count(), 0);
     const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
     QCOMPARE(readAll(stored.filePath("1.log")), bytes.left(expectedStored));
+}
+
+void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("server stops reading") << int(FtpTestServer::Stalling);
+    QTest::newRow("server takes a trickle") << int(FtpTestServer::Trickling);
+}
+
+void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
+{
+    QFETCH(int, mode);
+    FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("big.bin");
+    const qint64 size = 8 * 1024 * 1024;
+    QVERIFY(writeBytes(path, patternBytes(size)));
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(20);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments({path});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+
+    QTRY_COMPARE_WITH_TIMEOUT(codes(errors), QList<int>{100}, 60000);
+
+    // The server sees the upload end and the client go, long before the
+    // file could have gone up at its pace.
+    const QString remote = QDir(ftpServer.root()).filePath(engine.submissionDirectory() + "/1.bin");
+    QTRY_VERIFY_WITH_TIMEOUT(ftpServer.events().contains(QStringLiteral("DISCONNECT")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasEventStarting(ftpServer.events(), "INCOMPLETE " + remote)
+                                 || hasEventStarting(ftpServer.events(), "RECEIVED " + remote),
+                             20000);
+    const qint64 storedThen = QFileInfo(remote).size();
+    QTest::qWait(1500);
+    QCOMPARE(QFileInfo(remote).size(), storedThen);
+    QVERIFY2(storedThen < size, qPrintable(QString::number(storedThen)));
+    QCOMPARE(engine.controlConnections(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(codes(errors), QList<int>{100});
+}
+
+void TestGLFtpObject::slowSteadyUpload_outlastsIdleLimit()
+{
+    // About 8 s at the server's pace, twice the watchdog's idle limit: a
+    // transfer that keeps moving is not cut off.
+    FtpTestServer ftpServer(FtpTestServer::Slow);
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("slow.bin");
+    const QByteArray bytes = patternBytes(4 * 1024 * 1024);
+    QVERIFY(writeBytes(path, bytes));
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(100);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments({path});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(codes(errors), QList<int>());
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QVERIFY(readAll(stored.filePath("1.bin")) == bytes);
 }
 
 void TestGLFtpObject::silentServer_reportsWatchdogOnce()
