@@ -7,6 +7,26 @@
         <source>yyyyMMddhhmmss</source>
         <translation>yyyyMMddhhmmss</translation>
     </message>
+    <message>
+        <source>Connecting to the server failed: %1</source>
+        <translation>Connecting to the server failed: %1</translation>
+    </message>
+    <message>
+        <source>Login failed: %1</source>
+        <translation>Login failed: %1</translation>
+    </message>
+    <message>
+        <source>Storing a file failed: %1</source>
+        <translation>Storing a file failed: %1</translation>
+    </message>
+    <message>
+        <source>Creating the folder failed: %1</source>
+        <translation>Creating the folder failed: %1</translation>
+    </message>
+    <message>
+        <source>The server stopped answering.</source>
+        <translation>The server stopped answering.</translation>
+    </message>
 </context>
 <context>
     <name>GLMainWidget</name>

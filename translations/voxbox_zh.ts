@@ -7,6 +7,26 @@
         <source>yyyyMMddhhmmss</source>
         <translation>yyyyMMddhhmmss</translation>
     </message>
+    <message>
+        <source>Connecting to the server failed: %1</source>
+        <translation>连接服务器失败：%1</translation>
+    </message>
+    <message>
+        <source>Login failed: %1</source>
+        <translation>登录失败：%1</translation>
+    </message>
+    <message>
+        <source>Storing a file failed: %1</source>
+        <translation>保存文件失败：%1</translation>
+    </message>
+    <message>
+        <source>Creating the folder failed: %1</source>
+        <translation>创建文件夹失败：%1</translation>
+    </message>
+    <message>
+        <source>The server stopped answering.</source>
+        <translation>服务器没有响应。</translation>
+    </message>
 </context>
 <context>
     <name>GLMainWidget</name>

@@ -31,6 +31,9 @@ constexpr long kResponseTimeoutS = 60;
 constexpr int kStallKickMs = 20;
 constexpr int kStalledRetryMs = 1;
 
+// A server's reply line is kept for error texts up to this many bytes.
+constexpr size_t kReplyBytesKept = 512;
+
 // Send buffer asked for on each connection (the system doubles it). When a
 // put has handed its last byte over, libcurl waits for the server's verdict
 // without returning to the event loop; the less is still queued then, the
@@ -125,7 +128,7 @@ struct CurlGlue
         if (type == CURLINFO_HEADER_OUT && size >= 5 && std::strncmp(data, "USER ", 5) == 0)
             session->greeted = true;
         else if (type == CURLINFO_HEADER_IN)
-            session->lastReply = QByteArray(data, int(size)).trimmed();
+            session->lastReply = QByteArray(data, int(qMin<size_t>(size, kReplyBytesKept))).trimmed();
         if (type == CURLINFO_HEADER_IN && size >= 4 && std::strncmp(data, "220 ", 4) == 0)
             ++session->connections;
         return 0;
@@ -326,6 +329,7 @@ void FtpSession::startNext()
     running = true;
     const Request request = queue.front();
     lastError.clear();
+    lastReason.clear();
     QPointer<FtpSession> alive(this);
     emit commandStarted(request.id);
     if (!alive || !running || queue.isEmpty() || queue.front().id != request.id)
@@ -507,11 +511,11 @@ void FtpSession::transferDone(int curlCode)
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
     const QString reason = (reply >= 400 && !lastReply.isEmpty()) ? QString::fromUtf8(lastReply) : message;
+    lastReason = (command == ConnectToHost && code == CURLE_OK) ? QStringLiteral("Connection closed") : reason;
 
     switch (command) {
     case ConnectToHost:
-        finishCurrent(true, QStringLiteral("Connecting to host failed:\n")
-                                + (code == CURLE_OK ? QStringLiteral("Connection closed") : reason));
+        finishCurrent(true, QStringLiteral("Connecting to host failed:\n") + lastReason);
         return;
     case Login:
         finishCurrent(code != CURLE_OK, QStringLiteral("Login failed:\n") + reason);
@@ -544,6 +548,8 @@ void FtpSession::finishCurrent(bool error, const QString &message)
     if (error) {
         lastError = message;
         queue.erase(queue.begin() + 1, queue.end());
+    } else {
+        lastReason.clear();
     }
     // The finished command stays current while its signal is out, so that
     // receivers can ask which one it was.

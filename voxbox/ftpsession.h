@@ -44,6 +44,9 @@ public:
     int currentId() const;
     Command currentCommand() const;
     QString errorString() const { return lastError; }
+    // Why the last command failed, without the step: the server's reply
+    // line, or libcurl's text when the server said nothing.
+    QString errorReason() const { return lastReason; }
 
     // Control connections opened so far; the whole session needs one.
     int connectionCount() const { return connections; }
@@ -122,6 +125,7 @@ private:
     QByteArray lastReply;             // the server's last reply line
     char errorBuffer[256] = {};
     QString lastError;
+    QString lastReason;
 };
 
 #endif

@@ -42,6 +42,10 @@ public:
     AttachmentFile::Status beginUpload();
     QString refusedAttachment() const { return refusedPath; }
 
+    // Why the submission failed, for the user: the step and the server's own
+    // words (one bounded line); empty while none failed.
+    QString errorDetail() const { return failureDetail; }
+
     // Relative path of the current submission's directory on the server.
     QString submissionDirectory() const { return submissionDir; }
 
@@ -71,6 +75,7 @@ private slots:
 
 private:
     void reportError(qint8 code);
+    void reportFailure(qint8 code, const QString &detail);
     void dropSession();
 
     QString adviceText;
@@ -82,6 +87,7 @@ private:
     std::vector<std::unique_ptr<AttachmentFile>> openedFiles;
     std::unique_ptr<AttachmentFile> currentFile;
     QString refusedPath;
+    QString failureDetail;
     QTimer *watchdog = nullptr;
     int idleTicks = 0;
     qint64 progressMark = 0;          ///< bytes of the current put when idleTicks was last reset

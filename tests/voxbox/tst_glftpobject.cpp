@@ -252,14 +252,21 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
     QTest::addColumn<bool>("errorText");
     // Progress texts shown before the failure, then the failure's own text.
     QTest::addColumn<int>("stepsStarted");
+    // The start of the detail line for the user: the step, then the server's
+    // reply or libcurl's reason.
+    QTest::addColumn<QString>("detailStart");
     QTest::newRow("connection refused") << int(FtpTestServer::Normal) << false << true << QStringList()
-                                        << QList<int>{1, 100} << true << 1;
+                                        << QList<int>{1, 100} << true << 1
+                                        << "Connecting to the server failed: Failed to connect";
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << true << false << QStringList()
-                                    << QList<int>{2, 100} << true << 2;
+                                    << QList<int>{2, 100} << true << 2 << "Login failed: 530 ";
     QTest::newRow("missing base folder") << int(FtpTestServer::NoBaseDir) << false << false << QStringList()
-                                         << QList<int>{4, 100} << true << 3;
+                                         << QList<int>{4, 100} << true << 3 << "Creating the folder failed: 550 ";
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
-                                   << QList<int>{3, 100} << true << 4;
+                                   << QList<int>{3, 100} << true << 4 << "Storing a file failed: 550 ";
+    QTest::newRow("login refused with a long line of markup")
+        << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << true << 2
+        << "Login failed: 530 <b>Login</b> <a href='x'>refused</a> xxx";
 }
 
 void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
@@ -271,6 +278,7 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QFETCH(QList<int>, expectedCodes);
     QFETCH(bool, errorText);
     QFETCH(int, stepsStarted);
+    QFETCH(QString, detailStart);
 
     FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
     QVERIFY(ftpServer.isRunning());
@@ -294,6 +302,12 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
     if (errorText)
         QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
+
+    // One line, bounded, and still the step's failure after the watchdog's code.
+    const QString detail = engine.errorDetail();
+    QVERIFY2(detail.startsWith(detailStart), qPrintable(detail));
+    QVERIFY2(detail.size() <= 200 && !detail.contains(QLatin1Char('\n')) && !detail.contains(QLatin1Char('\t')),
+             qPrintable(detail));
     // The failed step's connection is not kept open until the watchdog.
     if (!refusedPort)
         QVERIFY(ftpServer.events().contains(QStringLiteral("DISCONNECT")));
@@ -417,6 +431,7 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
     QTRY_COMPARE_WITH_TIMEOUT(codes(errors), QList<int>{100}, 60000);
+    QCOMPARE(engine.errorDetail(), QString("The server stopped answering."));
 
     // The server sees the upload end and the client go, long before the
     // file could have gone up at its pace.

@@ -97,6 +97,8 @@ private slots:
     void window_fixedAndCentred();
     void window_switchesPagesAndShowsResults();
     void window_submissionReachesServer_showsSuccess();
+    void window_errorPageNamesServersReason_data();
+    void window_errorPageNamesServersReason();
     void language_data();
     void language();
 
@@ -560,6 +562,53 @@ void TestVoxboxWindow::window_submissionReachesServer_showsSuccess()
     QFile advice(stored.filePath("user_advice.txt"));
     QVERIFY(advice.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(advice.readAll()), QString("Tel: +86 10 1234 5678\r\n字符闪烁"));
+}
+
+void TestVoxboxWindow::window_errorPageNamesServersReason_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("wrong password") << int(FtpTestServer::Normal) << "typo"
+                                    << "Login failed: 530 Authentication failed.";
+    QTest::newRow("store refused") << int(FtpTestServer::NoStore) << FtpTestServer::password()
+                                   << "Storing a file failed: 550 Not enough privileges.";
+}
+
+void TestVoxboxWindow::window_errorPageNamesServersReason()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, password);
+    FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
+    QVERIFY(ftpServer.isRunning());
+    GLMainWidget window;
+    window.show();
+    auto *form = window.findChild<GLUserFeedbackClient *>();
+    auto *status = window.findChild<GLUploadStatus *>();
+    form->engine()->setServer(ftpServer.account(password));
+    form->engine()->setWatchdogInterval(20);
+    QSignalSpy failed(form, &GLUserFeedbackClient::uploadError);
+    child<QLineEdit>(form, "lineEdit")->setText("me@example.net");
+    child<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+
+    auto *message = child<QLabel>(status, "labelText2");
+    auto *detail = child<QLabel>(status, "labelDetail");
+    QVERIFY(message && detail);
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
+    QVERIFY(message->text().contains("Submit error, please check your network, try again later..."));
+    QVERIFY(detail->isVisible());
+    QCOMPARE(detail->textFormat(), Qt::PlainText);
+    QTEST(detail->text(), "detail");
+
+    // The watchdog's later code leaves the reason in place.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 20000);
+    QTEST(detail->text(), "detail");
+
+    // A new submission waits without the old reason.
+    child<QPushButton>(status, "pushButtonReturn")->click();
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+    QVERIFY(!detail->isVisible() && !message->isVisible());
 }
 
 void TestVoxboxWindow::language_data()
