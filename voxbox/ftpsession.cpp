@@ -34,12 +34,18 @@ constexpr int kStalledRetryMs = 1;
 // A server's reply line is kept for error texts up to this many bytes.
 constexpr size_t kReplyBytesKept = 512;
 
-// Send buffer asked for on each connection (the system doubles it). When a
-// put has handed its last byte over, libcurl waits for the server's verdict
-// without returning to the event loop; the less is still queued then, the
-// shorter that wait. It caps an upload at about 1.3 MB/s over 200 ms round
-// trips: ample for a report of at most 5 MiB.
-constexpr int kSendBufferBytes = 128 * 1024;
+// When a put has handed its last byte over, libcurl waits for the server's
+// verdict inside the call, without returning to the event loop (it calls the
+// progress function once a second meanwhile). The wait is cut off after this
+// long and the put fails: a server that never answers must not freeze the
+// window for libcurl's own minute.
+constexpr qint64 kLongestCurlCallMs = 8000;
+
+// Send buffer asked for on each connection (the system doubles it): the less
+// is still queued when the last byte is handed over, the shorter that wait.
+// 128 KiB drain in time down to a 256 kbit/s link; an upload is capped at
+// about 640 KB/s over 200 ms round trips, ample for a report of 5 MiB.
+constexpr int kSendBufferBytes = 64 * 1024;
 
 } // namespace
 
@@ -114,7 +120,12 @@ struct CurlGlue
 
     static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulNow)
     {
-        static_cast<FtpSession *>(self)->uploadDone = ulNow;
+        auto *session = static_cast<FtpSession *>(self);
+        session->uploadDone = ulNow;
+        if (session->curlCall.isValid() && session->curlCall.hasExpired(kLongestCurlCallMs)) {
+            session->heldTooLong = true;
+            return 1;
+        }
         return 0;
     }
 
@@ -397,6 +408,7 @@ void FtpSession::startTransfer(const Request &request)
     uploadDevice = nullptr;
     uploadTotal = uploadRead = uploadDone = 0;
     reportedDone = -1;
+    heldTooLong = false;
 
     const bool isPut = request.command == Put;
     curl_easy_setopt(easy, CURLOPT_USERNAME, user.toUtf8().constData());
@@ -436,7 +448,9 @@ void FtpSession::driveSocket(qintptr socket, int action)
     if (!multi)
         return;
     int stillRunning = 0;
+    curlCall.start();
     curl_multi_socket_action(multi, curl_socket_t(socket), action, &stillRunning);
+    curlCall.invalidate();
     afterSocketAction();
 }
 
@@ -451,7 +465,9 @@ void FtpSession::kickStalled()
     int stillRunning = 0;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curlCall.start();
     curl_multi_socket_all(multi, &stillRunning);
+    curlCall.invalidate();
 #pragma GCC diagnostic pop
     afterSocketAction();
 }
@@ -510,7 +526,9 @@ void FtpSession::transferDone(int curlCode)
     // A refusal from the server is told in its own words.
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
-    const QString reason = (reply >= 400 && !lastReply.isEmpty()) ? QString::fromUtf8(lastReply) : message;
+    QString reason = (reply >= 400 && !lastReply.isEmpty()) ? QString::fromUtf8(lastReply) : message;
+    if (heldTooLong)
+        reason = QStringLiteral("No answer from the server after the data was sent");
     lastReason = (command == ConnectToHost && code == CURLE_OK) ? QStringLiteral("Connection closed") : reason;
 
     switch (command) {

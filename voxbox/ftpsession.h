@@ -2,6 +2,7 @@
 #define FTPSESSION_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -121,6 +122,8 @@ private:
     qint64 uploadRead = 0;            // bytes taken from uploadDevice
     qint64 uploadDone = 0;
     qint64 reportedDone = -1;
+    QElapsedTimer curlCall;           // runs while a call into libcurl does
+    bool heldTooLong = false;         // that call was cut off
 
     QByteArray lastReply;             // the server's last reply line
     char errorBuffer[256] = {};

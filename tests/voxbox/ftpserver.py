@@ -7,6 +7,7 @@ Binds 127.0.0.1 on a free port and prints "PORT <n>" once it listens.
 --read-rate=N reads uploads at about N bytes/s; with 0 it takes the first
 64 KiB of each upload and then stops reading (a stalled transfer).
 --hostile-login refuses every login with a long reply line full of markup.
+--no-final-reply stores uploads but never says that it has (no 226).
 Prints one line per event the tests look at: "CONNECT", "RECEIVED <path>",
 "INCOMPLETE <path>" (the client went away mid-upload), "DISCONNECT".
 Runs until stdin closes or the process is killed.
@@ -41,9 +42,9 @@ def event(text):
     print(text, flush=True)
 
 
-def serve_ftp(root, user, password, perm, read_rate, hostile_login):
+def serve_ftp(root, user, password, perm, read_rate, hostile_login, final_reply):
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+    from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 
     class ReportingHandler(FTPHandler):
@@ -91,7 +92,14 @@ def serve_ftp(root, user, password, perm, read_rate, hostile_login):
                 self._throttler = self.ioloop.call_later(
                     3600, lambda: None, _errback=self.handle_error)
 
-    if read_rate == 0:
+    class MuteDTPHandler(DTPHandler):
+        def close(self):
+            self._resp = None
+            super().close()
+
+    if not final_reply:
+        handler.dtp_handler = MuteDTPHandler
+    elif read_rate == 0:
         handler.dtp_handler = StallingDTPHandler
     elif read_rate > 0:
         handler.dtp_handler = SlowDTPHandler
@@ -112,7 +120,8 @@ def main():
     else:
         perm = "elradfmMT" if "--no-store" in sys.argv else "elradfmwMT"
         rates = [int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--read-rate=")]
-        serve_ftp(*args[:3], perm, rates[0] if rates else -1, "--hostile-login" in sys.argv)
+        serve_ftp(*args[:3], perm, rates[0] if rates else -1, "--hostile-login" in sys.argv,
+                  "--no-final-reply" not in sys.argv)
 
 
 if __name__ == "__main__":

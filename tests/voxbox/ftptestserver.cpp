@@ -21,6 +21,8 @@ FtpTestServer::FtpTestServer(Mode mode)
         args << QStringLiteral("--read-rate=0");
     if (mode == HostileLogin)
         args << QStringLiteral("--hostile-login");
+    if (mode == NoFinalReply)
+        args << QStringLiteral("--no-final-reply");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("/usr/bin/python3"), args);
     const QDeadlineTimer deadline(30000);

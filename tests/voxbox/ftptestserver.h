@@ -20,7 +20,8 @@ public:
         Slow,         // uploads are read in bursts, about 512 KiB/s, with a small window
         Trickling,    // uploads are read at about 1 KiB/s
         Stalling,     // uploads stop being read after their first 64 KiB
-        HostileLogin  // every login refused with a long line of markup
+        HostileLogin, // every login refused with a long line of markup
+        NoFinalReply  // files are stored, but their store is never confirmed
     };
 
     static constexpr const char *user() { return "qortester1"; }

@@ -264,6 +264,11 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
                                          << QList<int>{4, 100} << true << 3 << "Creating the folder failed: 550 ";
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
                                    << QList<int>{3, 100} << true << 4 << "Storing a file failed: 550 ";
+    // libcurl waits for this answer without returning to the event loop;
+    // the wait is cut short, well before libcurl's own minute.
+    QTest::newRow("store never confirmed")
+        << int(FtpTestServer::NoFinalReply) << false << false << QStringList() << QList<int>{3, 100} << true << 4
+        << "Storing a file failed: No answer from the server after the data was sent";
     QTest::newRow("login refused with a long line of markup")
         << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << true << 2
         << "Login failed: 530 <b>Login</b> <a href='x'>refused</a> xxx";
