@@ -7,6 +7,26 @@
         <source>yyyyMMddhhmmss</source>
         <translation>yyyyMMddhhmmss</translation>
     </message>
+    <message>
+        <source>Connecting to the server failed: %1</source>
+        <translation>Connecting to the server failed: %1</translation>
+    </message>
+    <message>
+        <source>Login failed: %1</source>
+        <translation>Login failed: %1</translation>
+    </message>
+    <message>
+        <source>Storing a file failed: %1</source>
+        <translation>Storing a file failed: %1</translation>
+    </message>
+    <message>
+        <source>Creating the folder failed: %1</source>
+        <translation>Creating the folder failed: %1</translation>
+    </message>
+    <message>
+        <source>The server stopped answering.</source>
+        <translation>The server stopped answering.</translation>
+    </message>
 </context>
 <context>
     <name>GLMainWidget</name>
@@ -123,6 +143,22 @@
     <message>
         <source>Open File</source>
         <translation>Open File</translation>
+    </message>
+    <message>
+        <source>Cannot attach %1: it is not a regular file.</source>
+        <translation>Cannot attach %1: it is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Cannot find the file %1.</source>
+        <translation>Cannot find the file %1.</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>Cannot read the file %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 changed while it was being checked. Please submit again.</source>
+        <translation>The file %1 changed while it was being checked. Please submit again.</translation>
     </message>
 </context>
 </TS>

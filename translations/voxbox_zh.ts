@@ -7,6 +7,26 @@
         <source>yyyyMMddhhmmss</source>
         <translation>yyyyMMddhhmmss</translation>
     </message>
+    <message>
+        <source>Connecting to the server failed: %1</source>
+        <translation>连接服务器失败：%1</translation>
+    </message>
+    <message>
+        <source>Login failed: %1</source>
+        <translation>登录失败：%1</translation>
+    </message>
+    <message>
+        <source>Storing a file failed: %1</source>
+        <translation>保存文件失败：%1</translation>
+    </message>
+    <message>
+        <source>Creating the folder failed: %1</source>
+        <translation>创建文件夹失败：%1</translation>
+    </message>
+    <message>
+        <source>The server stopped answering.</source>
+        <translation>服务器没有响应。</translation>
+    </message>
 </context>
 <context>
     <name>GLMainWidget</name>
@@ -123,6 +143,22 @@
     <message>
         <source>Open File</source>
         <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Cannot attach %1: it is not a regular file.</source>
+        <translation>无法添加 %1：它不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Cannot find the file %1.</source>
+        <translation>找不到文件 %1。</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>无法读取文件 %1。</translation>
+    </message>
+    <message>
+        <source>The file %1 changed while it was being checked. Please submit again.</source>
+        <translation>文件 %1 在检查时发生了变化，请重新提交。</translation>
     </message>
 </context>
 </TS>

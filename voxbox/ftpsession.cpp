@@ -31,6 +31,22 @@ constexpr long kResponseTimeoutS = 60;
 constexpr int kStallKickMs = 20;
 constexpr int kStalledRetryMs = 1;
 
+// A server's reply line is kept for error texts up to this many bytes.
+constexpr size_t kReplyBytesKept = 512;
+
+// When a put has handed its last byte over, libcurl waits for the server's
+// verdict inside the call, without returning to the event loop (it calls the
+// progress function once a second meanwhile). The wait is cut off after this
+// long and the put fails: a server that never answers must not freeze the
+// window for libcurl's own minute.
+constexpr qint64 kLongestCurlCallMs = 8000;
+
+// Send buffer asked for on each connection (the system doubles it): the less
+// is still queued when the last byte is handed over, the shorter that wait.
+// 128 KiB drain in time down to a 256 kbit/s link; an upload is capped at
+// about 640 KB/s over 200 ms round trips, ample for a report of 5 MiB.
+constexpr int kSendBufferBytes = 64 * 1024;
+
 } // namespace
 
 struct CurlGlue
@@ -88,8 +104,12 @@ struct CurlGlue
         auto *session = static_cast<FtpSession *>(self);
         const qint64 room = qint64(size * count);
         if (session->uploadDevice) {
-            const qint64 got = session->uploadDevice->read(buffer, room);
-            return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+            const qint64 got = session->uploadDevice->read(
+                buffer, qMin(room, session->uploadTotal - session->uploadRead));
+            if (got < 0)
+                return CURL_READFUNC_ABORT;
+            session->uploadRead += got;
+            return size_t(got);
         }
         const qint64 left = session->uploadData.size() - session->uploadOffset;
         const qint64 n = qMin(room, left);
@@ -100,7 +120,12 @@ struct CurlGlue
 
     static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulNow)
     {
-        static_cast<FtpSession *>(self)->uploadDone = ulNow;
+        auto *session = static_cast<FtpSession *>(self);
+        session->uploadDone = ulNow;
+        if (session->curlCall.isValid() && session->curlCall.hasExpired(kLongestCurlCallMs)) {
+            session->heldTooLong = true;
+            return 1;
+        }
         return 0;
     }
 
@@ -114,7 +139,7 @@ struct CurlGlue
         if (type == CURLINFO_HEADER_OUT && size >= 5 && std::strncmp(data, "USER ", 5) == 0)
             session->greeted = true;
         else if (type == CURLINFO_HEADER_IN)
-            session->lastReply = QByteArray(data, int(size)).trimmed();
+            session->lastReply = QByteArray(data, int(qMin<size_t>(size, kReplyBytesKept))).trimmed();
         if (type == CURLINFO_HEADER_IN && size >= 4 && std::strncmp(data, "220 ", 4) == 0)
             ++session->connections;
         return 0;
@@ -123,8 +148,10 @@ struct CurlGlue
     static curl_socket_t onOpenSocket(void *self, curlsocktype, struct curl_sockaddr *address)
     {
         const curl_socket_t s = ::socket(address->family, address->socktype, address->protocol);
-        if (s != CURL_SOCKET_BAD)
+        if (s != CURL_SOCKET_BAD) {
+            ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
             static_cast<FtpSession *>(self)->openSockets.insert(s);
+        }
         return s;
     }
 
@@ -243,12 +270,13 @@ int FtpSession::put(const QByteArray &data, const QString &file, TransferType ty
     return enqueue(r);
 }
 
-int FtpSession::put(QIODevice *device, const QString &file, TransferType type)
+int FtpSession::put(QIODevice *device, const QString &file, TransferType type, qint64 length)
 {
     Request r;
     r.command = Put;
     r.path = file;
     r.device = device;
+    r.length = length;
     r.type = type;
     return enqueue(r);
 }
@@ -312,6 +340,7 @@ void FtpSession::startNext()
     running = true;
     const Request request = queue.front();
     lastError.clear();
+    lastReason.clear();
     QPointer<FtpSession> alive(this);
     emit commandStarted(request.id);
     if (!alive || !running || queue.isEmpty() || queue.front().id != request.id)
@@ -377,8 +406,9 @@ void FtpSession::startTransfer(const Request &request)
     uploadData.clear();
     uploadOffset = 0;
     uploadDevice = nullptr;
-    uploadTotal = uploadDone = 0;
+    uploadTotal = uploadRead = uploadDone = 0;
     reportedDone = -1;
+    heldTooLong = false;
 
     const bool isPut = request.command == Put;
     curl_easy_setopt(easy, CURLOPT_USERNAME, user.toUtf8().constData());
@@ -400,7 +430,7 @@ void FtpSession::startTransfer(const Request &request)
     if (isPut) {
         if (request.device) {
             uploadDevice = request.device;
-            uploadTotal = request.device->size() - request.device->pos();
+            uploadTotal = request.length >= 0 ? request.length : request.device->size() - request.device->pos();
         } else {
             uploadData = request.data;
             uploadTotal = uploadData.size();
@@ -418,7 +448,9 @@ void FtpSession::driveSocket(qintptr socket, int action)
     if (!multi)
         return;
     int stillRunning = 0;
+    curlCall.start();
     curl_multi_socket_action(multi, curl_socket_t(socket), action, &stillRunning);
+    curlCall.invalidate();
     afterSocketAction();
 }
 
@@ -433,7 +465,9 @@ void FtpSession::kickStalled()
     int stillRunning = 0;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curlCall.start();
     curl_multi_socket_all(multi, &stillRunning);
+    curlCall.invalidate();
 #pragma GCC diagnostic pop
     afterSocketAction();
 }
@@ -492,12 +526,14 @@ void FtpSession::transferDone(int curlCode)
     // A refusal from the server is told in its own words.
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
-    const QString reason = (reply >= 400 && !lastReply.isEmpty()) ? QString::fromUtf8(lastReply) : message;
+    QString reason = (reply >= 400 && !lastReply.isEmpty()) ? QString::fromUtf8(lastReply) : message;
+    if (heldTooLong)
+        reason = QStringLiteral("No answer from the server after the data was sent");
+    lastReason = (command == ConnectToHost && code == CURLE_OK) ? QStringLiteral("Connection closed") : reason;
 
     switch (command) {
     case ConnectToHost:
-        finishCurrent(true, QStringLiteral("Connecting to host failed:\n")
-                                + (code == CURLE_OK ? QStringLiteral("Connection closed") : reason));
+        finishCurrent(true, QStringLiteral("Connecting to host failed:\n") + lastReason);
         return;
     case Login:
         finishCurrent(code != CURLE_OK, QStringLiteral("Login failed:\n") + reason);
@@ -530,6 +566,8 @@ void FtpSession::finishCurrent(bool error, const QString &message)
     if (error) {
         lastError = message;
         queue.erase(queue.begin() + 1, queue.end());
+    } else {
+        lastReason.clear();
     }
     // The finished command stays current while its signal is out, so that
     // receivers can ask which one it was.

@@ -2,6 +2,7 @@
 #define FTPSESSION_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -33,7 +34,9 @@ public:
     int login(const QString &user, const QString &password);
     int mkdir(const QString &dir);
     int put(const QByteArray &data, const QString &file, TransferType type = Binary);
-    int put(QIODevice *device, const QString &file, TransferType type = Binary);
+    // Sends `length` bytes of the device (-1: what it holds when the put
+    // starts), never more, even when the device grows meanwhile.
+    int put(QIODevice *device, const QString &file, TransferType type = Binary, qint64 length = -1);
     int close();
 
     // Drops the current and every queued command at once, without signals.
@@ -42,6 +45,9 @@ public:
     int currentId() const;
     Command currentCommand() const;
     QString errorString() const { return lastError; }
+    // Why the last command failed, without the step: the server's reply
+    // line, or libcurl's text when the server said nothing.
+    QString errorReason() const { return lastReason; }
 
     // Control connections opened so far; the whole session needs one.
     int connectionCount() const { return connections; }
@@ -60,6 +66,7 @@ private:
         quint16 port = 0;
         QByteArray data;
         QIODevice *device = nullptr;
+        qint64 length = -1;
         TransferType type = Binary;
     };
 
@@ -112,12 +119,16 @@ private:
     qint64 uploadOffset = 0;
     QPointer<QIODevice> uploadDevice;
     qint64 uploadTotal = 0;
+    qint64 uploadRead = 0;            // bytes taken from uploadDevice
     qint64 uploadDone = 0;
     qint64 reportedDone = -1;
+    QElapsedTimer curlCall;           // runs while a call into libcurl does
+    bool heldTooLong = false;         // that call was cut off
 
     QByteArray lastReply;             // the server's last reply line
     char errorBuffer[256] = {};
     QString lastError;
+    QString lastReason;
 };
 
 #endif

@@ -10,6 +10,22 @@
 namespace {
 constexpr int kWatchdogIntervalMs = 500;
 constexpr int kIdleTicksAllowed = 40;
+// Upload progress counts as activity only in steps this large: a slow link
+// keeps its transfer, a server that takes a byte now and then does not.
+constexpr qint64 kActiveProgressBytes = 64 * 1024;
+// The server's words are shown to the user on one line of this many characters at most.
+constexpr int kDetailCharacters = 160;
+
+QString oneBoundedLine(const QString &text)
+{
+    QString line;
+    for (const QChar c : text)
+        line += c.isPrint() ? c : QLatin1Char(' ');
+    line = line.simplified();
+    if (line.size() > kDetailCharacters)
+        line = line.left(kDetailCharacters - 1) + QChar(0x2026);
+    return line;
+}
 } // namespace
 
 GLFtpObject::GLFtpObject(QObject *parent)
@@ -25,6 +41,12 @@ GLFtpObject::~GLFtpObject()
 {
     // The session reads from currentFile: it goes first.
     delete ftp;
+}
+
+void GLFtpObject::setAttachments(const QStringList &paths, const QList<qint64> &countedSizes)
+{
+    attachments = paths;
+    attachmentSizes = countedSizes;
 }
 
 void GLFtpObject::setWatchdogInterval(int ms)
@@ -44,8 +66,24 @@ QString GLFtpObject::remoteName(int k, const QString &localPath)
     return QString::number(k) + (dot < 0 ? name : name.mid(dot));
 }
 
-void GLFtpObject::beginUpload()
+AttachmentFile::Status GLFtpObject::beginUpload()
 {
+    // Every file is opened before the first byte goes out, so that a file
+    // gone or changed since it was chosen never leaves a report on the server
+    // without its files.
+    std::vector<std::unique_ptr<AttachmentFile>> files;
+    for (int i = 0; i < attachments.size(); ++i) {
+        auto file = std::make_unique<AttachmentFile>();
+        const AttachmentFile::Status status = file->open(attachments.at(i), attachmentSizes.value(i, -1));
+        if (status != AttachmentFile::Ok) {
+            refusedPath = attachments.at(i);
+            return status;
+        }
+        files.push_back(std::move(file));
+    }
+    refusedPath.clear();
+    failureDetail.clear();
+
     fileCounter = 0;
     watchdog->start();
 
@@ -54,25 +92,44 @@ void GLFtpObject::beginUpload()
                     + QLatin1Char('_')
                     + QString::number(QRandomGenerator::global()->bounded(1000) + 1000);
 
-    if (ftp) {
-        // The old session must not report into the new submission.
-        ftp->disconnect(this);
-        ftp->abort();
-        ftp->deleteLater();
-        ftp = nullptr;
-    }
-    currentFile.close();
+    dropSession();
+    openedFiles = std::move(files);
 
     ftp = new FtpSession(this);
     connect(ftp, &FtpSession::commandStarted, this, &GLFtpObject::ftpCommandStarted);
     connect(ftp, &FtpSession::commandFinished, this, &GLFtpObject::ftpCommandFinished);
     connect(ftp, &FtpSession::dataTransferProgress, this, &GLFtpObject::dataTransferProgress);
+    connect(ftp, &FtpSession::dataTransferProgress, this, &GLFtpObject::noteProgress);
 
     ftp->connectToHost(server.host, server.port);
     ftp->login(server.user, server.password);
     ftp->mkdir(submissionDir);
     ftp->put(adviceText.toUtf8(), QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt"),
              FtpSession::Ascii);
+    return AttachmentFile::Ok;
+}
+
+void GLFtpObject::dropSession()
+{
+    if (ftp) {
+        // The old session must not report into what follows. The abort stops
+        // its transfer at once; its destruction closes the connections.
+        ftp->disconnect(this);
+        ftp->abort();
+        ftp->deleteLater();
+        ftp = nullptr;
+    }
+    currentFile.reset();
+    openedFiles.clear();
+    progressMark = 0;
+}
+
+void GLFtpObject::noteProgress(qint64 done, qint64)
+{
+    if (done - progressMark >= kActiveProgressBytes) {
+        progressMark = done;
+        idleTicks = 0;
+    }
 }
 
 void GLFtpObject::ftpDone(bool)
@@ -101,6 +158,33 @@ void GLFtpObject::ftpCommandStarted(int)
 void GLFtpObject::reportError(qint8 code)
 {
     qDebug().noquote() << "error:" << ftp->errorString();
+    QString step;
+    switch (code) {
+    case 1:
+        step = tr("Connecting to the server failed: %1");
+        break;
+    case 2:
+        step = tr("Login failed: %1");
+        break;
+    case 3:
+        step = tr("Storing a file failed: %1");
+        break;
+    default:
+        step = tr("Creating the folder failed: %1");
+        break;
+    }
+    const QString detail = step.arg(oneBoundedLine(ftp->errorReason()));
+    // Nothing more can come of this session; the connection is not kept open
+    // until the watchdog.
+    dropSession();
+    reportFailure(code, detail);
+}
+
+void GLFtpObject::reportFailure(qint8 code, const QString &detail)
+{
+    // The watchdog's later code 100 keeps the reason of the failure before it.
+    if (failureDetail.isEmpty())
+        failureDetail = detail;
     emit uploadError(code);
 }
 
@@ -129,26 +213,22 @@ void GLFtpObject::ftpCommandFinished(int, bool error)
         break;
     case FtpSession::Put:
         idleTicks = 0;
+        progressMark = 0;
         if (error) {
             reportError(3);
             break;
         }
-        if (currentFile.isOpen())
-            currentFile.close();
-        if (attachments.isEmpty()) {
+        currentFile.reset();
+        if (openedFiles.empty()) {
             ftp->close();
             break;
         }
         ++fileCounter;
-        currentFile.setFileName(attachments.takeFirst());
-        // A file that cannot be read stops the submission here; the
-        // watchdog reports it.
-        if (currentFile.open(QIODevice::ReadOnly)) {
-            ftp->put(&currentFile,
-                     QLatin1Char('/') + submissionDir + QLatin1Char('/')
-                         + remoteName(fileCounter, currentFile.fileName()),
-                     FtpSession::Binary);
-        }
+        currentFile = std::move(openedFiles.front());
+        openedFiles.erase(openedFiles.begin());
+        ftp->put(currentFile->device(),
+                 QLatin1Char('/') + submissionDir + QLatin1Char('/') + remoteName(fileCounter, currentFile->path()),
+                 FtpSession::Binary, currentFile->size());
         break;
     case FtpSession::Close:
         idleTicks = 0;
@@ -165,7 +245,9 @@ void GLFtpObject::timeoutControl()
 {
     ++idleTicks;
     if (idleTicks > kIdleTicksAllowed) {
-        emit uploadError(100);
         watchdog->stop();
+        // Ended means ended: no byte more goes out after the error is shown.
+        dropSession();
+        reportFailure(100, tr("The server stopped answering."));
     }
 }

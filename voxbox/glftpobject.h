@@ -1,20 +1,25 @@
 #ifndef GLFTPOBJECT_H
 #define GLFTPOBJECT_H
 
+#include "attachmentfile.h"
 #include "feedbackserver.h"
 
-#include <QFile>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class FtpSession;
 class QTimer;
 
 // Carries one feedback submission to the feedback server: connect, login,
 // make the submission's directory, store the text as "user_advice.txt", then
-// each attachment under its number, close. A watchdog reports code 100 when
-// no command starts or ends for more than 40 ticks.
+// each attachment under its number, close. A watchdog reports code 100 and
+// ends the session when for more than 40 ticks no command starts or ends and
+// no upload moves on by 64 KiB.
 class GLFtpObject : public QObject
 {
     Q_OBJECT
@@ -24,13 +29,22 @@ public:
     ~GLFtpObject() override;
 
     void setAdviceText(const QString &text) { adviceText = text; }
-    void setAttachments(const QStringList &paths) { attachments = paths; }
+    // The files to send, with the sizes they were checked at; each is sent
+    // with that many bytes (without sizes: as many as it holds at the start).
+    void setAttachments(const QStringList &paths, const QList<qint64> &countedSizes = {});
     QString advice() const { return adviceText; }
     QStringList pendingAttachments() const { return attachments; }
 
     // Starts a submission with the current text and attachments; returns at
-    // once. A submission still running is abandoned.
-    void beginUpload();
+    // once. A submission still running is abandoned. Every attachment is
+    // opened first: when one fails, nothing is sent, no signal follows, and
+    // the status and refusedAttachment() say which file and why.
+    AttachmentFile::Status beginUpload();
+    QString refusedAttachment() const { return refusedPath; }
+
+    // Why the submission failed, for the user: the step and the server's own
+    // words (one bounded line); empty while none failed.
+    QString errorDetail() const { return failureDetail; }
 
     // Relative path of the current submission's directory on the server.
     QString submissionDirectory() const { return submissionDir; }
@@ -56,16 +70,27 @@ public slots:
     void ftpCommandStarted(int id);
     void timeoutControl();
 
+private slots:
+    void noteProgress(qint64 done, qint64 total);
+
 private:
     void reportError(qint8 code);
+    void reportFailure(qint8 code, const QString &detail);
+    void dropSession();
 
     QString adviceText;
     FtpSession *ftp = nullptr;
     QString submissionDir;
     QStringList attachments;
-    QFile currentFile;
+    QList<qint64> attachmentSizes;
+    // Opened before the first byte goes out, sent front first.
+    std::vector<std::unique_ptr<AttachmentFile>> openedFiles;
+    std::unique_ptr<AttachmentFile> currentFile;
+    QString refusedPath;
+    QString failureDetail;
     QTimer *watchdog = nullptr;
     int idleTicks = 0;
+    qint64 progressMark = 0;          ///< bytes of the current put when idleTicks was last reset
     quint8 fileCounter = 0;
     FeedbackServer server;
 };

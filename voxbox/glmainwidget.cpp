@@ -1,5 +1,6 @@
 #include "glmainwidget.h"
 
+#include "glftpobject.h"
 #include "gluploadstatus.h"
 #include "gluserfeedbackclient.h"
 
@@ -88,7 +89,9 @@ void GLMainWidget::goToStatusWidget()
 
 void GLMainWidget::uploadError(qint8)
 {
-    statusPage->showError();
+    // The message stays the same for every failure; the detail line tells a
+    // refused login or a full disk from a network fault.
+    statusPage->showError(form->engine()->errorDetail());
 }
 
 void GLMainWidget::uploadFinished()

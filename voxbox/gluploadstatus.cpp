@@ -72,6 +72,16 @@ GLUploadStatus::GLUploadStatus(QWidget *parent)
     labelText1->setWordWrap(true);
     labelText2->setWordWrap(true);
 
+    labelDetail = new QLabel(groupBox);
+    labelDetail->setObjectName(QStringLiteral("labelDetail"));
+    labelDetail->setGeometry(40, 205, 511, 80);
+    labelDetail->setFont(QFont(QStringLiteral("Arial"), 9));
+    labelDetail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    labelDetail->setTextFormat(Qt::PlainText);
+    labelDetail->setWordWrap(true);
+    labelDetail->setStyleSheet(QStringLiteral("color:#555555;"));
+    labelDetail->hide();
+
     connect(pushButtonReturn, &QPushButton::clicked, this, &GLUploadStatus::returnToClient);
     labelWait->setContentsMargins(0, 0, 0, 0);
     movie = new QMovie(QStringLiteral(":/images/images/loading.gif"), QByteArray(), this);
@@ -86,6 +96,7 @@ void GLUploadStatus::showWaiting()
     labelText1->show();
     labelText2->hide();
     labelText3->hide();
+    labelDetail->hide();
 }
 
 void GLUploadStatus::stopWaiting()
@@ -104,6 +115,7 @@ void GLUploadStatus::showResult(const QString &picturePath, QLabel *message)
     labelText1->hide();
     labelText2->setVisible(message == labelText2);
     labelText3->setVisible(message == labelText3);
+    labelDetail->hide();
 }
 
 void GLUploadStatus::showSuccess()
@@ -111,7 +123,9 @@ void GLUploadStatus::showSuccess()
     showResult(QStringLiteral(":/images/images/smile.png"), labelText3);
 }
 
-void GLUploadStatus::showError()
+void GLUploadStatus::showError(const QString &detail)
 {
     showResult(QStringLiteral(":/images/images/cry.png"), labelText2);
+    labelDetail->setText(detail);
+    labelDetail->setVisible(!detail.isEmpty());
 }

@@ -21,7 +21,9 @@ public:
     void showWaiting();
     void stopWaiting();
     void showSuccess();
-    void showError();
+    // The error state; `detail`, when given, says below the message what
+    // went wrong (as plain text: it may carry a server's words).
+    void showError(const QString &detail = QString());
 
 signals:
     void returnToClient();
@@ -36,6 +38,7 @@ private:
     QLabel *labelPic = nullptr;
     QLabel *labelText2 = nullptr;
     QLabel *labelText3 = nullptr;
+    QLabel *labelDetail = nullptr;
     QMovie *movie = nullptr;
     QPixmap resultPicture;
 };

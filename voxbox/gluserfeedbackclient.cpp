@@ -4,6 +4,7 @@
 #include "groupstyle.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -190,12 +191,64 @@ QString GLUserFeedbackClient::sizeText(qint64 bytes)
 
 void GLUserFeedbackClient::submitFeedback()
 {
+    const QString refusal = submit();
+    if (!refusal.isEmpty())
+        showNotice(refusal);
+}
+
+QString GLUserFeedbackClient::submit()
+{
+    // The files go as they are now, within the limits that held when they
+    // were added: a file that has grown is counted afresh, and each is sent
+    // with the size counted here even if it grows further during the upload.
+    const QStringList paths = fileList + pictureList;
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        qint64 size = 0;
+        const AttachmentFile::Status status = AttachmentFile::probe(paths.at(i), &size);
+        if (status != AttachmentFile::Ok)
+            return refusalText(status, paths.at(i));
+        if (i >= fileList.size() && size > kMaxPictureBytes)
+            return tr("Each picture size must less than 1M bytes!");
+        total += size;
+        sizes.append(size);
+    }
+    if (total > kMaxTotalBytes)
+        return tr("File size must less than 5M bytes!");
+
     const QString advice = comboBox->currentText() + QStringLiteral(": ") + lineEdit->text()
                            + QStringLiteral("\r\n") + textEdit->toPlainText();
     ftp->setAdviceText(advice);
-    ftp->setAttachments(fileList + pictureList);
-    ftp->beginUpload();
+    ftp->setAttachments(paths, sizes);
+    const AttachmentFile::Status status = ftp->beginUpload();
+    if (status != AttachmentFile::Ok)
+        return refusalText(status, ftp->refusedAttachment());
+
+    fileSizes = sizes.mid(0, fileList.size());
+    pictureSizes = sizes.mid(fileList.size());
+    totalBytes = total;
+    refreshFileRows();
     emit startUpload();
+    return QString();
+}
+
+QString GLUserFeedbackClient::refusalText(AttachmentFile::Status status, const QString &path) const
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (status) {
+    case AttachmentFile::Missing:
+        return tr("Cannot find the file %1.").arg(name);
+    case AttachmentFile::NotRegular:
+        return tr("Cannot attach %1: it is not a regular file.").arg(name);
+    case AttachmentFile::Unreadable:
+        return tr("Cannot read the file %1.").arg(name);
+    case AttachmentFile::Shrunk:
+        return tr("The file %1 changed while it was being checked. Please submit again.").arg(name);
+    case AttachmentFile::Ok:
+        break;
+    }
+    return QString();
 }
 
 void GLUserFeedbackClient::stateDisplay(QString)
@@ -208,7 +261,11 @@ void GLUserFeedbackClient::updateDataTransferProgress(qint64, qint64)
 
 QString GLUserFeedbackClient::attach(const QString &path, bool isPicture)
 {
-    const qint64 size = QFileInfo(path).size();
+    AttachmentFile file;
+    const AttachmentFile::Status status = file.open(path);
+    if (status != AttachmentFile::Ok)
+        return refusalText(status, path);
+    const qint64 size = file.size();
     if (isPicture && size > kMaxPictureBytes)
         return tr("Each picture size must less than 1M bytes!");
     if (totalBytes + size > kMaxTotalBytes)
@@ -218,8 +275,15 @@ QString GLUserFeedbackClient::attach(const QString &path, bool isPicture)
 
     totalBytes += size;
     if (isPicture) {
+        // Read now, from the file checked above, and kept: the slots are
+        // redrawn later without opening the path again.
+        QPixmap picture;
+        picture.loadFromData(file.device()->read(size));
+        if (!picture.isNull())
+            picture = picture.scaled(labelPic[0]->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         pictureList.append(path);
         pictureSizes.append(size);
+        pictureThumbnails.append(picture);
         refreshPictureSlots();
     } else {
         fileList.append(path);
@@ -282,10 +346,12 @@ void GLUserFeedbackClient::removeAttachment(bool isPicture, int index)
         return;
     totalBytes -= sizes.takeAt(index);
     paths.removeAt(index);
-    if (isPicture)
+    if (isPicture) {
+        pictureThumbnails.removeAt(index);
         refreshPictureSlots();
-    else
+    } else {
         refreshFileRows();
+    }
 }
 
 void GLUserFeedbackClient::deleteFile1() { removeAttachment(false, 0); }
@@ -302,12 +368,8 @@ void GLUserFeedbackClient::refreshPictureSlots()
         groupBoxPic[i]->setVisible(used);
         labelPic[i]->setVisible(used);
         pushButtonDeletePic[i]->setVisible(used);
-        if (used) {
-            const QPixmap picture(pictureList.at(i));
-            labelPic[i]->setPixmap(picture.isNull() ? QPixmap()
-                                                    : picture.scaled(labelPic[i]->size(), Qt::KeepAspectRatio,
-                                                                     Qt::SmoothTransformation));
-        }
+        if (used)
+            labelPic[i]->setPixmap(pictureThumbnails.at(i));
     }
 }
 

@@ -1,7 +1,10 @@
 #ifndef GLUSERFEEDBACKCLIENT_H
 #define GLUSERFEEDBACKCLIENT_H
 
+#include "attachmentfile.h"
+
 #include <QList>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -31,9 +34,17 @@ public:
     explicit GLUserFeedbackClient(QWidget *parent = nullptr);
 
     // Attach checks and bookkeeping without any dialog: the refusal message,
-    // or an empty string when the path was attached.
+    // or an empty string when the path was attached. Only a regular file
+    // that opens is attached.
     QString attachPicture(const QString &path);
     QString attachFile(const QString &path);
+
+    // Submission without any dialog: checks every attachment again (still a
+    // regular file, readable, within the limits at its present size), then
+    // starts the upload and emits startUpload(). Returns the refusal message,
+    // or an empty string when the upload started; after a refusal nothing
+    // has been sent.
+    QString submit();
 
     QStringList pictures() const { return pictureList; }
     QStringList files() const { return fileList; }
@@ -70,6 +81,7 @@ public slots:
 private:
     void buildWidgets();
     QString attach(const QString &path, bool isPicture);
+    QString refusalText(AttachmentFile::Status status, const QString &path) const;
     void removeAttachment(bool isPicture, int index);
     void refreshPictureSlots();
     void refreshFileRows();
@@ -101,6 +113,7 @@ private:
     // afterwards must not unbalance totalBytes when it is removed.
     QList<qint64> fileSizes;
     QList<qint64> pictureSizes;
+    QList<QPixmap> pictureThumbnails;   // as shown in the slots
 
     FileChooser chooseFile;
 };

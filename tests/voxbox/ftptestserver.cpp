@@ -5,7 +5,7 @@
 
 FtpTestServer::FtpTestServer(Mode mode)
 {
-    if (mode == Normal || mode == NoStore)
+    if (mode != NoBaseDir && mode != Silent)
         QDir(dir.path()).mkpath(QStringLiteral("UserFeedback/VARORA"));
     QStringList args{QStringLiteral(FTP_SERVER_SCRIPT), dir.path(), QString::fromLatin1(user()),
                      QString::fromLatin1(password())};
@@ -13,6 +13,16 @@ FtpTestServer::FtpTestServer(Mode mode)
         args << QStringLiteral("--silent");
     if (mode == NoStore)
         args << QStringLiteral("--no-store");
+    if (mode == Slow)
+        args << QStringLiteral("--read-rate=524288");
+    if (mode == Trickling)
+        args << QStringLiteral("--read-rate=1024");
+    if (mode == Stalling)
+        args << QStringLiteral("--read-rate=0");
+    if (mode == HostileLogin)
+        args << QStringLiteral("--hostile-login");
+    if (mode == NoFinalReply)
+        args << QStringLiteral("--no-final-reply");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("/usr/bin/python3"), args);
     const QDeadlineTimer deadline(30000);
@@ -24,6 +34,26 @@ FtpTestServer::FtpTestServer(Mode mode)
     }
     if (line.startsWith("PORT "))
         port = quint16(line.mid(5).trimmed().toUInt());
+}
+
+FeedbackServer FtpTestServer::account(const QString &secret) const
+{
+    FeedbackServer server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = port;
+    server.user = QString::fromLatin1(user());
+    server.password = secret;
+    return server;
+}
+
+QStringList FtpTestServer::events()
+{
+    pendingOutput += process.readAllStandardOutput();
+    for (int end = pendingOutput.indexOf('\n'); end >= 0; end = pendingOutput.indexOf('\n')) {
+        seen << QString::fromUtf8(pendingOutput.left(end));
+        pendingOutput.remove(0, end + 1);
+    }
+    return seen;
 }
 
 FtpTestServer::~FtpTestServer()

@@ -1,6 +1,8 @@
 #ifndef FTPTESTSERVER_H
 #define FTPTESTSERVER_H
 
+#include "feedbackserver.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +16,12 @@ public:
         Normal,       // root holds "UserFeedback/VARORA/"
         NoBaseDir,    // root is empty
         Silent,       // accepts connections and never answers
-        NoStore       // as Normal, but every file store is refused
+        NoStore,      // as Normal, but every file store is refused
+        Slow,         // uploads are read in bursts, about 512 KiB/s, with a small window
+        Trickling,    // uploads are read at about 1 KiB/s
+        Stalling,     // uploads stop being read after their first 64 KiB
+        HostileLogin, // every login refused with a long line of markup
+        NoFinalReply  // files are stored, but their store is never confirmed
     };
 
     static constexpr const char *user() { return "qortester1"; }
@@ -28,10 +35,19 @@ public:
     QString root() const { return dir.path(); }
     QString feedbackDir() const { return dir.filePath(QStringLiteral("UserFeedback/VARORA")); }
 
+    // This server with its account; another password makes the login fail.
+    FeedbackServer account(const QString &secret = QString::fromLatin1(password())) const;
+
+    // What the server has seen so far, one line per event ("CONNECT",
+    // "RECEIVED <path>", "INCOMPLETE <path>", "DISCONNECT"); needs the event loop.
+    QStringList events();
+
 private:
     QTemporaryDir dir;
     QProcess process;
     quint16 port = 0;
+    QByteArray pendingOutput;
+    QStringList seen;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 FeedbackServer serverAt(quint16 port, const QString &password = QString::fromLatin1(FtpTestServer::password()))
@@ -47,6 +49,28 @@ QList<int> codes(const QSignalSpy &spy)
 const QStringList progressTexts{"Connecting server...", "Logining...", "Make dir...", "Upload file...",
                                 "Closeing connection..."};
 
+QByteArray patternBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(bytes) == bytes.size();
+}
+
+bool hasEventStarting(const QStringList &events, const QString &prefix)
+{
+    for (const QString &line : events)
+        if (line.startsWith(prefix))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestGLFtpObject : public QObject
@@ -63,6 +87,13 @@ private slots:
     void attachments_storedUnderNumberedNames();
     void failures_reportStepCodeThenWatchdog_data();
     void failures_reportStepCodeThenWatchdog();
+    void badAttachment_refusedBeforeAnythingIsSent_data();
+    void badAttachment_refusedBeforeAnythingIsSent();
+    void attachment_sentWithCountedBytesOnly_data();
+    void attachment_sentWithCountedBytesOnly();
+    void stuckUpload_watchdogEndsTransferAndConnection_data();
+    void stuckUpload_watchdogEndsTransferAndConnection();
+    void slowSteadyUpload_outlastsIdleLimit();
     void silentServer_reportsWatchdogOnce();
     void watchdog_errorOnFortyFirstIdleTick();
     void secondBegin_abandonsFirstSession();
@@ -221,17 +252,26 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
     QTest::addColumn<bool>("errorText");
     // Progress texts shown before the failure, then the failure's own text.
     QTest::addColumn<int>("stepsStarted");
+    // The start of the detail line for the user: the step, then the server's
+    // reply or libcurl's reason.
+    QTest::addColumn<QString>("detailStart");
     QTest::newRow("connection refused") << int(FtpTestServer::Normal) << false << true << QStringList()
-                                        << QList<int>{1, 100} << true << 1;
+                                        << QList<int>{1, 100} << true << 1
+                                        << "Connecting to the server failed: Failed to connect";
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << true << false << QStringList()
-                                    << QList<int>{2, 100} << true << 2;
+                                    << QList<int>{2, 100} << true << 2 << "Login failed: 530 ";
     QTest::newRow("missing base folder") << int(FtpTestServer::NoBaseDir) << false << false << QStringList()
-                                         << QList<int>{4, 100} << true << 3;
+                                         << QList<int>{4, 100} << true << 3 << "Creating the folder failed: 550 ";
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
-                                   << QList<int>{3, 100} << true << 4;
-    QTest::newRow("unreadable attachment stops silently")
-        << int(FtpTestServer::Normal) << false << false << QStringList{"/nonexistent/file.bin"}
-        << QList<int>{100} << false << 4;
+                                   << QList<int>{3, 100} << true << 4 << "Storing a file failed: 550 ";
+    // libcurl waits for this answer without returning to the event loop;
+    // the wait is cut short, well before libcurl's own minute.
+    QTest::newRow("store never confirmed")
+        << int(FtpTestServer::NoFinalReply) << false << false << QStringList() << QList<int>{3, 100} << true << 4
+        << "Storing a file failed: No answer from the server after the data was sent";
+    QTest::newRow("login refused with a long line of markup")
+        << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << true << 2
+        << "Login failed: 530 <b>Login</b> <a href='x'>refused</a> xxx";
 }
 
 void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
@@ -243,6 +283,7 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QFETCH(QList<int>, expectedCodes);
     QFETCH(bool, errorText);
     QFETCH(int, stepsStarted);
+    QFETCH(QString, detailStart);
 
     FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
     QVERIFY(ftpServer.isRunning());
@@ -266,6 +307,175 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
     if (errorText)
         QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
+
+    // One line, bounded, and still the step's failure after the watchdog's code.
+    const QString detail = engine.errorDetail();
+    QVERIFY2(detail.startsWith(detailStart), qPrintable(detail));
+    QVERIFY2(detail.size() <= 200 && !detail.contains(QLatin1Char('\n')) && !detail.contains(QLatin1Char('\t')),
+             qPrintable(detail));
+    // The failed step's connection is not kept open until the watchdog.
+    if (!refusedPort)
+        QVERIFY(ftpServer.events().contains(QStringLiteral("DISCONNECT")));
+}
+
+void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent_data()
+{
+    // How the bad file is made (beside a good one sent first), the size it
+    // was counted at (-1: none), and the refusal.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("countedSize");
+    QTest::addColumn<int>("status");
+    QTest::newRow("FIFO") << "fifo" << qint64(-1) << int(AttachmentFile::NotRegular);
+    QTest::newRow("FIFO where a counted file was") << "fifo" << qint64(10) << int(AttachmentFile::NotRegular);
+    QTest::newRow("device /dev/zero") << "/dev/zero" << qint64(-1) << int(AttachmentFile::NotRegular);
+    QTest::newRow("directory") << "directory" << qint64(-1) << int(AttachmentFile::NotRegular);
+    QTest::newRow("missing file") << "missing" << qint64(-1) << int(AttachmentFile::Missing);
+    QTest::newRow("fewer bytes than counted") << "short" << qint64(11) << int(AttachmentFile::Shrunk);
+}
+
+void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, countedSize);
+    QFETCH(int, status);
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString good = files.filePath("good.txt");
+    QVERIFY(writeBytes(good, "good"));
+    QString bad = files.filePath("bad");
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkpath(bad));
+    else if (kind == "short")
+        QVERIFY(writeBytes(bad, "ten bytes!"));
+    else if (kind != "missing")
+        bad = kind;
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(20);
+    QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAdviceText(QStringLiteral("QQ: 1\r\nhangs"));
+    engine.setAttachments({good, bad}, {4, countedSize});
+    QCOMPARE(int(engine.beginUpload()), status);
+    QCOMPARE(engine.refusedAttachment(), bad);
+
+    // Not a byte, not a connection, not a signal, and no watchdog to follow.
+    QTest::qWait(500);
+    QCOMPARE(ftpServer.events(), QStringList());
+    QCOMPARE(notices.count() + errors.count() + finished.count(), 0);
+    QVERIFY(!engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)->isActive());
+}
+
+void TestGLFtpObject::attachment_sentWithCountedBytesOnly_data()
+{
+    QTest::addColumn<qint64>("countedSize");    // -1: as found when the upload begins
+    QTest::addColumn<qint64>("sizeAtBegin");
+    QTest::addColumn<qint64>("growthAfterBegin");
+    QTest::addColumn<qint64>("expectedStored");
+    QTest::newRow("grows after the upload began") << qint64(-1) << qint64(6) << qint64(20000000) << qint64(6);
+    QTest::newRow("grew between count and begin") << qint64(1000) << qint64(300000) << qint64(0) << qint64(1000);
+    QTest::newRow("counted size, no growth") << qint64(300000) << qint64(300000) << qint64(0) << qint64(300000);
+}
+
+void TestGLFtpObject::attachment_sentWithCountedBytesOnly()
+{
+    QFETCH(qint64, countedSize);
+    QFETCH(qint64, sizeAtBegin);
+    QFETCH(qint64, growthAfterBegin);
+    QFETCH(qint64, expectedStored);
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("growing.log");
+    const QByteArray bytes = patternBytes(sizeAtBegin + growthAfterBegin);
+    QVERIFY(writeBytes(path, bytes.left(sizeAtBegin)));
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments({path}, countedSize < 0 ? QList<qint64>() : QList<qint64>{countedSize});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+    // The file grows before its put starts (the connection is not even made yet).
+    QVERIFY(writeBytes(path, bytes.mid(sizeAtBegin), QIODevice::Append));
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.count(), 0);
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QCOMPARE(readAll(stored.filePath("1.log")), bytes.left(expectedStored));
+}
+
+void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("server stops reading") << int(FtpTestServer::Stalling);
+    QTest::newRow("server takes a trickle") << int(FtpTestServer::Trickling);
+}
+
+void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
+{
+    QFETCH(int, mode);
+    FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("big.bin");
+    const qint64 size = 8 * 1024 * 1024;
+    QVERIFY(writeBytes(path, patternBytes(size)));
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(20);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments({path});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+
+    QTRY_COMPARE_WITH_TIMEOUT(codes(errors), QList<int>{100}, 60000);
+    QCOMPARE(engine.errorDetail(), QString("The server stopped answering."));
+
+    // The server sees the upload end and the client go, long before the
+    // file could have gone up at its pace.
+    const QString remote = QDir(ftpServer.root()).filePath(engine.submissionDirectory() + "/1.bin");
+    QTRY_VERIFY_WITH_TIMEOUT(ftpServer.events().contains(QStringLiteral("DISCONNECT")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasEventStarting(ftpServer.events(), "INCOMPLETE " + remote)
+                                 || hasEventStarting(ftpServer.events(), "RECEIVED " + remote),
+                             20000);
+    const qint64 storedThen = QFileInfo(remote).size();
+    QTest::qWait(1500);
+    QCOMPARE(QFileInfo(remote).size(), storedThen);
+    QVERIFY2(storedThen < size, qPrintable(QString::number(storedThen)));
+    QCOMPARE(engine.controlConnections(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(codes(errors), QList<int>{100});
+}
+
+void TestGLFtpObject::slowSteadyUpload_outlastsIdleLimit()
+{
+    // About 8 s at the server's pace, twice the watchdog's idle limit: a
+    // transfer that keeps moving is not cut off.
+    FtpTestServer ftpServer(FtpTestServer::Slow);
+    QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("slow.bin");
+    const QByteArray bytes = patternBytes(4 * 1024 * 1024);
+    QVERIFY(writeBytes(path, bytes));
+
+    GLFtpObject engine;
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setWatchdogInterval(100);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    engine.setAttachments({path});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(codes(errors), QList<int>());
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QVERIFY(readAll(stored.filePath("1.bin")) == bytes);
 }
 
 void TestGLFtpObject::silentServer_reportsWatchdogOnce()

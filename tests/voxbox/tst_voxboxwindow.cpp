@@ -23,6 +23,11 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString &path, qint64 size)
@@ -38,6 +43,24 @@ QString writePicture(const QString &path, const QColor &colour)
     image.fill(colour);
     image.save(path);
     return path;
+}
+
+// Runs `action` and reads the text of the Notice box it opens (accepting
+// it); empty when none opened.
+QString noticeFrom(const std::function<void()> &action)
+{
+    QString text;
+    QTimer catcher;
+    catcher.setSingleShot(true);
+    QObject::connect(&catcher, &QTimer::timeout, [&text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->windowTitle() + QLatin1String(": ") + box->text();
+            box->accept();
+        }
+    });
+    catcher.start(0);
+    action();
+    return text;
 }
 
 template <typename T>
@@ -63,14 +86,19 @@ private slots:
     void limits();
     void removal_subtractsSizeRecordedWhenAdded();
     void deletingMiddlePicture_shiftsLastIntoItsSlot();
+    void pictureReplacedByFifo_slotsRedrawnWithoutOpeningIt();
     void longFileName_elidedBeforeSizeText();
     void submitEnabled_needsTextAndContact();
     void submit_composesAdviceFilesFirst();
+    void attachmentKinds_data();
+    void attachmentKinds();
     void addPics_refusalShownInNoticeBox();
     void addFiles_plainDialogThenTipForFourth();
     void window_fixedAndCentred();
     void window_switchesPagesAndShowsResults();
     void window_submissionReachesServer_showsSuccess();
+    void window_errorPageNamesServersReason_data();
+    void window_errorPageNamesServersReason();
     void language_data();
     void language();
 
@@ -193,6 +221,23 @@ void TestVoxboxWindow::deletingMiddlePicture_shiftsLastIntoItsSlot()
     QCOMPARE(shown.toImage().pixelColor(48, 24), QColor(Qt::blue));
 }
 
+void TestVoxboxWindow::pictureReplacedByFifo_slotsRedrawnWithoutOpeningIt()
+{
+    GLUserFeedbackClient form;
+    QTemporaryDir files;
+    const QString red = writePicture(files.filePath("red.png"), Qt::red);
+    const QString blue = writePicture(files.filePath("blue.png"), Qt::blue);
+    QCOMPARE(form.attachPicture(red), QString());
+    QCOMPARE(form.attachPicture(blue), QString());
+    QVERIFY(QFile::remove(red));
+    QCOMPARE(::mkfifo(QFile::encodeName(red).constData(), 0600), 0);
+
+    // Redrawing the slots must not open the FIFO (that would wait for a writer).
+    child<QPushButton>(&form, "pushButtonDeletePic2")->click();
+    QCOMPARE(form.pictures(), QStringList{red});
+    QCOMPARE(child<QLabel>(&form, "labelPic1")->pixmap().toImage().pixelColor(48, 24), QColor(Qt::red));
+}
+
 void TestVoxboxWindow::longFileName_elidedBeforeSizeText()
 {
     GLUserFeedbackClient form;
@@ -261,6 +306,114 @@ void TestVoxboxWindow::submit_composesAdviceFilesFirst()
     child<QComboBox>(&form, "comboBox")->setCurrentIndex(3);
     child<QPushButton>(&form, "pushButtonSubmit")->click();
     QCOMPARE(form.engine()->advice(), QString("Email: 12345\r\ncrash"));
+}
+
+void TestVoxboxWindow::attachmentKinds_data()
+{
+    // What the path is when added, what happens to it before Submit, and
+    // the refusals ("%1" stands for the path; empty: accepted). A refused
+    // submission sends nothing at all; an accepted one stores the file with
+    // the bytes it holds at Submit.
+    QTest::addColumn<QString>("whenAdded");
+    QTest::addColumn<QString>("beforeSubmit");
+    QTest::addColumn<bool>("asPicture");
+    QTest::addColumn<QString>("addRefusal");
+    QTest::addColumn<QString>("submitRefusal");
+    QTest::addColumn<qint64>("storedBytes");
+    const QString notRegular = "Cannot attach %1: it is not a regular file.";
+    QTest::newRow("regular file") << "6 bytes" << "" << false << "" << "" << qint64(6);
+    QTest::newRow("FIFO") << "fifo" << "" << false << notRegular << "" << qint64(-1);
+    QTest::newRow("device /dev/zero") << "/dev/zero" << "" << false << notRegular << "" << qint64(-1);
+    QTest::newRow("directory") << "directory" << "" << false << notRegular << "" << qint64(-1);
+    QTest::newRow("replaced by a FIFO") << "6 bytes" << "fifo" << false << "" << notRegular << qint64(-1);
+    QTest::newRow("grown within the limits") << "6 bytes" << "grow to 3000" << false << "" << "" << qint64(3000);
+    QTest::newRow("grown past 5 MiB in all") << "6 bytes" << "grow to 20000000" << false << ""
+                                             << "File size must less than 5M bytes!" << qint64(-1);
+    QTest::newRow("picture grown past 1 MiB") << "6 bytes" << "grow to 1048577" << true << ""
+                                              << "Each picture size must less than 1M bytes!" << qint64(-1);
+    QTest::newRow("deleted") << "6 bytes" << "delete" << false << "" << "Cannot find the file %1." << qint64(-1);
+    QTest::newRow("made unreadable") << "empty" << "make unreadable" << false << ""
+                                     << "Cannot read the file %1." << qint64(-1);
+}
+
+void TestVoxboxWindow::attachmentKinds()
+{
+    QFETCH(QString, whenAdded);
+    QFETCH(QString, beforeSubmit);
+    QFETCH(bool, asPicture);
+    QFETCH(QString, addRefusal);
+    QFETCH(QString, submitRefusal);
+    QFETCH(qint64, storedBytes);
+
+    QTemporaryDir files;
+    QString path = files.filePath("trace.log");
+    if (whenAdded == "6 bytes")
+        writeFile(path, 6);
+    else if (whenAdded == "empty")
+        writeFile(path, 0);
+    else if (whenAdded == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (whenAdded == "directory")
+        QVERIFY(QDir().mkpath(path));
+    else
+        path = whenAdded;
+
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    GLUserFeedbackClient form;
+    form.engine()->setServer(ftpServer.account());
+    form.show();
+    child<QLineEdit>(&form, "lineEdit")->setText("me@example.net");
+    child<QTextEdit>(&form, "textEdit")->setPlainText("the window froze");
+
+    const QString added = asPicture ? form.attachPicture(path) : form.attachFile(path);
+    QCOMPARE(added, addRefusal.arg(path));
+    if (!addRefusal.isEmpty()) {
+        QVERIFY(form.files().isEmpty() && form.pictures().isEmpty());
+        QCOMPARE(form.attachedBytes(), qint64(0));
+        return;
+    }
+
+    if (beforeSubmit == "fifo") {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (beforeSubmit.startsWith("grow to ")) {
+        writeFile(path, beforeSubmit.mid(8).toLongLong());
+    } else if (beforeSubmit == "delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (beforeSubmit == "make unreadable") {
+        if (::geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        } else {
+            // Permission bits do not stop root; a write-only kernel setting
+            // is a regular, empty file that even root cannot open for reading.
+            const QString writeOnly = "/proc/sys/vm/drop_caches";
+            if (QFile(writeOnly).open(QIODevice::ReadOnly) || !QFileInfo(writeOnly).isFile())
+                QSKIP("running as root and no regular file here refuses root's reads");
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(writeOnly, path));
+        }
+    }
+
+    QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
+    QSignalSpy finished(&form, &GLUserFeedbackClient::uploadFinished);
+    QSignalSpy failed(&form, &GLUserFeedbackClient::uploadError);
+    const QString notice = noticeFrom([&] { child<QPushButton>(&form, "pushButtonSubmit")->click(); });
+    if (!submitRefusal.isEmpty()) {
+        QCOMPARE(notice, "Notice: " + submitRefusal.arg(path));
+        QCOMPARE(started.count(), 0);
+        QTest::qWait(500);
+        QCOMPARE(ftpServer.events(), QStringList());   // not even a connection
+        QCOMPARE(failed.count() + finished.count(), 0);
+        return;
+    }
+    QCOMPARE(notice, QString());
+    QCOMPARE(started.count(), 1);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(failed.count(), 0);
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + form.engine()->submissionDirectory());
+    QCOMPARE(QFileInfo(stored.filePath("1.log")).size(), storedBytes);
+    QCOMPARE(form.attachedBytes(), storedBytes);
 }
 
 void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
@@ -409,6 +562,53 @@ void TestVoxboxWindow::window_submissionReachesServer_showsSuccess()
     QFile advice(stored.filePath("user_advice.txt"));
     QVERIFY(advice.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(advice.readAll()), QString("Tel: +86 10 1234 5678\r\n字符闪烁"));
+}
+
+void TestVoxboxWindow::window_errorPageNamesServersReason_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("wrong password") << int(FtpTestServer::Normal) << "typo"
+                                    << "Login failed: 530 Authentication failed.";
+    QTest::newRow("store refused") << int(FtpTestServer::NoStore) << FtpTestServer::password()
+                                   << "Storing a file failed: 550 Not enough privileges.";
+}
+
+void TestVoxboxWindow::window_errorPageNamesServersReason()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, password);
+    FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
+    QVERIFY(ftpServer.isRunning());
+    GLMainWidget window;
+    window.show();
+    auto *form = window.findChild<GLUserFeedbackClient *>();
+    auto *status = window.findChild<GLUploadStatus *>();
+    form->engine()->setServer(ftpServer.account(password));
+    form->engine()->setWatchdogInterval(20);
+    QSignalSpy failed(form, &GLUserFeedbackClient::uploadError);
+    child<QLineEdit>(form, "lineEdit")->setText("me@example.net");
+    child<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+
+    auto *message = child<QLabel>(status, "labelText2");
+    auto *detail = child<QLabel>(status, "labelDetail");
+    QVERIFY(message && detail);
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
+    QVERIFY(message->text().contains("Submit error, please check your network, try again later..."));
+    QVERIFY(detail->isVisible());
+    QCOMPARE(detail->textFormat(), Qt::PlainText);
+    QTEST(detail->text(), "detail");
+
+    // The watchdog's later code leaves the reason in place.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 20000);
+    QTEST(detail->text(), "detail");
+
+    // A new submission waits without the old reason.
+    child<QPushButton>(status, "pushButtonReturn")->click();
+    child<QPushButton>(form, "pushButtonSubmit")->click();
+    QVERIFY(!detail->isVisible() && !message->isVisible());
 }
 
 void TestVoxboxWindow::language_data()
