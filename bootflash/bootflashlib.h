@@ -38,6 +38,7 @@ public:
     // milliseconds, posts report 1 and finishes with the result true.
     void stop();
 
+    // Time-outs are taken when a run starts; one set during a run applies to the next.
     void setCheckTimeout(unsigned long long ms);
     void setEraseFlashTimeout(unsigned long long ms);
     void setLoadDataTimeout(unsigned long long ms);
