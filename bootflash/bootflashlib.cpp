@@ -1,22 +1,63 @@
+// The library object and the run's surroundings: the port from the factory,
+// the firmware file with its checks, and the reports as posted events. The
+// protocol itself is FlashLoaderRun's.
 #include "bootflashlib.h"
 
+#include "flashloaderrun.h"
 #include "loaderprotocol.h"
 #include "serialloaderport.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <limits>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace P = LoaderProtocol;
+using namespace UpgradeCode;
 
 namespace {
 
-// Time-outs are stored as 64-bit counts; one too large for the port waits without limit.
-qint64 portTimeout(unsigned long long ms)
+std::mutex portFactoryLock;
+BootflashLib::PortFactory portFactory; ///< guarded by portFactoryLock; empty for the serial port
+
+// Opens the firmware file for reading; 0, or the report that refuses it. Only
+// a regular file is taken, and it is checked before anything can block: open()
+// on a FIFO waits for a writer that may never come, and a device has no end.
+qint32 openFirmware(QFile &file, const QString &path)
 {
-    return ms > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(ms);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FileOpenError;
+    if (!info.isFile())
+        return FileError;
+#ifdef Q_OS_UNIX
+    // The name may have been swapped for something else since: open without
+    // waiting and look at what was opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileOpenError;
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return FileError;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileOpenError;
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileOpenError;
+#endif
+    return 0;
 }
 
 } // namespace
@@ -105,6 +146,22 @@ void BootflashLib::setAppHeadTimeout(unsigned long long ms) { appHeadTimeout = m
 void BootflashLib::setGoToAppTimeout(unsigned long long ms) { goToAppTimeout = ms; }
 void BootflashLib::setConnectPhaseTimeout(unsigned long long ms) { connectPhaseTimeout = ms; }
 
+void BootflashLib::setPortFactoryForTest(PortFactory factory)
+{
+    std::lock_guard<std::mutex> lock(portFactoryLock);
+    portFactory = std::move(factory);
+}
+
+std::unique_ptr<LoaderPort> BootflashLib::makePort(int number)
+{
+    {
+        std::lock_guard<std::mutex> lock(portFactoryLock);
+        if (portFactory)
+            return portFactory(number);
+    }
+    return std::make_unique<SerialLoaderPort>(number);
+}
+
 unsigned short BootflashLib::calculateCrc16(unsigned char *data, unsigned int length)
 {
     return P::calculateCrc16(data, length);
@@ -117,32 +174,55 @@ bool BootflashLib::recvDataProc(int count, unsigned char *source, unsigned char 
 
 bool BootflashLib::threadFlashLoaderSendData(unsigned char *payload, unsigned char length)
 {
-    static_assert(sizeof(txFrame) >= size_t(P::HeaderSize + 255 + P::CrcSize), "frame buffer too small");
-    static_assert(sizeof(rxBytes) == size_t(P::ReplySize), "reply buffer size");
-    static_assert(sizeof(rxPayload) >= size_t(P::ParserDestinationSize), "parser buffer too small");
-    if (!port || !port->isOpen())
-        return true;
-    port->discardInput();
-    port->write(txFrame, P::buildFrame(txFrame, payload, length), stopRequested);
+    if (port)
+        FlashLoaderRun::sendFrame(*port, payload, length, stopRequested);
     return true;
 }
 
 unsigned char BootflashLib::threadFlashLoaderGetStatus(unsigned long long timeoutMs, unsigned int *value)
 {
-    if (!port || !port->isOpen())
-        return P::ShortReply;
-    if (port->read(rxBytes, P::ReplySize, portTimeout(timeoutMs), stopRequested) != P::ReplySize)
-        return P::ShortReply;
-    // Only a whole reply counts: a shorter frame with a good CRC inside the 11
-    // bytes would leave most of the value from an earlier reply.
-    const bool wholeReply = rxBytes[0] == P::Sync0 && rxBytes[1] == P::Sync1
-        && rxBytes[2] == P::ReplyPayloadSize && rxBytes[3] == P::ReplyPayloadSize;
-    if (!P::parseReplies(rxBytes, P::ReplySize, rxPayload) || !wholeReply)
-        return P::NoValidReply;
-    const P::Reply reply = P::decodeReply(rxPayload);
-    if (value)
-        *value = reply.value;
-    return reply.status;
+    return port ? FlashLoaderRun::readStatus(*port, timeoutMs, value, stopRequested) : quint8(P::ShortReply);
+}
+
+bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
+{
+    if (!lib)
+        return false;
+    BootflashLib &self = *lib;
+
+    self.releasePort();
+    self.port = makePort(self.portNumber).release();
+    self.report.portNumber = self.portNumber;
+    if (!self.port) {
+        self.post(PortOpenError);
+        return self.threadFlashLoaderExit(false);
+    }
+    if (!self.port->open()) {
+        self.post(PortOpenError, self.port->errorString());
+        return self.threadFlashLoaderExit(false);
+    }
+    self.post(PortOpenOk);
+    self.port->pulseReset();
+
+    self.file = new QFile;
+    if (const qint32 refused = openFirmware(*self.file, self.fileName)) {
+        self.post(refused);
+        return self.threadFlashLoaderExit(false);
+    }
+
+    FlashLoaderRun::Limits limits;
+    limits.checkTimeout = self.checkTimeout;
+    limits.eraseFlashTimeout = self.eraseFlashTimeout;
+    limits.loadDataTimeout = self.loadDataTimeout;
+    limits.appHeadTimeout = self.appHeadTimeout;
+    limits.goToAppTimeout = self.goToAppTimeout;
+    limits.connectPhaseTimeout = self.connectPhaseTimeout;
+    limits.maxUnansweredAttempts = MaxUnansweredAttempts;
+    FlashLoaderRun run(*self.port, *self.file, self.report, limits, self.stopRequested,
+                       [&self](const UpgradeReport &record, const QString &reason) {
+                           self.postReport(record, reason);
+                       });
+    return self.threadFlashLoaderExit(run.run() == FlashLoaderRun::Outcome::Stopped);
 }
 
 bool BootflashLib::threadFlashLoaderExit(bool stopped)

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 class QFile;
@@ -36,6 +38,7 @@ public:
     // milliseconds, posts report 1 and finishes with the result true.
     void stop();
 
+    // Time-outs are taken when a run starts; one set during a run applies to the next.
     void setCheckTimeout(unsigned long long ms);
     void setEraseFlashTimeout(unsigned long long ms);
     void setLoadDataTimeout(unsigned long long ms);
@@ -53,6 +56,12 @@ public:
 
     // True while a run started by start() has not finished.
     bool isRunning();
+
+    // Runs started after this build their port with the factory instead of
+    // opening a serial port, so tests can put a scripted line in its place; an
+    // empty factory brings the serial port back. Applies to every object.
+    using PortFactory = std::function<std::unique_ptr<LoaderPort>(int portNumber)>;
+    static void setPortFactoryForTest(PortFactory factory);
 
     unsigned short calculateCrc16(unsigned char *data, unsigned int length);
     bool recvDataProc(int count, unsigned char *source, unsigned char *destination);
@@ -81,17 +90,14 @@ private:
     void releasePort();
     bool waitUntilIdle();
 
+    static std::unique_ptr<LoaderPort> makePort(int portNumber);
+
     static constexpr std::chrono::milliseconds IdleWait{200};
 
     // Whether a task started by start() is still on its worker; the destructor waits on it.
     std::mutex runLock;
     std::condition_variable runFinished;
     bool runActive = false; ///< guarded by runLock
-    // Frame scratch space of this object's run. threadFlashLoaderSendData()
-    // takes payloads of up to 255 bytes, so the frame buffer holds the longest frame.
-    unsigned char txFrame[4 + 255 + 2] = {};
-    unsigned char rxBytes[11] = {};
-    unsigned char rxPayload[257] = {};
 };
 
 #endif

@@ -1,10 +1,11 @@
 // Whole upgrade runs of the Bootflash library against the simulated bootloader
-// on a pseudo-terminal published as COM7.
+// on a pseudo-terminal published as COM7, and over a scripted line put in
+// through the library's port factory.
 #include "bootflashlib.h"
 #include "bootloaderresponder.h"
-#include "loaderport.h"
 #include "loaderprotocol.h"
 #include "osdsimulator.h"
+#include "scriptedloaderport.h"
 
 #include <QtTest>
 
@@ -78,32 +79,6 @@ protected:
     }
 };
 
-// A line with scripted input that keeps what is written to it.
-class ScriptedPort final : public LoaderPort
-{
-public:
-    QByteArray input;
-    QByteArray written;
-    bool opened = true;
-
-    bool open() override { return opened = true; }
-    bool isOpen() const override { return opened; }
-    void close() override { opened = false; }
-    void pulseReset() override {}
-    void discardInput() override { input.clear(); }
-    void write(const quint8 *data, int length, const std::atomic<bool> &) override
-    {
-        written.append(reinterpret_cast<const char *>(data), length);
-    }
-    int read(quint8 *data, int count, qint64, const std::atomic<bool> &) override
-    {
-        const int got = int(qMin<qsizetype>(count, input.size()));
-        std::memcpy(data, input.constData(), size_t(got));
-        input.remove(0, got);
-        return got;
-    }
-};
-
 QByteArray replyFrame(quint8 status, quint32 value)
 {
     quint8 frame[P::ReplySize];
@@ -153,9 +128,6 @@ private slots:
     void initTestCase();
     void recvDataProc_data();
     void recvDataProc();
-    void getStatus_data();
-    void getStatus();
-    void sendData_longestPayload();
     void init();
     void cleanup();
 
@@ -178,6 +150,8 @@ private slots:
     void portCannotOpen_reports4Then1();
     void destroyWhileRunning_stopsAndWaits();
     void secondRun_onSameObject();
+    void portFactory_runsOverTheFactoryPort();
+    void portFactory_refusedOpen_reportsTheReason();
 
 private:
     void startSimulator(int replyDelayMs = 0);
@@ -217,6 +191,7 @@ void TestBootflashRun::init()
 
 void TestBootflashRun::cleanup()
 {
+    BootflashLib::setPortFactoryForTest({});
     BootflashLib::destroyClass(lib);
     lib = nullptr;
     simulator.reset();
@@ -280,64 +255,6 @@ void TestBootflashRun::recvDataProc()
     QCOMPARE(lib->recvDataProc(count, reinterpret_cast<unsigned char *>(input.data()), destination), found);
     if (found)
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(destination), 7), input.mid(4));
-}
-
-void TestBootflashRun::getStatus_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("portOpen");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<uint>("value");
-
-    const QByteArray reply = replyFrame(4, 128);
-    QByteArray damaged = reply;
-    damaged[10] = char(damaged.at(10) ^ 0x5A);
-    QTest::newRow("valid reply") << reply << true << 4 << 128u;
-    QTest::newRow("stray byte ahead: 10 of 11 bytes") << QByteArray(1, '\0') + reply << true << 23 << 7u;
-    QTest::newRow("damaged reply") << damaged << true << 23 << 7u;
-    QTest::newRow("fewer than 11 bytes") << reply.left(10) << true << 26 << 7u;
-    // A frame with one payload byte and a good CRC is no reply: its "value" would be stale bytes.
-    quint8 shortFrame[P::MaxFrameSize];
-    const quint8 statusOnly = 4;
-    const int shortSize = P::buildFrame(shortFrame, &statusOnly, 1);
-    QTest::newRow("short frame with good CRC")
-        << QByteArray(reinterpret_cast<const char *>(shortFrame), shortSize) + QByteArray(P::ReplySize - shortSize, '\0')
-        << true << 23 << 7u;
-    QTest::newRow("port closed") << reply << false << 26 << 7u;
-}
-
-// The value is stored only when a valid reply came; 7 stands for "untouched".
-void TestBootflashRun::getStatus()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(bool, portOpen);
-    QFETCH(int, status);
-    QFETCH(uint, value);
-    auto *port = new ScriptedPort;
-    port->input = input;
-    port->opened = portOpen;
-    lib->port = port;
-    unsigned int got = 7;
-    QCOMPARE(int(lib->threadFlashLoaderGetStatus(50, &got)), status);
-    QCOMPARE(got, value);
-}
-
-void TestBootflashRun::sendData_longestPayload()
-{
-    auto *port = new ScriptedPort;
-    lib->port = port;
-    unsigned char payload[255];
-    for (int i = 0; i < 255; ++i)
-        payload[i] = quint8(i);
-    QVERIFY(lib->threadFlashLoaderSendData(payload, 255));
-    QCOMPARE(port->written.size(), 261);
-    QCOMPARE(port->written.left(4), QByteArray::fromHex("EB90FFFF"));
-    QCOMPARE(port->written.mid(4, 255), QByteArray(reinterpret_cast<const char *>(payload), 255));
-    QCOMPARE(P::calculateCrc16(reinterpret_cast<const quint8 *>(port->written.constData()) + 4, 257), quint16(0));
-
-    port->close();
-    QVERIFY(lib->threadFlashLoaderSendData(payload, 1));
-    QCOMPARE(port->written.size(), 261);
 }
 
 void TestBootflashRun::successfulRun_reportsInOrder_data()
@@ -697,6 +614,49 @@ void TestBootflashRun::secondRun_onSameObject()
     stopSimulator();
     QCOMPARE(collector->codes(), successCodes(second.size()));
     QCOMPARE(bootloader->image(), second);
+}
+
+// The run takes its port from the factory, resets it before the file is read,
+// and closes it before report 1.
+void TestBootflashRun::portFactory_runsOverTheFactoryPort()
+{
+    constexpr int FactoryPort = 5;
+    std::atomic<int> askedFor{-1};
+    std::shared_ptr<ScriptedLoaderPort::Wire> wire;
+    BootflashLib::setPortFactoryForTest([this, &askedFor, &wire](int number) {
+        askedFor = number;
+        auto port = std::make_unique<ScriptedLoaderPort>([this] { lib->stop(); });
+        wire = port->wire();
+        return port;
+    });
+    const QByteArray body = firmwareBody(256);
+    collector->reports.clear();
+    lib->init(collector.get());
+    lib->start(FactoryPort, writeFile(firmwareFile(body)));
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+
+    QCOMPARE(askedFor.load(), FactoryPort);
+    QCOMPARE(collector->codes(), successCodes(body.size()));
+    QCOMPARE(collector->first(UpgradeCode::PortOpenOk).portNumber, FactoryPort);
+    QCOMPARE(wire->resets, 1);
+    QVERIFY(!wire->open);
+    QCOMPARE(ScriptedLoaderPort::image(*wire), body);
+}
+
+void TestBootflashRun::portFactory_refusedOpen_reportsTheReason()
+{
+    BootflashLib::setPortFactoryForTest([this](int) {
+        auto port = std::make_unique<ScriptedLoaderPort>([this] { lib->stop(); });
+        port->refuseOpen(QStringLiteral("Permission denied"));
+        return port;
+    });
+    lib->init(collector.get());
+    lib->start(5, writeFile(firmwareFile(firmwareBody(16))));
+    QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
+
+    QCOMPARE(collector->codes(), (Codes{4, 1}));
+    QCOMPARE(collector->reports.first().portNumber, 5);
+    QCOMPARE(collector->reasons.first(), QStringLiteral("Permission denied"));
 }
 
 QTEST_MAIN(TestBootflashRun)
