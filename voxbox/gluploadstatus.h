@@ -4,19 +4,27 @@
 #include <QPixmap>
 #include <QWidget>
 
-class QGroupBox;
+#include <memory>
+
 class QLabel;
 class QMovie;
-class QPushButton;
+
+namespace Ui {
+class GLUploadStatus;
+}
 
 // The page shown while a submission goes up: an animation while waiting,
-// then a smiling or crying face with its message.
+// then a smiling or crying face with its message. The one-paragraph messages
+// wrap onto a second line rather than being cut off (fonts wider than Arial,
+// longer translations); the success message already has two paragraphs and
+// no room for a third line.
 class GLUploadStatus : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit GLUploadStatus(QWidget *parent = nullptr);
+    ~GLUploadStatus() override;
 
     void showWaiting();
     void stopWaiting();
@@ -31,14 +39,7 @@ signals:
 private:
     void showResult(const QString &picturePath, QLabel *message);
 
-    QGroupBox *groupBox = nullptr;
-    QPushButton *pushButtonReturn = nullptr;
-    QLabel *labelWait = nullptr;
-    QLabel *labelText1 = nullptr;
-    QLabel *labelPic = nullptr;
-    QLabel *labelText2 = nullptr;
-    QLabel *labelText3 = nullptr;
-    QLabel *labelDetail = nullptr;
+    std::unique_ptr<Ui::GLUploadStatus> ui;
     QMovie *movie = nullptr;
     QPixmap resultPicture;
 };

@@ -1,184 +1,64 @@
 #include "gluserfeedbackclient.h"
+#include "ui_gluserfeedbackclient.h"
 
 #include "glftpobject.h"
-#include "groupstyle.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTextEdit>
 #include <QToolTip>
-
-namespace {
-
-const char *const kDeleteStyle =
-    "QPushButton{color: white;font: bold 1pt;border:none;border-radius:0px;"
-    "border-image:url(:/images/images/delete_gray.png);}"
-    "QPushButton:hover{border-image:url(:/images/images/delete_red.png);}";
-
-QString richText(const QString &text, const char *style)
-{
-    return QStringLiteral("<html><head/><body><p><span style=\"%1\">%2</span></p></body></html>")
-        .arg(QLatin1String(style), text.toHtmlEscaped());
-}
-
-QFont arial(int pointSize = -1)
-{
-    QFont font(QStringLiteral("Arial"));
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    return font;
-}
-
-QPushButton *deleteButton(QWidget *parent, int x, int y)
-{
-    auto *button = new QPushButton(parent);
-    button->setGeometry(x, y, 14, 14);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QLatin1String(kDeleteStyle));
-    button->hide();
-    return button;
-}
-
-} // namespace
 
 GLUserFeedbackClient::GLUserFeedbackClient(QWidget *parent)
     : QWidget(parent)
+    , ui(new Ui::GLUserFeedbackClient)
     , chooseFile([](QWidget *owner, const QString &caption, const QString &filter) {
         return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
     })
 {
-    buildWidgets();
+    ui->setupUi(this);
+    groupBoxPic[0] = ui->groupBoxPic1;
+    groupBoxPic[1] = ui->groupBoxPic2;
+    groupBoxPic[2] = ui->groupBoxPic3;
+    labelPic[0] = ui->labelPic1;
+    labelPic[1] = ui->labelPic2;
+    labelPic[2] = ui->labelPic3;
+    pushButtonDeletePic[0] = ui->pushButtonDeletePic1;
+    pushButtonDeletePic[1] = ui->pushButtonDeletePic2;
+    pushButtonDeletePic[2] = ui->pushButtonDeletePic3;
+    labelFileName[0] = ui->labelFileName1;
+    labelFileName[1] = ui->labelFileName2;
+    labelFileName[2] = ui->labelFileName3;
+    pushButtonDelete[0] = ui->pushButtonDelete1;
+    pushButtonDelete[1] = ui->pushButtonDelete2;
+    pushButtonDelete[2] = ui->pushButtonDelete3;
+
     ftp = new GLFtpObject(this);
     totalBytes = 0;
 
-    connect(pushButtonSubmit, &QPushButton::clicked, this, &GLUserFeedbackClient::submitFeedback);
-    connect(pushButtonAddFile, &QPushButton::clicked, this, &GLUserFeedbackClient::addFiles);
+    connect(ui->pushButtonSubmit, &QPushButton::clicked, this, &GLUserFeedbackClient::submitFeedback);
+    connect(ui->pushButtonAddFile, &QPushButton::clicked, this, &GLUserFeedbackClient::addFiles);
     connect(pushButtonDelete[0], &QPushButton::clicked, this, &GLUserFeedbackClient::deleteFile1);
     connect(pushButtonDelete[1], &QPushButton::clicked, this, &GLUserFeedbackClient::deleteFile2);
     connect(pushButtonDelete[2], &QPushButton::clicked, this, &GLUserFeedbackClient::deleteFile3);
-    connect(pushButtonAddPic, &QPushButton::clicked, this, &GLUserFeedbackClient::addPics);
+    connect(ui->pushButtonAddPic, &QPushButton::clicked, this, &GLUserFeedbackClient::addPics);
     connect(pushButtonDeletePic[0], &QPushButton::clicked, this, &GLUserFeedbackClient::deletePic1);
     connect(pushButtonDeletePic[1], &QPushButton::clicked, this, &GLUserFeedbackClient::deletePic2);
     connect(pushButtonDeletePic[2], &QPushButton::clicked, this, &GLUserFeedbackClient::deletePic3);
     connect(ftp, &GLFtpObject::noticeStateDisplay, this, &GLUserFeedbackClient::stateDisplay);
     connect(ftp, &GLFtpObject::uploadError, this, &GLUserFeedbackClient::uploadError);
     connect(ftp, &GLFtpObject::uploadFinished, this, &GLUserFeedbackClient::uploadFinished);
-    connect(textEdit, &QTextEdit::textChanged, this, &GLUserFeedbackClient::textEditChanged);
-    connect(lineEdit, &QLineEdit::textChanged, this, &GLUserFeedbackClient::lineEditChanged);
+    connect(ui->textEdit, &QTextEdit::textChanged, this, &GLUserFeedbackClient::textEditChanged);
+    connect(ui->lineEdit, &QLineEdit::textChanged, this, &GLUserFeedbackClient::lineEditChanged);
 
-    pushButtonSubmit->setEnabled(false);
+    // Nothing is attached and nothing written yet: no slot or row shows, and
+    // there is nothing to submit.
+    refreshPictureSlots();
+    refreshFileRows();
+    updateSubmitEnabled(ui->lineEdit->text());
 }
 
-void GLUserFeedbackClient::buildWidgets()
-{
-    setObjectName(QStringLiteral("GLUserFeedbackClient"));
-    resize(602, 342);
-    setStyleSheet(QString());
-    const QString groupStyle = groupStyleSheet(QStringLiteral("1ex"));
-
-    groupBox = new QGroupBox(this);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setGeometry(5, 5, 591, 331);
-    groupBox->setStyleSheet(groupStyle);
-
-    pushButtonSubmit = new QPushButton(groupBox);
-    pushButtonSubmit->setObjectName(QStringLiteral("pushButtonSubmit"));
-    pushButtonSubmit->setGeometry(470, 290, 111, 31);
-    pushButtonSubmit->setFont(arial(10));
-    pushButtonSubmit->setIcon(QIcon(QStringLiteral(":/images/images/tubiao3.png")));
-    pushButtonSubmit->setText(tr("Submit"));
-
-    label = new QLabel(groupBox);
-    label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(10, 10, 461, 21);
-    label->setFont(arial());
-    label->setText(richText(tr("Do you have any questions or suggestions want to say to us?"),
-                            " font-size:10pt; font-weight:600; color:#00007f;"));
-
-    textEdit = new QTextEdit(groupBox);
-    textEdit->setObjectName(QStringLiteral("textEdit"));
-    textEdit->setGeometry(10, 40, 571, 131);
-
-    pushButtonAddFile = new QPushButton(groupBox);
-    pushButtonAddFile->setObjectName(QStringLiteral("pushButtonAddFile"));
-    pushButtonAddFile->setGeometry(470, 180, 111, 23);
-    pushButtonAddFile->setFont(arial());
-    pushButtonAddFile->setIcon(QIcon(QStringLiteral(":/images/images/tubiao1.png")));
-    pushButtonAddFile->setText(tr("Add Files"));
-
-    comboBox = new QComboBox(groupBox);
-    comboBox->setObjectName(QStringLiteral("comboBox"));
-    comboBox->setGeometry(90, 180, 81, 22);
-    comboBox->addItems({tr("QQ"), tr("MSN"), tr("Tel"), tr("Email"), tr("Other")});
-    comboBox->setCurrentIndex(0);
-
-    pushButtonAddPic = new QPushButton(groupBox);
-    pushButtonAddPic->setObjectName(QStringLiteral("pushButtonAddPic"));
-    pushButtonAddPic->setGeometry(350, 180, 111, 23);
-    pushButtonAddPic->setFont(arial());
-    pushButtonAddPic->setIcon(QIcon(QStringLiteral(":/images/images/tubiao2.png")));
-    pushButtonAddPic->setText(tr("Add Pictures"));
-
-    lineEdit = new QLineEdit(groupBox);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setGeometry(180, 180, 131, 20);
-
-    label_2 = new QLabel(groupBox);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setGeometry(10, 180, 81, 22);
-    label_2->setFont(arial());
-    label_2->setText(richText(tr("Your Contact:"), " font-weight:600; color:#00007f;"));
-
-    for (int i = 0; i < kMaxPictures; ++i) {
-        const QString n = QString::number(i + 1);
-        groupBoxPic[i] = new QGroupBox(groupBox);
-        groupBoxPic[i]->setObjectName(QStringLiteral("groupBoxPic") + n);
-        groupBoxPic[i]->setGeometry(10 + 110 * i, 210, 100, 71);
-        groupBoxPic[i]->setStyleSheet(groupStyle);
-        labelPic[i] = new QLabel(groupBoxPic[i]);
-        labelPic[i]->setObjectName(QStringLiteral("labelPic") + n);
-        labelPic[i]->setGeometry(2, 6, 96, 63);
-        labelPic[i]->setAlignment(Qt::AlignCenter);
-        labelPic[i]->setText(QStringLiteral("TextLabel"));
-        pushButtonDeletePic[i] = deleteButton(groupBoxPic[i], 83, 54);
-        pushButtonDeletePic[i]->setObjectName(QStringLiteral("pushButtonDeletePic") + n);
-        labelPic[i]->hide();
-        groupBoxPic[i]->hide();
-    }
-
-    groupBoxFiles = new QGroupBox(groupBox);
-    groupBoxFiles->setObjectName(QStringLiteral("groupBoxFiles"));
-    groupBoxFiles->setGeometry(360, 210, 221, 71);
-    groupBoxFiles->setStyleSheet(groupStyle);
-    for (int i = 0; i < kMaxFiles; ++i) {
-        const QString n = QString::number(i + 1);
-        labelFileName[i] = new QLabel(groupBoxFiles);
-        labelFileName[i]->setObjectName(QStringLiteral("labelFileName") + n);
-        labelFileName[i]->setGeometry(10, 10 + 20 * i, 181, 16);
-        labelFileName[i]->setWordWrap(false);
-        labelFileName[i]->setText(QStringLiteral("TextLabel"));
-        labelFileName[i]->hide();
-        pushButtonDelete[i] = deleteButton(groupBoxFiles, 200, 10 + 20 * i);
-        pushButtonDelete[i]->setObjectName(QStringLiteral("pushButtonDelete") + n);
-    }
-    groupBoxFiles->hide();
-
-    labelTip = new QLabel(groupBox);
-    labelTip->setObjectName(QStringLiteral("labelTip"));
-    labelTip->setGeometry(10, 290, 331, 41);
-    labelTip->setFont(arial());
-    labelTip->setWordWrap(true);
-    labelTip->setText(richText(
-        tr("Please leave the contact information to help us quickly locate the reason of your promblem."),
-        " color:#878787;"));
-}
+GLUserFeedbackClient::~GLUserFeedbackClient() = default;
 
 QString GLUserFeedbackClient::sizeText(qint64 bytes)
 {
@@ -217,8 +97,8 @@ QString GLUserFeedbackClient::submit()
     if (total > kMaxTotalBytes)
         return tr("File size must less than 5M bytes!");
 
-    const QString advice = comboBox->currentText() + QStringLiteral(": ") + lineEdit->text()
-                           + QStringLiteral("\r\n") + textEdit->toPlainText();
+    const QString advice = ui->comboBox->currentText() + QStringLiteral(": ") + ui->lineEdit->text()
+                           + QStringLiteral("\r\n") + ui->textEdit->toPlainText();
     ftp->setAdviceText(advice);
     ftp->setAttachments(paths, sizes);
     const AttachmentFile::Status status = ftp->beginUpload();
@@ -311,7 +191,7 @@ void GLUserFeedbackClient::showNotice(const QString &text)
 void GLUserFeedbackClient::addPics()
 {
     if (pictureList.size() >= kMaxPictures) {
-        QToolTip::showText(pushButtonAddPic->mapToGlobal(QPoint(0, 0)) - QPoint(50, 40),
+        QToolTip::showText(ui->pushButtonAddPic->mapToGlobal(QPoint(0, 0)) - QPoint(50, 40),
                            tr("Only support uploading 3 pictures!"));
         return;
     }
@@ -326,7 +206,7 @@ void GLUserFeedbackClient::addPics()
 void GLUserFeedbackClient::addFiles()
 {
     if (fileList.size() >= kMaxFiles) {
-        QToolTip::showText(pushButtonAddFile->mapToGlobal(QPoint(0, 0)) - QPoint(50, 40),
+        QToolTip::showText(ui->pushButtonAddFile->mapToGlobal(QPoint(0, 0)) - QPoint(50, 40),
                            tr("Only support uploading 3 attachments!"));
         return;
     }
@@ -375,7 +255,7 @@ void GLUserFeedbackClient::refreshPictureSlots()
 
 void GLUserFeedbackClient::refreshFileRows()
 {
-    groupBoxFiles->setVisible(!fileList.isEmpty());
+    ui->groupBoxFiles->setVisible(!fileList.isEmpty());
     const QFontMetrics metrics = fontMetrics();
     for (int i = 0; i < kMaxFiles; ++i) {
         const bool used = i < fileList.size();
@@ -397,12 +277,12 @@ void GLUserFeedbackClient::refreshFileRows()
 
 void GLUserFeedbackClient::updateSubmitEnabled(const QString &contact)
 {
-    pushButtonSubmit->setEnabled(!textEdit->toPlainText().isEmpty() && !contact.isEmpty());
+    ui->pushButtonSubmit->setEnabled(!ui->textEdit->toPlainText().isEmpty() && !contact.isEmpty());
 }
 
 void GLUserFeedbackClient::textEditChanged()
 {
-    updateSubmitEnabled(lineEdit->text());
+    updateSubmitEnabled(ui->lineEdit->text());
 }
 
 void GLUserFeedbackClient::lineEditChanged(QString strText)

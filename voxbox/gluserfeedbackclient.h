@@ -9,14 +9,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class GLFtpObject;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTextEdit;
+
+namespace Ui {
+class GLUserFeedbackClient;
+}
 
 // The page on which the user writes a report, gives a contact and attaches
 // up to three pictures and three files (5 MB together), then submits it to
@@ -32,6 +34,7 @@ public:
     static constexpr qint64 kMaxTotalBytes = 5242880;
 
     explicit GLUserFeedbackClient(QWidget *parent = nullptr);
+    ~GLUserFeedbackClient() override;
 
     // Attach checks and bookkeeping without any dialog: the refusal message,
     // or an empty string when the path was attached. Only a regular file
@@ -79,7 +82,6 @@ public slots:
     void lineEditChanged(QString strText);
 
 private:
-    void buildWidgets();
     QString attach(const QString &path, bool isPicture);
     QString refusalText(AttachmentFile::Status status, const QString &path) const;
     void removeAttachment(bool isPicture, int index);
@@ -88,22 +90,13 @@ private:
     void updateSubmitEnabled(const QString &contact);
     void showNotice(const QString &text);
 
-    QGroupBox *groupBox = nullptr;
-    QPushButton *pushButtonSubmit = nullptr;
-    QLabel *label = nullptr;
-    QTextEdit *textEdit = nullptr;
-    QPushButton *pushButtonAddFile = nullptr;
-    QComboBox *comboBox = nullptr;
-    QPushButton *pushButtonAddPic = nullptr;
-    QLineEdit *lineEdit = nullptr;
-    QLabel *label_2 = nullptr;
+    std::unique_ptr<Ui::GLUserFeedbackClient> ui;
+    // The numbered slots and rows of the form, by index.
     QGroupBox *groupBoxPic[kMaxPictures] = {};
     QLabel *labelPic[kMaxPictures] = {};
     QPushButton *pushButtonDeletePic[kMaxPictures] = {};
-    QGroupBox *groupBoxFiles = nullptr;
     QLabel *labelFileName[kMaxFiles] = {};
     QPushButton *pushButtonDelete[kMaxFiles] = {};
-    QLabel *labelTip = nullptr;
 
     GLFtpObject *ftp = nullptr;
     QStringList fileList;
