@@ -1,11 +1,10 @@
 #include "bootflashdialog.h"
 
-#include "bootflashlib.h"
-#include "comportmap.h"
 #include "firmwarereceiver.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
+#include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QBitmap>
@@ -53,7 +52,12 @@ BootflashDialog::BootflashDialog(QWidget *parent)
     connect(pushButtonRefresh, &QPushButton::clicked, this, &BootflashDialog::refreshXml);
     connect(pushButtonDownloadFirmware, &QPushButton::clicked, this, &BootflashDialog::downloadFirmware);
     progressBar->hide();
-    loader = BootflashLib::createClass();
+    upgrade = new UpgradeSession(this);
+    connect(upgrade, &UpgradeSession::lineReported, textEdit,
+            [this](const QString &line) { UpgradeLog::appendLine(textEdit, line); });
+    connect(upgrade, &UpgradeSession::progressReported, progressBar,
+            [this](int percent) { progressBar->setValue(qBound(0, percent, 100)); });
+    connect(upgrade, &UpgradeSession::ended, this, &BootflashDialog::upgradeEnded);
     manager = new QNetworkAccessManager(this);
     pushButtonDownloadFirmware->setEnabled(false);
 }
@@ -61,12 +65,10 @@ BootflashDialog::BootflashDialog(QWidget *parent)
 BootflashDialog::~BootflashDialog()
 {
     abandonRequest();
-    // Closed during a run: stop it and wait for the worker (destroyClass does),
+    // Closed during a run: stop it and wait for the worker (the session does),
     // then give the port back to the link as the end of a run always does.
-    const bool wasRunning = loader->isRunning();
-    if (wasRunning)
-        loader->stop();
-    BootflashLib::destroyClass(loader);
+    const bool wasRunning = upgrade->isRunning();
+    delete upgrade;
     if ((wasRunning || upgradeRunning) && link)
         link->connectCom();
 }
@@ -196,7 +198,7 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     if (dialogState == UpgradeActive) {
-        loader->stop();
+        upgrade->stop();
         return;
     }
 
@@ -420,15 +422,12 @@ void BootflashDialog::parseUpdateConfig(const QByteArray &xml)
 
 void BootflashDialog::startLoader()
 {
-    loader->init(this);
     if (link)
         link->closePort();
-    const QString portName = link ? link->portName() : QString();
-    if (!portName.contains(QLatin1String("COM"))) {
+    if (!upgrade->start(link ? link->portName() : QString(), upgradePath)) {
         textEdit->append(tr("Port name error!"));
         return;
     }
-    loader->start(ComPortMap::portNumber(portName), upgradePath);
     dialogState = UpgradeActive;
     pushButtonDownloadFirmware->setText(tr("Stop Upgrade"));
     setUpgradeRunning(true);
@@ -444,25 +443,11 @@ void BootflashDialog::setUpgradeRunning(bool running)
     progressBar->setVisible(running);
 }
 
-bool BootflashDialog::event(QEvent *event)
+void BootflashDialog::upgradeEnded()
 {
-    if (event->type() != UpgradeEvent::EventType)
-        return QDialog::event(event);
-
-    const auto *report = static_cast<const UpgradeEvent *>(event);
-    if (report->code == UpgradeCode::Progress) {
-        progressBar->setValue(qBound(0, report->percent, 100));
-        return true;
-    }
-    const QString line = UpgradeLog::lineFor(report->code, report->portNumber, report->reason);
-    if (!line.isEmpty())
-        UpgradeLog::appendLine(textEdit, line);
-    if (report->code == UpgradeCode::Exit) {
-        setUpgradeRunning(false);
-        if (link)
-            link->connectCom();
-        dialogState = NothingDownloaded;
-        pushButtonDownloadFirmware->setText(tr("Download"));
-    }
-    return true;
+    setUpgradeRunning(false);
+    if (link)
+        link->connectCom();
+    dialogState = NothingDownloaded;
+    pushButtonDownloadFirmware->setText(tr("Download"));
 }

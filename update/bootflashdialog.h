@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class BootflashLib;
 class FirmwareReceiver;
 class QGroupBox;
 class QLabel;
@@ -17,6 +16,7 @@ class QPushButton;
 class QTemporaryFile;
 class QTextEdit;
 class QUrl;
+class UpgradeSession;
 class VUZIVEVovadu;
 
 // The firmware download dialog: shows the module's and the server's firmware
@@ -46,7 +46,6 @@ public slots:
     void updateDataReadProgress(qint64 received, qint64 total);
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -61,10 +60,11 @@ private:
     void showLatest(int version);
     void parseUpdateConfig(const QByteArray &xml);
     void startLoader();
+    void upgradeEnded();
     void setUpgradeRunning(bool running);
 
     VUZIVEVovadu *link = nullptr;  ///< not owned
-    BootflashLib *loader = nullptr;
+    UpgradeSession *upgrade = nullptr;
     QNetworkAccessManager *manager = nullptr;
     QPointer<QNetworkReply> reply;
     QTemporaryFile *configFile = nullptr;

@@ -1,14 +1,13 @@
 #include "updatesettingpage.h"
 
 #include "bootflashdialog.h"
-#include "bootflashlib.h"
-#include "comportmap.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "helpfolder.h"
 #include "programfiles.h"
 #include "updateconfig.h"
 #include "updateserver.h"
+#include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QCoreApplication>
@@ -81,7 +80,12 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     connect(labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
     connect(labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
 
-    loader = BootflashLib::createClass();
+    upgrade = new UpgradeSession(this);
+    connect(upgrade, &UpgradeSession::lineReported, textEdit,
+            [this](const QString &line) { UpgradeLog::appendLine(textEdit, line); });
+    connect(upgrade, &UpgradeSession::progressReported, textEdit,
+            [this](int percent) { progress.show(textEdit, percent); });
+    connect(upgrade, &UpgradeSession::ended, this, &updatesettingpage::upgradeEnded);
     manager = new QNetworkAccessManager(this);
 }
 
@@ -89,7 +93,7 @@ updatesettingpage::~updatesettingpage()
 {
     abandonOnlineCheck();
     // Stops a run still going and waits for its worker; its last reports die with the page.
-    BootflashLib::destroyClass(loader);
+    delete upgrade;
 }
 
 void updatesettingpage::buildForm()
@@ -216,7 +220,7 @@ void updatesettingpage::startUpgrade()
 {
     if (upgrading) {
         // The run's last progress reports still rewrite its one progress line.
-        loader->stop();
+        upgrade->stop();
         upgrading = false;
         pushButtonStartUpgrade->setText(tr("Start Upgrade"));
         // Until the run's last report the loader may still hold the port; a
@@ -235,48 +239,31 @@ void updatesettingpage::startUpgrade()
         link->closePort();
         emit displayCloseCOMPort();
     }
-    loader->init(this);
-    const QString portName = link ? link->portName() : QString();
-    if (!portName.contains(QLatin1String("COM"))) {
+    if (!upgrade->start(link ? link->portName() : QString(), firmwarePath)) {
         textEdit->append(tr("Port name error! Make sure you have select right port!"));
         return;
     }
-    loader->start(ComPortMap::portNumber(portName), firmwarePath);
     upgrading = true;
     pushButtonStartUpgrade->setText(tr("Cancel"));
 }
 
 void updatesettingpage::cancelUpgrade()
 {
-    loader->stop();
+    upgrade->stop();
 }
 
-bool updatesettingpage::event(QEvent *event)
+void updatesettingpage::upgradeEnded()
 {
-    if (event->type() != UpgradeEvent::EventType)
-        return QWidget::event(event);
-
-    const auto *report = static_cast<const UpgradeEvent *>(event);
-    if (report->code == UpgradeCode::Progress) {
-        progress.show(textEdit, report->percent);
-        return true;
-    }
-    const QString line = UpgradeLog::lineFor(report->code, report->portNumber, report->reason);
-    if (!line.isEmpty())
-        UpgradeLog::appendLine(textEdit, line);
-    if (report->code == UpgradeCode::Exit) {
-        progress.reset();
-        pushButtonStartUpgrade->setText(tr("Start Upgrade"));
-        pushButtonStartUpgrade->setEnabled(true);
-        upgrading = false;
-    }
-    return true;
+    progress.reset();
+    pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+    pushButtonStartUpgrade->setEnabled(true);
+    upgrading = false;
 }
 
 void updatesettingpage::updateFirmware()
 {
     // One loader run per process: the dialog's own run would meet this one on the port.
-    if (upgrading || loader->isRunning())
+    if (upgrading || upgrade->isRunning())
         return;
     BootflashDialog dialog(nullptr);
     dialog.setLink(link);

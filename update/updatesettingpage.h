@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <functional>
 
-class BootflashLib;
 class ClickedLabel;
 class QGroupBox;
 class QLabel;
@@ -18,6 +17,7 @@ class QTemporaryFile;
 class QTextBrowser;
 class QTextEdit;
 class QUrl;
+class UpgradeSession;
 class VUZIVEVovadu;
 
 // The Info page: device, firmware and software information, the help document,
@@ -56,9 +56,6 @@ public slots:
     void httpFinished();
     void httpReadyRead();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void buildForm();
     void readPackages();
@@ -66,12 +63,13 @@ private:
     void startRequest(const QUrl &url);
     void abandonOnlineCheck();
     void parseUpdateConfig(const QByteArray &xml);
+    void upgradeEnded();
 
     VUZIVEVovadu *link = nullptr;  ///< not owned
     quint16 currentVersion = 0;    ///< firmware version x 10, taken at the last refresh
     QString docBase;
 
-    BootflashLib *loader = nullptr;
+    UpgradeSession *upgrade = nullptr;
     QString firmwarePath;
     bool upgrading = false;
     UpgradeLog::ProgressLine progress;
