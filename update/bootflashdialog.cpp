@@ -1,6 +1,7 @@
 #include "bootflashdialog.h"
 
 #include "firmwarereceiver.h"
+#include "onlinecheck.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
@@ -18,13 +19,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
-enum : quint8 { ConfigDownload = 1, FirmwareDownload = 2 };
 enum : quint8 { NothingDownloaded = 0, FirmwareDownloaded = 1, UpgradeActive = 2 };
 
 constexpr int CornerRadius = 8;
@@ -59,6 +58,11 @@ BootflashDialog::BootflashDialog(QWidget *parent)
             [this](int percent) { progressBar->setValue(qBound(0, percent, 100)); });
     connect(upgrade, &UpgradeSession::ended, this, &BootflashDialog::upgradeEnded);
     manager = new QNetworkAccessManager(this);
+    onlineCheck = new OnlineCheck(manager, this);
+    connect(onlineCheck, &OnlineCheck::described, this, &BootflashDialog::showCheck);
+    connect(onlineCheck, &OnlineCheck::failed, this, [this](OnlineCheck::Failure failure) {
+        checkFailed(failure == OnlineCheck::Failure::NoUsableFirmware ? noUsableFirmwareText() : QString());
+    });
     pushButtonDownloadFirmware->setEnabled(false);
 }
 
@@ -173,22 +177,16 @@ void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 siz
 void BootflashDialog::refreshXml()
 {
     abandonRequest();
-    downloadKind = ConfigDownload;
     pushButtonDownloadFirmware->setText(tr("Download"));
     dialogState = NothingDownloaded;
     textEdit->setText(tr("Checking for firmware updates..."));
 
-    const QUrl url = UpdateServer::configUrl();
-    if (QFileInfo(url.path()).fileName().isEmpty()) {
+    if (QFileInfo(UpdateServer::configUrl().path()).fileName().isEmpty()) {
         textEdit->setText(tr("State error:#001!"));
         return;
     }
-    configFile = UpdateServer::createConfigTempFile(this);
-    if (!configFile) {
+    if (!onlineCheck->start(currentVersion))
         checkFailed();
-        return;
-    }
-    startRequest(url, UpdateServer::checkTimeoutMs(), UpdateServer::checkDeadlineMs());
 }
 
 void BootflashDialog::downloadFirmware()
@@ -203,7 +201,6 @@ void BootflashDialog::downloadFirmware()
     }
 
     abandonRequest();
-    downloadKind = FirmwareDownload;
     const QUrl url = UpdateServer::firmwareUrl(latestName);
     const QString localName = QFileInfo(url.path()).fileName();
     if (localName.isEmpty()) {
@@ -227,26 +224,20 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     pushButtonDownloadFirmware->setEnabled(false);
-    startRequest(url, UpdateServer::downloadTimeoutMs(), UpdateServer::downloadDeadlineMs());
+    reply = UpdateServer::get(manager, url, UpdateServer::downloadTimeoutMs(), UpdateServer::downloadDeadlineMs());
+    connect(reply, &QNetworkReply::finished, this, &BootflashDialog::httpFinished);
+    connect(reply, &QNetworkReply::readyRead, this, &BootflashDialog::httpReadyRead);
+    connect(reply, &QNetworkReply::downloadProgress, this, &BootflashDialog::updateDataReadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, &BootflashDialog::firmwareHeadersArrived);
     progressBar->setRange(0, 0);
     progressBar->show();
 }
 
-void BootflashDialog::startRequest(const QUrl &url, int silenceMs, int deadlineMs)
-{
-    reply = UpdateServer::get(manager, url, silenceMs, deadlineMs);
-    connect(reply, &QNetworkReply::finished, this, &BootflashDialog::httpFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &BootflashDialog::httpReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, &BootflashDialog::updateDataReadProgress);
-}
-
-// Drops the request in flight and whatever it wrote so far.
+// Drops the check or the download in flight and whatever it wrote so far.
 void BootflashDialog::abandonRequest()
 {
+    onlineCheck->abandon();
     UpdateServer::abandon(reply, this);
-    delete configFile;
-    configFile = nullptr;
     if (firmwareFile) {
         firmwareFile.reset();  // never kept: the partial file goes with it
         pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
@@ -256,26 +247,20 @@ void BootflashDialog::abandonRequest()
 
 void BootflashDialog::httpReadyRead()
 {
-    if (!reply || !reply->isOpen())
+    if (!reply || !reply->isOpen() || !firmwareFile)
         return;  // none, or aborted
-    if (configFile && downloadKind == ConfigDownload) {
-        configFile->write(reply->readAll());
-        if (configFile->size() > UpdateServer::MaxConfigBytes)
-            reply->abort();
-    } else if (firmwareFile && downloadKind == FirmwareDownload) {
-        const QByteArray bytes = reply->readAll();
-        if (!UpdateServer::answeredOk(reply))
-            return;  // an error page is not firmware
-        if (!firmwareFile->take(bytes))
-            reply->abort();
-    }
+    const QByteArray bytes = reply->readAll();
+    if (!UpdateServer::answeredOk(reply))
+        return;  // an error page is not firmware
+    if (!firmwareFile->take(bytes))
+        reply->abort();
 }
 
 // A length the server announces that is not the description's size ends the
 // download before its body.
 void BootflashDialog::firmwareHeadersArrived()
 {
-    if (!reply || !firmwareFile || downloadKind != FirmwareDownload || !UpdateServer::answeredOk(reply))
+    if (!reply || !firmwareFile || !UpdateServer::answeredOk(reply))
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && !firmwareFile->checkContentLength(length.toLongLong()))
@@ -284,35 +269,12 @@ void BootflashDialog::firmwareHeadersArrived()
 
 void BootflashDialog::updateDataReadProgress(qint64 received, qint64 total)
 {
-    if (downloadKind != FirmwareDownload)
-        return;
     // Without a length from the server, the description's size is the whole.
     const qint64 whole = total > 0 ? total : latestSize;
     if (whole <= 0)
         return;
     progressBar->setMaximum(int(qMin<qint64>(whole, INT_MAX)));
     progressBar->setValue(int(qMin(received, whole)));
-}
-
-void BootflashDialog::httpFinished()
-{
-    if (!reply)
-        return;
-    if (downloadKind == ConfigDownload && configFile)
-        configFinished();
-    else if (downloadKind == FirmwareDownload && firmwareFile)
-        firmwareFinished();
-}
-
-void BootflashDialog::configFinished()
-{
-    bool complete = false;
-    const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
-    if (!complete) {
-        checkFailed();
-        return;
-    }
-    parseUpdateConfig(xml);
 }
 
 // A check that failed offers nothing to download.
@@ -324,8 +286,10 @@ void BootflashDialog::checkFailed(const QString &detail)
     pushButtonDownloadFirmware->setEnabled(false);
 }
 
-void BootflashDialog::firmwareFinished()
+void BootflashDialog::httpFinished()
 {
+    if (!reply || !firmwareFile)
+        return;
     httpReadyRead();
     const bool answered = UpdateServer::answeredOk(reply);
     QString transferError;
@@ -394,20 +358,10 @@ void BootflashDialog::showLatest(int version)
                             tr("Update:") + QStringLiteral("\r\n") + UpdateConfigReader::shownNotes(updateContent));
 }
 
-void BootflashDialog::parseUpdateConfig(const QByteArray &xml)
+void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
 {
     updateContent.clear();
-    const UpdateConfig config = UpdateConfigReader::parse(xml);
-    // Not a description (an error page, random bytes) or not this product's.
-    if (!config.forThisProduct) {
-        checkFailed();
-        return;
-    }
-    if (UpdateConfigReader::isNewer(config.version, currentVersion)) {
-        if (!UpdateConfigReader::offersFirmware(config)) {
-            checkFailed(noUsableFirmwareText());
-            return;
-        }
+    if (newer) {
         latestName = *config.fileName;
         latestSize = *config.fileSize;
         if (config.filePath)

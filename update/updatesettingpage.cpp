@@ -4,9 +4,8 @@
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "helpfolder.h"
+#include "onlinecheck.h"
 #include "programfiles.h"
-#include "updateconfig.h"
-#include "updateserver.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
@@ -21,9 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
@@ -86,12 +83,16 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     connect(upgrade, &UpgradeSession::progressReported, textEdit,
             [this](int percent) { progress.show(textEdit, percent); });
     connect(upgrade, &UpgradeSession::ended, this, &updatesettingpage::upgradeEnded);
-    manager = new QNetworkAccessManager(this);
+    onlineCheck = new OnlineCheck(new QNetworkAccessManager(this), this);
+    connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::showOnlineState);
+    connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::onlineCheckFinished);
+    // A check that failed says nothing about the server's firmware: the last good one still stands.
+    connect(onlineCheck, &OnlineCheck::failed, this, &updatesettingpage::onlineCheckFinished);
 }
 
 updatesettingpage::~updatesettingpage()
 {
-    abandonOnlineCheck();
+    delete onlineCheck;
     // Stops a run still going and waits for its worker; its last reports die with the page.
     delete upgrade;
 }
@@ -205,7 +206,7 @@ void updatesettingpage::refreshInformation()
         labelUpdateFirmware->setText(tr("Online Upgrade"));
 
     readPackages();
-    startOnlineCheck();
+    onlineCheck->start(currentVersion);
 }
 
 void updatesettingpage::openFirmwareFile()
@@ -289,62 +290,8 @@ void updatesettingpage::readPackages()
         labelSoftwareVersion->setText(*version);
 }
 
-void updatesettingpage::startOnlineCheck()
+void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
 {
-    // Only the newest check counts; an older one still in flight is dropped.
-    abandonOnlineCheck();
-    configFile = UpdateServer::createConfigTempFile(this);
-    if (!configFile)
-        return;
-    startRequest(UpdateServer::configUrl());
-}
-
-void updatesettingpage::startRequest(const QUrl &url)
-{
-    reply = UpdateServer::get(manager, url, UpdateServer::checkTimeoutMs(), UpdateServer::checkDeadlineMs());
-    connect(reply, &QNetworkReply::finished, this, &updatesettingpage::httpFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &updatesettingpage::httpReadyRead);
-}
-
-void updatesettingpage::abandonOnlineCheck()
-{
-    UpdateServer::abandon(reply, this);
-    delete configFile;  // removes the file
-    configFile = nullptr;
-}
-
-void updatesettingpage::httpReadyRead()
-{
-    if (!configFile || !reply)
-        return;
-    configFile->write(reply->readAll());
-    if (configFile->size() > UpdateServer::MaxConfigBytes)
-        reply->abort();
-}
-
-void updatesettingpage::httpFinished()
-{
-    if (!reply || !configFile) {
-        abandonOnlineCheck();
-        return;
-    }
-    bool complete = false;
-    const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
-    // A failed or cut-off download says nothing about the server's firmware.
-    if (complete)
-        parseUpdateConfig(xml);
-    emit onlineCheckFinished();
-}
-
-void updatesettingpage::parseUpdateConfig(const QByteArray &xml)
-{
-    const UpdateConfig config = UpdateConfigReader::parse(xml);
-    if (!config.forThisProduct)
-        return;
-    const bool newer = UpdateConfigReader::isNewer(config.version, currentVersion);
-    // Refused like a server error: the last good check still stands.
-    if (newer && !UpdateConfigReader::offersFirmware(config))
-        return;
     updateContent.clear();
     latestVersion = config.version;
     qDebug().noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);

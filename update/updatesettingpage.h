@@ -3,20 +3,17 @@
 
 #include "upgradelog.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class ClickedLabel;
 class QGroupBox;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
+class OnlineCheck;
 class QPushButton;
-class QTemporaryFile;
 class QTextBrowser;
 class QTextEdit;
-class QUrl;
+struct UpdateConfig;
 class UpgradeSession;
 class VUZIVEVovadu;
 
@@ -53,16 +50,11 @@ public slots:
     void cancelUpgrade();
     void updateFirmware();
     void updateSoftware();
-    void httpFinished();
-    void httpReadyRead();
 
 private:
     void buildForm();
     void readPackages();
-    void startOnlineCheck();
-    void startRequest(const QUrl &url);
-    void abandonOnlineCheck();
-    void parseUpdateConfig(const QByteArray &xml);
+    void showOnlineState(const UpdateConfig &config, bool newer);
     void upgradeEnded();
 
     VUZIVEVovadu *link = nullptr;  ///< not owned
@@ -74,9 +66,7 @@ private:
     bool upgrading = false;
     UpgradeLog::ProgressLine progress;
 
-    QNetworkAccessManager *manager = nullptr;
-    QPointer<QNetworkReply> reply;
-    QTemporaryFile *configFile = nullptr;  ///< receives the description of the check in flight
+    OnlineCheck *onlineCheck = nullptr;
     int latestVersion = 0;                 ///< hundredths
     QString latestName;
     qint64 latestSize = 0;                 ///< bytes, as the description announced
