@@ -1,4 +1,5 @@
 #include "updatesettingpage.h"
+#include "ui_updatesettingpage.h"
 
 #include "bootflashdialog.h"
 #include "clickedlabel.h"
@@ -15,16 +16,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -57,31 +53,31 @@ void updatesettingpage::setFirmwareChooser(FirmwareChooser chooser)
 
 updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
     : QWidget(parent)
+    , ui(new Ui::updatesettingpage)
     , link(link)
 {
-    buildForm();
+    ui->setupUi(this);
 
     docBase = HelpFolder::locate(language) + QLatin1Char('/');
     const QString helpFile = docBase + QStringLiteral("info.html");
 
-    webViewUpgrade->setStyleSheet(QStringLiteral("background-color:transparent"));
-    QFont helpFont = webViewUpgrade->document()->defaultFont();
+    QFont helpFont = ui->webViewUpgrade->document()->defaultFont();
     helpFont.setFamily(QStringLiteral("Arial"));
-    webViewUpgrade->document()->setDefaultFont(helpFont);
+    ui->webViewUpgrade->document()->setDefaultFont(helpFont);
     // The view starts empty (a text browser has no "about:blank" to load).
     if (QFileInfo(helpFile).isFile())
-        webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
+        ui->webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
 
-    connect(pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
-    connect(pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
-    connect(labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
-    connect(labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
+    connect(ui->pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
+    connect(ui->pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
+    connect(ui->labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
+    connect(ui->labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
 
     upgrade = new UpgradeSession(this);
-    connect(upgrade, &UpgradeSession::lineReported, textEdit,
-            [this](const QString &line) { UpgradeLog::appendLine(textEdit, line); });
-    connect(upgrade, &UpgradeSession::progressReported, textEdit,
-            [this](int percent) { progress.show(textEdit, percent); });
+    connect(upgrade, &UpgradeSession::lineReported, ui->textEdit,
+            [this](const QString &line) { UpgradeLog::appendLine(ui->textEdit, line); });
+    connect(upgrade, &UpgradeSession::progressReported, ui->textEdit,
+            [this](int percent) { progress.show(ui->textEdit, percent); });
     connect(upgrade, &UpgradeSession::ended, this, &updatesettingpage::upgradeEnded);
     onlineCheck = new OnlineCheck(new QNetworkAccessManager(this), this);
     connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::showOnlineState);
@@ -95,115 +91,17 @@ updatesettingpage::~updatesettingpage()
     delete onlineCheck;
     // Stops a run still going and waits for its worker; its last reports die with the page.
     delete upgrade;
-}
-
-void updatesettingpage::buildForm()
-{
-    auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-
-    groupBoxUpgradeNote = new QGroupBox(this);
-    named(groupBoxUpgradeNote, "groupBoxUpgradeNote");
-    groupBoxUpgradeNote->setFixedWidth(271);
-    webViewUpgrade = new QTextBrowser(groupBoxUpgradeNote);
-    named(webViewUpgrade, "webViewUpgrade");
-    webViewUpgrade->setFrameShape(QFrame::NoFrame);
-    webViewUpgrade->setOpenExternalLinks(true);
-    auto *noteLayout = new QVBoxLayout(groupBoxUpgradeNote);
-    noteLayout->addWidget(webViewUpgrade);
-
-    groupBoxDeviceInfo = new QGroupBox(tr("Device"), this);
-    named(groupBoxDeviceInfo, "groupBoxDeviceInfo");
-    label_3 = new QLabel(tr("Device Type:"), groupBoxDeviceInfo);
-    named(label_3, "label_3");
-    labelDeviceId = new QLabel(tr("----------------------"), groupBoxDeviceInfo);
-    named(labelDeviceId, "labelDeviceId");
-    auto *deviceLayout = new QHBoxLayout(groupBoxDeviceInfo);
-    deviceLayout->setContentsMargins(10, 16, 10, 8);
-    deviceLayout->addWidget(label_3);
-    deviceLayout->addWidget(labelDeviceId);
-    deviceLayout->addStretch();
-
-    groupBoxFirmwareInfo = new QGroupBox(tr("Firmware"), this);
-    named(groupBoxFirmwareInfo, "groupBoxFirmwareInfo");
-    label_10 = new QLabel(tr("Current version:"), groupBoxFirmwareInfo);
-    named(label_10, "label_10");
-    label_11 = new QLabel(tr("-----------------"), groupBoxFirmwareInfo);
-    named(label_11, "label_11");
-    labelUpdateFirmware = new ClickedLabel(groupBoxFirmwareInfo);
-    named(labelUpdateFirmware, "labelUpdateFirmware");
-    labelUpdateFirmware->setText(tr("No updates"));
-    labelUpdateFirmware->setCursor(Qt::PointingHandCursor);
-    textEdit = new QTextEdit(groupBoxFirmwareInfo);
-    named(textEdit, "textEdit");
-    textEdit->setReadOnly(true);
-    pushButtonOpenFile = new QPushButton(tr("Open Firmware"), groupBoxFirmwareInfo);
-    named(pushButtonOpenFile, "pushButtonOpenFile");
-    pushButtonStartUpgrade = new QPushButton(tr("Start Upgrade"), groupBoxFirmwareInfo);
-    named(pushButtonStartUpgrade, "pushButtonStartUpgrade");
-    groupBoxFirmwareInfo->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #222222; border-radius: 4px; min-width: 80px; min-height: 25px;"
-        " color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3); }"
-        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0); }"
-        "QPushButton:pressed { border: 2px solid black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 #d0d0d0, stop:1 #f4f4f4); }"));
-    auto *firmwareLayout = new QGridLayout(groupBoxFirmwareInfo);
-    firmwareLayout->setContentsMargins(10, 16, 10, 8);
-    firmwareLayout->addWidget(label_10, 0, 0);
-    firmwareLayout->addWidget(label_11, 0, 1);
-    firmwareLayout->addWidget(labelUpdateFirmware, 0, 2, Qt::AlignRight);
-    firmwareLayout->addWidget(textEdit, 1, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(pushButtonOpenFile);
-    buttons->addWidget(pushButtonStartUpgrade);
-    firmwareLayout->addLayout(buttons, 2, 0, 1, 3);
-    firmwareLayout->setColumnStretch(1, 1);
-
-    groupBoxSoftwareInfo = new QGroupBox(tr("Software Info"), this);
-    named(groupBoxSoftwareInfo, "groupBoxSoftwareInfo");
-    label = new QLabel(tr("Software Version:"), groupBoxSoftwareInfo);
-    named(label, "label");
-    labelSoftwareVersion = new QLabel(tr("-----------------"), groupBoxSoftwareInfo);
-    named(labelSoftwareVersion, "labelSoftwareVersion");
-    labelSoftwareUpdateOnline = new ClickedLabel(groupBoxSoftwareInfo);
-    named(labelSoftwareUpdateOnline, "labelSoftwareUpdateOnline");
-    labelSoftwareUpdateOnline->setText(tr("Update Online"));
-    labelSoftwareUpdateOnline->setCursor(Qt::PointingHandCursor);
-    // The maker's notice sits on the group's light background, where black text reads.
-    label_9 = new QLabel(tr("Copyright (C) VORLANE. All rights reserved."), groupBoxSoftwareInfo);
-    named(label_9, "label_9");
-    QPalette footer = label_9->palette();
-    footer.setColor(QPalette::WindowText, Qt::black);
-    label_9->setPalette(footer);
-    auto *softwareLayout = new QGridLayout(groupBoxSoftwareInfo);
-    softwareLayout->setContentsMargins(10, 16, 10, 8);
-    softwareLayout->addWidget(label, 0, 0);
-    softwareLayout->addWidget(labelSoftwareVersion, 0, 1);
-    softwareLayout->addWidget(labelSoftwareUpdateOnline, 0, 2, Qt::AlignRight);
-    softwareLayout->addWidget(label_9, 1, 0, 1, 3);
-    softwareLayout->setColumnStretch(1, 1);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(groupBoxDeviceInfo);
-    right->addWidget(groupBoxFirmwareInfo, 1);
-    right->addWidget(groupBoxSoftwareInfo);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(groupBoxUpgradeNote);
-    layout->addLayout(right, 1);
+    delete ui;
 }
 
 void updatesettingpage::refreshInformation()
 {
     currentVersion = deviceState().firmwareVersion();
     if (link && link->deviceType() == qorOsdDeviceType)
-        labelDeviceId->setText(QStringLiteral("QOR OSD"));
-    label_11->setText(QString::number(currentVersion / 10.0, 'f', 2));
+        ui->labelDeviceId->setText(QStringLiteral("QOR OSD"));
+    ui->label_11->setText(QString::number(currentVersion / 10.0, 'f', 2));
     if (!link || !link->isConnected())
-        labelUpdateFirmware->setText(tr("Online Upgrade"));
+        ui->labelUpdateFirmware->setText(tr("Online Upgrade"));
 
     readPackages();
     onlineCheck->start(currentVersion);
@@ -214,7 +112,7 @@ void updatesettingpage::openFirmwareFile()
     QString chosen;
     if (firmwareChooser()(this, &chosen))
         firmwarePath = chosen;
-    UpgradeLog::appendPlain(textEdit, tr("Firmware File: ") + firmwarePath);
+    UpgradeLog::appendPlain(ui->textEdit, tr("Firmware File: ") + firmwarePath);
 }
 
 void updatesettingpage::startUpgrade()
@@ -223,17 +121,17 @@ void updatesettingpage::startUpgrade()
         // The run's last progress reports still rewrite its one progress line.
         upgrade->stop();
         upgrading = false;
-        pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+        ui->pushButtonStartUpgrade->setText(tr("Start Upgrade"));
         // Until the run's last report the loader may still hold the port; a
         // second run must not start on top of it.
-        pushButtonStartUpgrade->setEnabled(false);
+        ui->pushButtonStartUpgrade->setEnabled(false);
         return;
     }
 
     progress.reset();
-    textEdit->clear();
+    ui->textEdit->clear();
     if (!QFileInfo(firmwarePath).isFile()) {
-        textEdit->append(tr("Firmware not exist!"));
+        ui->textEdit->append(tr("Firmware not exist!"));
         return;
     }
     if (link) {
@@ -241,11 +139,11 @@ void updatesettingpage::startUpgrade()
         emit displayCloseCOMPort();
     }
     if (!upgrade->start(link ? link->portName() : QString(), firmwarePath)) {
-        textEdit->append(tr("Port name error! Make sure you have select right port!"));
+        ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
         return;
     }
     upgrading = true;
-    pushButtonStartUpgrade->setText(tr("Cancel"));
+    ui->pushButtonStartUpgrade->setText(tr("Cancel"));
 }
 
 void updatesettingpage::cancelUpgrade()
@@ -256,8 +154,8 @@ void updatesettingpage::cancelUpgrade()
 void updatesettingpage::upgradeEnded()
 {
     progress.reset();
-    pushButtonStartUpgrade->setText(tr("Start Upgrade"));
-    pushButtonStartUpgrade->setEnabled(true);
+    ui->pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+    ui->pushButtonStartUpgrade->setEnabled(true);
     upgrading = false;
 }
 
@@ -287,7 +185,7 @@ void updatesettingpage::readPackages()
     if (!file.open(QIODevice::ReadOnly))
         return;
     if (const auto version = UpdateConfigReader::packagesVersion(file.readAll()))
-        labelSoftwareVersion->setText(*version);
+        ui->labelSoftwareVersion->setText(*version);
 }
 
 void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
@@ -300,13 +198,13 @@ void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
     const bool connected = link && link->isConnected();
     if (newer) {
         if (connected)
-            labelUpdateFirmware->setText(tr("New firmware available!"));
+            ui->labelUpdateFirmware->setText(tr("New firmware available!"));
         latestName = *config.fileName;
         latestSize = *config.fileSize;
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;
     } else if (connected) {
-        labelUpdateFirmware->setText(tr("No Update"));
+        ui->labelUpdateFirmware->setText(tr("No Update"));
     }
 }

@@ -6,16 +6,14 @@
 #include <QWidget>
 #include <functional>
 
-class ClickedLabel;
-class QGroupBox;
-class QLabel;
 class OnlineCheck;
-class QPushButton;
-class QTextBrowser;
-class QTextEdit;
 struct UpdateConfig;
 class UpgradeSession;
 class VUZIVEVovadu;
+
+namespace Ui {
+class updatesettingpage;
+}
 
 // The Info page: device, firmware and software information, the help document,
 // the firmware upgrade from a local file and the online check for newer
@@ -52,11 +50,11 @@ public slots:
     void updateSoftware();
 
 private:
-    void buildForm();
     void readPackages();
     void showOnlineState(const UpdateConfig &config, bool newer);
     void upgradeEnded();
 
+    Ui::updatesettingpage *ui;
     VUZIVEVovadu *link = nullptr;  ///< not owned
     quint16 currentVersion = 0;    ///< firmware version x 10, taken at the last refresh
     QString docBase;
@@ -67,29 +65,11 @@ private:
     UpgradeLog::ProgressLine progress;
 
     OnlineCheck *onlineCheck = nullptr;
-    int latestVersion = 0;                 ///< hundredths
+    int latestVersion = 0;  ///< hundredths
     QString latestName;
-    qint64 latestSize = 0;                 ///< bytes, as the description announced
+    qint64 latestSize = 0;  ///< bytes, as the description announced
     QString latestPath;
     QString updateContent;
-
-    QGroupBox *groupBoxUpgradeNote = nullptr;
-    QTextBrowser *webViewUpgrade = nullptr;
-    QGroupBox *groupBoxDeviceInfo = nullptr;
-    QLabel *label_3 = nullptr;
-    QLabel *labelDeviceId = nullptr;
-    QGroupBox *groupBoxFirmwareInfo = nullptr;
-    QLabel *label_10 = nullptr;
-    QLabel *label_11 = nullptr;
-    ClickedLabel *labelUpdateFirmware = nullptr;
-    QTextEdit *textEdit = nullptr;
-    QPushButton *pushButtonOpenFile = nullptr;
-    QPushButton *pushButtonStartUpgrade = nullptr;
-    QGroupBox *groupBoxSoftwareInfo = nullptr;
-    QLabel *label = nullptr;
-    QLabel *labelSoftwareVersion = nullptr;
-    ClickedLabel *labelSoftwareUpdateOnline = nullptr;
-    QLabel *label_9 = nullptr;
 };
 
 #endif
