@@ -1,11 +1,11 @@
 #include "bootflashdialog.h"
 
-#include "bootflashlib.h"
-#include "comportmap.h"
 #include "firmwarereceiver.h"
+#include "onlinecheck.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
+#include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QBitmap>
@@ -19,13 +19,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
-enum : quint8 { ConfigDownload = 1, FirmwareDownload = 2 };
 enum : quint8 { NothingDownloaded = 0, FirmwareDownloaded = 1, UpgradeActive = 2 };
 
 constexpr int CornerRadius = 8;
@@ -53,20 +51,28 @@ BootflashDialog::BootflashDialog(QWidget *parent)
     connect(pushButtonRefresh, &QPushButton::clicked, this, &BootflashDialog::refreshXml);
     connect(pushButtonDownloadFirmware, &QPushButton::clicked, this, &BootflashDialog::downloadFirmware);
     progressBar->hide();
-    loader = BootflashLib::createClass();
+    upgrade = new UpgradeSession(this);
+    connect(upgrade, &UpgradeSession::lineReported, textEdit,
+            [this](const QString &line) { UpgradeLog::appendLine(textEdit, line); });
+    connect(upgrade, &UpgradeSession::progressReported, progressBar,
+            [this](int percent) { progressBar->setValue(qBound(0, percent, 100)); });
+    connect(upgrade, &UpgradeSession::ended, this, &BootflashDialog::upgradeEnded);
     manager = new QNetworkAccessManager(this);
+    onlineCheck = new OnlineCheck(manager, this);
+    connect(onlineCheck, &OnlineCheck::described, this, &BootflashDialog::showCheck);
+    connect(onlineCheck, &OnlineCheck::failed, this, [this](OnlineCheck::Failure failure) {
+        checkFailed(failure == OnlineCheck::Failure::NoUsableFirmware ? noUsableFirmwareText() : QString());
+    });
     pushButtonDownloadFirmware->setEnabled(false);
 }
 
 BootflashDialog::~BootflashDialog()
 {
     abandonRequest();
-    // Closed during a run: stop it and wait for the worker (destroyClass does),
+    // Closed during a run: stop it and wait for the worker (the session does),
     // then give the port back to the link as the end of a run always does.
-    const bool wasRunning = loader->isRunning();
-    if (wasRunning)
-        loader->stop();
-    BootflashLib::destroyClass(loader);
+    const bool wasRunning = upgrade->isRunning();
+    delete upgrade;
     if ((wasRunning || upgradeRunning) && link)
         link->connectCom();
 }
@@ -171,22 +177,16 @@ void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 siz
 void BootflashDialog::refreshXml()
 {
     abandonRequest();
-    downloadKind = ConfigDownload;
     pushButtonDownloadFirmware->setText(tr("Download"));
     dialogState = NothingDownloaded;
     textEdit->setText(tr("Checking for firmware updates..."));
 
-    const QUrl url = UpdateServer::configUrl();
-    if (QFileInfo(url.path()).fileName().isEmpty()) {
+    if (QFileInfo(UpdateServer::configUrl().path()).fileName().isEmpty()) {
         textEdit->setText(tr("State error:#001!"));
         return;
     }
-    configFile = UpdateServer::createConfigTempFile(this);
-    if (!configFile) {
+    if (!onlineCheck->start(currentVersion))
         checkFailed();
-        return;
-    }
-    startRequest(url, UpdateServer::checkTimeoutMs(), UpdateServer::checkDeadlineMs());
 }
 
 void BootflashDialog::downloadFirmware()
@@ -196,12 +196,11 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     if (dialogState == UpgradeActive) {
-        loader->stop();
+        upgrade->stop();
         return;
     }
 
     abandonRequest();
-    downloadKind = FirmwareDownload;
     const QUrl url = UpdateServer::firmwareUrl(latestName);
     const QString localName = QFileInfo(url.path()).fileName();
     if (localName.isEmpty()) {
@@ -225,26 +224,20 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     pushButtonDownloadFirmware->setEnabled(false);
-    startRequest(url, UpdateServer::downloadTimeoutMs(), UpdateServer::downloadDeadlineMs());
+    reply = UpdateServer::get(manager, url, UpdateServer::downloadTimeoutMs(), UpdateServer::downloadDeadlineMs());
+    connect(reply, &QNetworkReply::finished, this, &BootflashDialog::httpFinished);
+    connect(reply, &QNetworkReply::readyRead, this, &BootflashDialog::httpReadyRead);
+    connect(reply, &QNetworkReply::downloadProgress, this, &BootflashDialog::updateDataReadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, &BootflashDialog::firmwareHeadersArrived);
     progressBar->setRange(0, 0);
     progressBar->show();
 }
 
-void BootflashDialog::startRequest(const QUrl &url, int silenceMs, int deadlineMs)
-{
-    reply = UpdateServer::get(manager, url, silenceMs, deadlineMs);
-    connect(reply, &QNetworkReply::finished, this, &BootflashDialog::httpFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &BootflashDialog::httpReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, &BootflashDialog::updateDataReadProgress);
-}
-
-// Drops the request in flight and whatever it wrote so far.
+// Drops the check or the download in flight and whatever it wrote so far.
 void BootflashDialog::abandonRequest()
 {
+    onlineCheck->abandon();
     UpdateServer::abandon(reply, this);
-    delete configFile;
-    configFile = nullptr;
     if (firmwareFile) {
         firmwareFile.reset();  // never kept: the partial file goes with it
         pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
@@ -254,26 +247,20 @@ void BootflashDialog::abandonRequest()
 
 void BootflashDialog::httpReadyRead()
 {
-    if (!reply || !reply->isOpen())
+    if (!reply || !reply->isOpen() || !firmwareFile)
         return;  // none, or aborted
-    if (configFile && downloadKind == ConfigDownload) {
-        configFile->write(reply->readAll());
-        if (configFile->size() > UpdateServer::MaxConfigBytes)
-            reply->abort();
-    } else if (firmwareFile && downloadKind == FirmwareDownload) {
-        const QByteArray bytes = reply->readAll();
-        if (!UpdateServer::answeredOk(reply))
-            return;  // an error page is not firmware
-        if (!firmwareFile->take(bytes))
-            reply->abort();
-    }
+    const QByteArray bytes = reply->readAll();
+    if (!UpdateServer::answeredOk(reply))
+        return;  // an error page is not firmware
+    if (!firmwareFile->take(bytes))
+        reply->abort();
 }
 
 // A length the server announces that is not the description's size ends the
 // download before its body.
 void BootflashDialog::firmwareHeadersArrived()
 {
-    if (!reply || !firmwareFile || downloadKind != FirmwareDownload || !UpdateServer::answeredOk(reply))
+    if (!reply || !firmwareFile || !UpdateServer::answeredOk(reply))
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && !firmwareFile->checkContentLength(length.toLongLong()))
@@ -282,35 +269,12 @@ void BootflashDialog::firmwareHeadersArrived()
 
 void BootflashDialog::updateDataReadProgress(qint64 received, qint64 total)
 {
-    if (downloadKind != FirmwareDownload)
-        return;
     // Without a length from the server, the description's size is the whole.
     const qint64 whole = total > 0 ? total : latestSize;
     if (whole <= 0)
         return;
     progressBar->setMaximum(int(qMin<qint64>(whole, INT_MAX)));
     progressBar->setValue(int(qMin(received, whole)));
-}
-
-void BootflashDialog::httpFinished()
-{
-    if (!reply)
-        return;
-    if (downloadKind == ConfigDownload && configFile)
-        configFinished();
-    else if (downloadKind == FirmwareDownload && firmwareFile)
-        firmwareFinished();
-}
-
-void BootflashDialog::configFinished()
-{
-    bool complete = false;
-    const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
-    if (!complete) {
-        checkFailed();
-        return;
-    }
-    parseUpdateConfig(xml);
 }
 
 // A check that failed offers nothing to download.
@@ -322,8 +286,10 @@ void BootflashDialog::checkFailed(const QString &detail)
     pushButtonDownloadFirmware->setEnabled(false);
 }
 
-void BootflashDialog::firmwareFinished()
+void BootflashDialog::httpFinished()
 {
+    if (!reply || !firmwareFile)
+        return;
     httpReadyRead();
     const bool answered = UpdateServer::answeredOk(reply);
     QString transferError;
@@ -392,20 +358,10 @@ void BootflashDialog::showLatest(int version)
                             tr("Update:") + QStringLiteral("\r\n") + UpdateConfigReader::shownNotes(updateContent));
 }
 
-void BootflashDialog::parseUpdateConfig(const QByteArray &xml)
+void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
 {
     updateContent.clear();
-    const UpdateConfig config = UpdateConfigReader::parse(xml);
-    // Not a description (an error page, random bytes) or not this product's.
-    if (!config.forThisProduct) {
-        checkFailed();
-        return;
-    }
-    if (UpdateConfigReader::isNewer(config.version, currentVersion)) {
-        if (!UpdateConfigReader::offersFirmware(config)) {
-            checkFailed(noUsableFirmwareText());
-            return;
-        }
+    if (newer) {
         latestName = *config.fileName;
         latestSize = *config.fileSize;
         if (config.filePath)
@@ -420,15 +376,12 @@ void BootflashDialog::parseUpdateConfig(const QByteArray &xml)
 
 void BootflashDialog::startLoader()
 {
-    loader->init(this);
     if (link)
         link->closePort();
-    const QString portName = link ? link->portName() : QString();
-    if (!portName.contains(QLatin1String("COM"))) {
+    if (!upgrade->start(link ? link->portName() : QString(), upgradePath)) {
         textEdit->append(tr("Port name error!"));
         return;
     }
-    loader->start(ComPortMap::portNumber(portName), upgradePath);
     dialogState = UpgradeActive;
     pushButtonDownloadFirmware->setText(tr("Stop Upgrade"));
     setUpgradeRunning(true);
@@ -444,25 +397,11 @@ void BootflashDialog::setUpgradeRunning(bool running)
     progressBar->setVisible(running);
 }
 
-bool BootflashDialog::event(QEvent *event)
+void BootflashDialog::upgradeEnded()
 {
-    if (event->type() != UpgradeEvent::EventType)
-        return QDialog::event(event);
-
-    const auto *report = static_cast<const UpgradeEvent *>(event);
-    if (report->code == UpgradeCode::Progress) {
-        progressBar->setValue(qBound(0, report->percent, 100));
-        return true;
-    }
-    const QString line = UpgradeLog::lineFor(report->code, report->portNumber, report->reason);
-    if (!line.isEmpty())
-        UpgradeLog::appendLine(textEdit, line);
-    if (report->code == UpgradeCode::Exit) {
-        setUpgradeRunning(false);
-        if (link)
-            link->connectCom();
-        dialogState = NothingDownloaded;
-        pushButtonDownloadFirmware->setText(tr("Download"));
-    }
-    return true;
+    setUpgradeRunning(false);
+    if (link)
+        link->connectCom();
+    dialogState = NothingDownloaded;
+    pushButtonDownloadFirmware->setText(tr("Download"));
 }

@@ -6,17 +6,17 @@
 
 #include <memory>
 
-class BootflashLib;
 class FirmwareReceiver;
+class OnlineCheck;
 class QGroupBox;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 class QPushButton;
-class QTemporaryFile;
 class QTextEdit;
-class QUrl;
+struct UpdateConfig;
+class UpgradeSession;
 class VUZIVEVovadu;
 
 // The firmware download dialog: shows the module's and the server's firmware
@@ -41,34 +41,32 @@ public:
 public slots:
     void refreshXml();
     void downloadFirmware();
+    // The firmware download's reply.
     void httpFinished();
     void httpReadyRead();
     void updateDataReadProgress(qint64 received, qint64 total);
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildForm();
-    void startRequest(const QUrl &url, int silenceMs, int deadlineMs);
     void abandonRequest();
-    void configFinished();
+    void showCheck(const UpdateConfig &config, bool newer);
     void checkFailed(const QString &detail = QString());
     void firmwareHeadersArrived();
-    void firmwareFinished();
     void reportDownloadFailure(const QString &transferError);
     void showLatest(int version);
-    void parseUpdateConfig(const QByteArray &xml);
     void startLoader();
+    void upgradeEnded();
     void setUpgradeRunning(bool running);
 
     VUZIVEVovadu *link = nullptr;  ///< not owned
-    BootflashLib *loader = nullptr;
+    UpgradeSession *upgrade = nullptr;
     QNetworkAccessManager *manager = nullptr;
-    QPointer<QNetworkReply> reply;
-    QTemporaryFile *configFile = nullptr;
-    std::unique_ptr<FirmwareReceiver> firmwareFile;  ///< the firmware download in flight
+    OnlineCheck *onlineCheck = nullptr;
+    QPointer<QNetworkReply> reply;  ///< the firmware download in flight
+    std::unique_ptr<FirmwareReceiver> firmwareFile;  ///< receives the firmware download
     QString downloadingPath;            ///< where firmwareFile lands when complete
     QString upgradePath;                ///< the last completely downloaded firmware file
     quint16 currentVersion = 100;       ///< tenths
@@ -77,7 +75,6 @@ private:
     qint64 latestSize = 0;  ///< bytes, as the description announced
     QString latestPath;
     QString updateContent;
-    quint8 downloadKind = 0;  ///< 1 description, 2 firmware file
     quint8 dialogState = 0;   ///< 0 nothing downloaded, 1 firmware downloaded, 2 upgrade running
     bool upgradeRunning = false;
 

@@ -1,34 +1,25 @@
 #include "updatesettingpage.h"
+#include "ui_updatesettingpage.h"
 
 #include "bootflashdialog.h"
-#include "bootflashlib.h"
-#include "comportmap.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "helpfolder.h"
+#include "onlinecheck.h"
 #include "programfiles.h"
-#include "updateconfig.h"
-#include "updateserver.h"
+#include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,147 +52,58 @@ void updatesettingpage::setFirmwareChooser(FirmwareChooser chooser)
 
 updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
     : QWidget(parent)
+    , ui(new Ui::updatesettingpage)
     , link(link)
 {
-    buildForm();
+    ui->setupUi(this);
 
     docBase = HelpFolder::locate(language) + QLatin1Char('/');
     const QString helpFile = docBase + QStringLiteral("info.html");
 
-    webViewUpgrade->setStyleSheet(QStringLiteral("background-color:transparent"));
-    QFont helpFont = webViewUpgrade->document()->defaultFont();
+    QFont helpFont = ui->webViewUpgrade->document()->defaultFont();
     helpFont.setFamily(QStringLiteral("Arial"));
-    webViewUpgrade->document()->setDefaultFont(helpFont);
+    ui->webViewUpgrade->document()->setDefaultFont(helpFont);
     // The view starts empty (a text browser has no "about:blank" to load).
     if (QFileInfo(helpFile).isFile())
-        webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
+        ui->webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
 
-    connect(pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
-    connect(pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
-    connect(labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
-    connect(labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
+    connect(ui->pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
+    connect(ui->pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
+    connect(ui->labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
+    connect(ui->labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
 
-    loader = BootflashLib::createClass();
-    manager = new QNetworkAccessManager(this);
+    upgrade = new UpgradeSession(this);
+    connect(upgrade, &UpgradeSession::lineReported, ui->textEdit,
+            [this](const QString &line) { UpgradeLog::appendLine(ui->textEdit, line); });
+    connect(upgrade, &UpgradeSession::progressReported, ui->textEdit,
+            [this](int percent) { progress.show(ui->textEdit, percent); });
+    connect(upgrade, &UpgradeSession::ended, this, &updatesettingpage::upgradeEnded);
+    onlineCheck = new OnlineCheck(new QNetworkAccessManager(this), this);
+    connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::showOnlineState);
+    connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::onlineCheckFinished);
+    // A check that failed says nothing about the server's firmware: the last good one still stands.
+    connect(onlineCheck, &OnlineCheck::failed, this, &updatesettingpage::onlineCheckFinished);
 }
 
 updatesettingpage::~updatesettingpage()
 {
-    abandonOnlineCheck();
+    delete onlineCheck;
     // Stops a run still going and waits for its worker; its last reports die with the page.
-    BootflashLib::destroyClass(loader);
-}
-
-void updatesettingpage::buildForm()
-{
-    auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-
-    groupBoxUpgradeNote = new QGroupBox(this);
-    named(groupBoxUpgradeNote, "groupBoxUpgradeNote");
-    groupBoxUpgradeNote->setFixedWidth(271);
-    webViewUpgrade = new QTextBrowser(groupBoxUpgradeNote);
-    named(webViewUpgrade, "webViewUpgrade");
-    webViewUpgrade->setFrameShape(QFrame::NoFrame);
-    webViewUpgrade->setOpenExternalLinks(true);
-    auto *noteLayout = new QVBoxLayout(groupBoxUpgradeNote);
-    noteLayout->addWidget(webViewUpgrade);
-
-    groupBoxDeviceInfo = new QGroupBox(tr("Device"), this);
-    named(groupBoxDeviceInfo, "groupBoxDeviceInfo");
-    label_3 = new QLabel(tr("Device Type:"), groupBoxDeviceInfo);
-    named(label_3, "label_3");
-    labelDeviceId = new QLabel(tr("----------------------"), groupBoxDeviceInfo);
-    named(labelDeviceId, "labelDeviceId");
-    auto *deviceLayout = new QHBoxLayout(groupBoxDeviceInfo);
-    deviceLayout->setContentsMargins(10, 16, 10, 8);
-    deviceLayout->addWidget(label_3);
-    deviceLayout->addWidget(labelDeviceId);
-    deviceLayout->addStretch();
-
-    groupBoxFirmwareInfo = new QGroupBox(tr("Firmware"), this);
-    named(groupBoxFirmwareInfo, "groupBoxFirmwareInfo");
-    label_10 = new QLabel(tr("Current version:"), groupBoxFirmwareInfo);
-    named(label_10, "label_10");
-    label_11 = new QLabel(tr("-----------------"), groupBoxFirmwareInfo);
-    named(label_11, "label_11");
-    labelUpdateFirmware = new ClickedLabel(groupBoxFirmwareInfo);
-    named(labelUpdateFirmware, "labelUpdateFirmware");
-    labelUpdateFirmware->setText(tr("No updates"));
-    labelUpdateFirmware->setCursor(Qt::PointingHandCursor);
-    textEdit = new QTextEdit(groupBoxFirmwareInfo);
-    named(textEdit, "textEdit");
-    textEdit->setReadOnly(true);
-    pushButtonOpenFile = new QPushButton(tr("Open Firmware"), groupBoxFirmwareInfo);
-    named(pushButtonOpenFile, "pushButtonOpenFile");
-    pushButtonStartUpgrade = new QPushButton(tr("Start Upgrade"), groupBoxFirmwareInfo);
-    named(pushButtonStartUpgrade, "pushButtonStartUpgrade");
-    groupBoxFirmwareInfo->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #222222; border-radius: 4px; min-width: 80px; min-height: 25px;"
-        " color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3); }"
-        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0); }"
-        "QPushButton:pressed { border: 2px solid black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 #d0d0d0, stop:1 #f4f4f4); }"));
-    auto *firmwareLayout = new QGridLayout(groupBoxFirmwareInfo);
-    firmwareLayout->setContentsMargins(10, 16, 10, 8);
-    firmwareLayout->addWidget(label_10, 0, 0);
-    firmwareLayout->addWidget(label_11, 0, 1);
-    firmwareLayout->addWidget(labelUpdateFirmware, 0, 2, Qt::AlignRight);
-    firmwareLayout->addWidget(textEdit, 1, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(pushButtonOpenFile);
-    buttons->addWidget(pushButtonStartUpgrade);
-    firmwareLayout->addLayout(buttons, 2, 0, 1, 3);
-    firmwareLayout->setColumnStretch(1, 1);
-
-    groupBoxSoftwareInfo = new QGroupBox(tr("Software Info"), this);
-    named(groupBoxSoftwareInfo, "groupBoxSoftwareInfo");
-    label = new QLabel(tr("Software Version:"), groupBoxSoftwareInfo);
-    named(label, "label");
-    labelSoftwareVersion = new QLabel(tr("-----------------"), groupBoxSoftwareInfo);
-    named(labelSoftwareVersion, "labelSoftwareVersion");
-    labelSoftwareUpdateOnline = new ClickedLabel(groupBoxSoftwareInfo);
-    named(labelSoftwareUpdateOnline, "labelSoftwareUpdateOnline");
-    labelSoftwareUpdateOnline->setText(tr("Update Online"));
-    labelSoftwareUpdateOnline->setCursor(Qt::PointingHandCursor);
-    // The maker's notice sits on the group's light background, where black text reads.
-    label_9 = new QLabel(tr("Copyright (C) VORLANE. All rights reserved."), groupBoxSoftwareInfo);
-    named(label_9, "label_9");
-    QPalette footer = label_9->palette();
-    footer.setColor(QPalette::WindowText, Qt::black);
-    label_9->setPalette(footer);
-    auto *softwareLayout = new QGridLayout(groupBoxSoftwareInfo);
-    softwareLayout->setContentsMargins(10, 16, 10, 8);
-    softwareLayout->addWidget(label, 0, 0);
-    softwareLayout->addWidget(labelSoftwareVersion, 0, 1);
-    softwareLayout->addWidget(labelSoftwareUpdateOnline, 0, 2, Qt::AlignRight);
-    softwareLayout->addWidget(label_9, 1, 0, 1, 3);
-    softwareLayout->setColumnStretch(1, 1);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(groupBoxDeviceInfo);
-    right->addWidget(groupBoxFirmwareInfo, 1);
-    right->addWidget(groupBoxSoftwareInfo);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(groupBoxUpgradeNote);
-    layout->addLayout(right, 1);
+    delete upgrade;
+    delete ui;
 }
 
 void updatesettingpage::refreshInformation()
 {
     currentVersion = deviceState().firmwareVersion();
     if (link && link->deviceType() == qorOsdDeviceType)
-        labelDeviceId->setText(QStringLiteral("QOR OSD"));
-    label_11->setText(QString::number(currentVersion / 10.0, 'f', 2));
+        ui->labelDeviceId->setText(QStringLiteral("QOR OSD"));
+    ui->label_11->setText(QString::number(currentVersion / 10.0, 'f', 2));
     if (!link || !link->isConnected())
-        labelUpdateFirmware->setText(tr("Online Upgrade"));
+        ui->labelUpdateFirmware->setText(tr("Online Upgrade"));
 
     readPackages();
-    startOnlineCheck();
+    onlineCheck->start(currentVersion);
 }
 
 void updatesettingpage::openFirmwareFile()
@@ -209,74 +111,57 @@ void updatesettingpage::openFirmwareFile()
     QString chosen;
     if (firmwareChooser()(this, &chosen))
         firmwarePath = chosen;
-    UpgradeLog::appendPlain(textEdit, tr("Firmware File: ") + firmwarePath);
+    UpgradeLog::appendPlain(ui->textEdit, tr("Firmware File: ") + firmwarePath);
 }
 
 void updatesettingpage::startUpgrade()
 {
     if (upgrading) {
         // The run's last progress reports still rewrite its one progress line.
-        loader->stop();
+        upgrade->stop();
         upgrading = false;
-        pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+        ui->pushButtonStartUpgrade->setText(tr("Start Upgrade"));
         // Until the run's last report the loader may still hold the port; a
         // second run must not start on top of it.
-        pushButtonStartUpgrade->setEnabled(false);
+        ui->pushButtonStartUpgrade->setEnabled(false);
         return;
     }
 
     progress.reset();
-    textEdit->clear();
+    ui->textEdit->clear();
     if (!QFileInfo(firmwarePath).isFile()) {
-        textEdit->append(tr("Firmware not exist!"));
+        ui->textEdit->append(tr("Firmware not exist!"));
         return;
     }
     if (link) {
         link->closePort();
         emit displayCloseCOMPort();
     }
-    loader->init(this);
-    const QString portName = link ? link->portName() : QString();
-    if (!portName.contains(QLatin1String("COM"))) {
-        textEdit->append(tr("Port name error! Make sure you have select right port!"));
+    if (!upgrade->start(link ? link->portName() : QString(), firmwarePath)) {
+        ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
         return;
     }
-    loader->start(ComPortMap::portNumber(portName), firmwarePath);
     upgrading = true;
-    pushButtonStartUpgrade->setText(tr("Cancel"));
+    ui->pushButtonStartUpgrade->setText(tr("Cancel"));
 }
 
 void updatesettingpage::cancelUpgrade()
 {
-    loader->stop();
+    upgrade->stop();
 }
 
-bool updatesettingpage::event(QEvent *event)
+void updatesettingpage::upgradeEnded()
 {
-    if (event->type() != UpgradeEvent::EventType)
-        return QWidget::event(event);
-
-    const auto *report = static_cast<const UpgradeEvent *>(event);
-    if (report->code == UpgradeCode::Progress) {
-        progress.show(textEdit, report->percent);
-        return true;
-    }
-    const QString line = UpgradeLog::lineFor(report->code, report->portNumber, report->reason);
-    if (!line.isEmpty())
-        UpgradeLog::appendLine(textEdit, line);
-    if (report->code == UpgradeCode::Exit) {
-        progress.reset();
-        pushButtonStartUpgrade->setText(tr("Start Upgrade"));
-        pushButtonStartUpgrade->setEnabled(true);
-        upgrading = false;
-    }
-    return true;
+    progress.reset();
+    ui->pushButtonStartUpgrade->setText(tr("Start Upgrade"));
+    ui->pushButtonStartUpgrade->setEnabled(true);
+    upgrading = false;
 }
 
 void updatesettingpage::updateFirmware()
 {
     // One loader run per process: the dialog's own run would meet this one on the port.
-    if (upgrading || loader->isRunning())
+    if (upgrading || upgrade->isRunning())
         return;
     BootflashDialog dialog(nullptr);
     dialog.setLink(link);
@@ -299,65 +184,11 @@ void updatesettingpage::readPackages()
     if (!file.open(QIODevice::ReadOnly))
         return;
     if (const auto version = UpdateConfigReader::packagesVersion(file.readAll()))
-        labelSoftwareVersion->setText(*version);
+        ui->labelSoftwareVersion->setText(*version);
 }
 
-void updatesettingpage::startOnlineCheck()
+void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
 {
-    // Only the newest check counts; an older one still in flight is dropped.
-    abandonOnlineCheck();
-    configFile = UpdateServer::createConfigTempFile(this);
-    if (!configFile)
-        return;
-    startRequest(UpdateServer::configUrl());
-}
-
-void updatesettingpage::startRequest(const QUrl &url)
-{
-    reply = UpdateServer::get(manager, url, UpdateServer::checkTimeoutMs(), UpdateServer::checkDeadlineMs());
-    connect(reply, &QNetworkReply::finished, this, &updatesettingpage::httpFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &updatesettingpage::httpReadyRead);
-}
-
-void updatesettingpage::abandonOnlineCheck()
-{
-    UpdateServer::abandon(reply, this);
-    delete configFile;  // removes the file
-    configFile = nullptr;
-}
-
-void updatesettingpage::httpReadyRead()
-{
-    if (!configFile || !reply)
-        return;
-    configFile->write(reply->readAll());
-    if (configFile->size() > UpdateServer::MaxConfigBytes)
-        reply->abort();
-}
-
-void updatesettingpage::httpFinished()
-{
-    if (!reply || !configFile) {
-        abandonOnlineCheck();
-        return;
-    }
-    bool complete = false;
-    const QByteArray xml = UpdateServer::finishDescription(reply, configFile, &complete);
-    // A failed or cut-off download says nothing about the server's firmware.
-    if (complete)
-        parseUpdateConfig(xml);
-    emit onlineCheckFinished();
-}
-
-void updatesettingpage::parseUpdateConfig(const QByteArray &xml)
-{
-    const UpdateConfig config = UpdateConfigReader::parse(xml);
-    if (!config.forThisProduct)
-        return;
-    const bool newer = UpdateConfigReader::isNewer(config.version, currentVersion);
-    // Refused like a server error: the last good check still stands.
-    if (newer && !UpdateConfigReader::offersFirmware(config))
-        return;
     updateContent.clear();
     latestVersion = config.version;
     qDebug().noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
@@ -366,13 +197,13 @@ void updatesettingpage::parseUpdateConfig(const QByteArray &xml)
     const bool connected = link && link->isConnected();
     if (newer) {
         if (connected)
-            labelUpdateFirmware->setText(tr("New firmware available!"));
+            ui->labelUpdateFirmware->setText(tr("New firmware available!"));
         latestName = *config.fileName;
         latestSize = *config.fileSize;
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;
     } else if (connected) {
-        labelUpdateFirmware->setText(tr("No Update"));
+        ui->labelUpdateFirmware->setText(tr("No Update"));
     }
 }

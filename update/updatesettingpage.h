@@ -3,22 +3,17 @@
 
 #include "upgradelog.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class BootflashLib;
-class ClickedLabel;
-class QGroupBox;
-class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QPushButton;
-class QTemporaryFile;
-class QTextBrowser;
-class QTextEdit;
-class QUrl;
+class OnlineCheck;
+struct UpdateConfig;
+class UpgradeSession;
 class VUZIVEVovadu;
+
+namespace Ui {
+class updatesettingpage;
+}
 
 // The Info page: device, firmware and software information, the help document,
 // the firmware upgrade from a local file and the online check for newer
@@ -53,55 +48,28 @@ public slots:
     void cancelUpgrade();
     void updateFirmware();
     void updateSoftware();
-    void httpFinished();
-    void httpReadyRead();
-
-protected:
-    bool event(QEvent *event) override;
 
 private:
-    void buildForm();
     void readPackages();
-    void startOnlineCheck();
-    void startRequest(const QUrl &url);
-    void abandonOnlineCheck();
-    void parseUpdateConfig(const QByteArray &xml);
+    void showOnlineState(const UpdateConfig &config, bool newer);
+    void upgradeEnded();
 
+    Ui::updatesettingpage *ui;
     VUZIVEVovadu *link = nullptr;  ///< not owned
     quint16 currentVersion = 0;    ///< firmware version x 10, taken at the last refresh
     QString docBase;
 
-    BootflashLib *loader = nullptr;
+    UpgradeSession *upgrade = nullptr;
     QString firmwarePath;
     bool upgrading = false;
     UpgradeLog::ProgressLine progress;
 
-    QNetworkAccessManager *manager = nullptr;
-    QPointer<QNetworkReply> reply;
-    QTemporaryFile *configFile = nullptr;  ///< receives the description of the check in flight
-    int latestVersion = 0;                 ///< hundredths
+    OnlineCheck *onlineCheck = nullptr;
+    int latestVersion = 0;  ///< hundredths
     QString latestName;
-    qint64 latestSize = 0;                 ///< bytes, as the description announced
+    qint64 latestSize = 0;  ///< bytes, as the description announced
     QString latestPath;
     QString updateContent;
-
-    QGroupBox *groupBoxUpgradeNote = nullptr;
-    QTextBrowser *webViewUpgrade = nullptr;
-    QGroupBox *groupBoxDeviceInfo = nullptr;
-    QLabel *label_3 = nullptr;
-    QLabel *labelDeviceId = nullptr;
-    QGroupBox *groupBoxFirmwareInfo = nullptr;
-    QLabel *label_10 = nullptr;
-    QLabel *label_11 = nullptr;
-    ClickedLabel *labelUpdateFirmware = nullptr;
-    QTextEdit *textEdit = nullptr;
-    QPushButton *pushButtonOpenFile = nullptr;
-    QPushButton *pushButtonStartUpgrade = nullptr;
-    QGroupBox *groupBoxSoftwareInfo = nullptr;
-    QLabel *label = nullptr;
-    QLabel *labelSoftwareVersion = nullptr;
-    ClickedLabel *labelSoftwareUpdateOnline = nullptr;
-    QLabel *label_9 = nullptr;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "devicestate.h"
 #include "updatetestrig.h"
 #include "upgradelog.h"
+#include "upgradesession.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +66,8 @@ private:
             qFatal("no widget %s", name);
         return widget;
     }
+    // Where the page's loader posts its reports.
+    QObject *reportReceiver() const { return page->findChild<UpgradeSession *>(); }
     QStringList logLines() const { return child<QTextEdit>("textEdit")->toPlainText().split(QLatin1Char('\n')); }
     void chooseFile(const QString &path);
     void waitForExit();
@@ -156,7 +159,7 @@ void TestUpdateSettingPage::report_showsItsLine()
     report.code = code;
     report.portNumber = 12;
     UpgradeEvent event(report);
-    QVERIFY(QCoreApplication::sendEvent(page, &event));
+    QVERIFY(QCoreApplication::sendEvent(reportReceiver(), &event));
     QTextDocument expected;
     expected.setHtml(line);
     const QStringList lines = logLines();
@@ -179,8 +182,8 @@ void TestUpdateSettingPage::progressReports_rewriteOneLine()
         report.code = code;
         report.portNumber = 3;
         report.percent = percent;
-        QCoreApplication::postEvent(page, new UpgradeEvent(report));
-        QCoreApplication::sendPostedEvents(page);
+        QCoreApplication::postEvent(reportReceiver(), new UpgradeEvent(report));
+        QCoreApplication::sendPostedEvents(reportReceiver());
         if (code == 11)
             QCOMPARE(logLines().last(), QStringLiteral("Upgrade Progress: %1%").arg(percent));
     }
@@ -197,18 +200,18 @@ void TestUpdateSettingPage::reportFlood_countedAndBounded()
     const auto post = [this](int code) {
         UpgradeReport report;
         report.code = code;
-        QCoreApplication::postEvent(page, new UpgradeEvent(report));
+        QCoreApplication::postEvent(reportReceiver(), new UpgradeEvent(report));
     };
     for (int i = 0; i < 20000; ++i)
         post(UpgradeCode::RecvCheckError);
-    QCoreApplication::sendPostedEvents(page);
+    QCoreApplication::sendPostedEvents(reportReceiver());
     QCOMPARE(logLines(), QStringList{QStringLiteral("Recv Check Error (\u00d720000)")});
 
     for (int i = 0; i < 3000; ++i) {
         post(UpgradeCode::SendCheckError);
         post(UpgradeCode::RecvCheckError);
     }
-    QCoreApplication::sendPostedEvents(page);
+    QCoreApplication::sendPostedEvents(reportReceiver());
     QCOMPARE(logLines().size(), UpgradeLog::MaxLines);
     QCOMPARE(logLines().last(), QStringLiteral("Recv Check Error"));
 }
