@@ -4,7 +4,7 @@
 
 LinkRig::LinkRig(SimulatedModule::Protocols protocols, const OsdParameters &parameters, quint8 firmwareVersion)
     : sim(protocols, parameters, firmwareVersion)
-    , vuzive(std::make_unique<VUZIVEVovadu>())
+    , linkThread(std::make_unique<VUZIVEVovadu>())
 {
     if (!folder.isValid())
         error = QStringLiteral("no temporary port folder");
@@ -12,7 +12,7 @@ LinkRig::LinkRig(SimulatedModule::Protocols protocols, const OsdParameters &para
 
 LinkRig::~LinkRig()
 {
-    vuzive.reset();  // stops and waits for the poll loop
+    linkThread.reset();  // stops and waits for the poll loop
     sim.stop();
 }
 
@@ -30,9 +30,9 @@ bool LinkRig::startModule(int portNumber, OsdSimulator::Options delivery)
 
 void LinkRig::startLink()
 {
-    vuzive->start();
+    linkThread->start();
     if (sim.isStarted())
-        vuzive->portNameChanged(sim.portName());
+        linkThread->portNameChanged(sim.portName());
 }
 
 bool LinkRig::connectLink(int patienceMs)
@@ -40,5 +40,5 @@ bool LinkRig::connectLink(int patienceMs)
     const ModuleResponder *application = nullptr;
     if (sim.hasApplication())
         application = &sim.module();
-    return connectAndSettle(*vuzive, sim.portName(), patienceMs, application, &error);
+    return connectAndSettle(*linkThread, sim.portName(), patienceMs, application, &error);
 }

@@ -25,7 +25,7 @@ public:
     PortFolder &ports() { return folder; }
     SimulatedModule &simulated() { return sim; }
     ModuleResponder &module() { return sim.module(); }
-    VUZIVEVovadu &link() { return *vuzive; }
+    VUZIVEVovadu &link() { return *linkThread; }
 
     // Publishes the module as COM<portNumber> in the rig's folder, with the
     // delivery faults of `delivery`. False with errorString() on failure.
@@ -41,7 +41,7 @@ public:
 private:
     PortFolder folder;
     SimulatedModule sim;
-    std::unique_ptr<VUZIVEVovadu> vuzive;
+    std::unique_ptr<VUZIVEVovadu> linkThread;
     QString error;
 };
 
