@@ -4,17 +4,16 @@
 // Goals: wall time at most 1.05 x 256 x 30 ms; CPU time at most 10% of it.
 // Usage: fontuploadbench [runs]   (run offscreen; osdsim must sit beside it)
 #include "basicsettingpage.h"
+#include "connectandsettle.h"
+#include "namedchild.h"
+#include "portfolder.h"
+#include "simulatorprocess.h"
 #include "vuzivevovadu.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <sys/resource.h>
 
@@ -39,37 +38,31 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
 
-    QTemporaryDir portDir;
-    qputenv("QOR_COM_DIR", portDir.path().toLocal8Bit());
-    QProcess module;
-    module.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    module.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("osdsim")),
-                 {QStringLiteral("--port"), QStringLiteral("5")});
-    if (!module.waitForStarted(5000)) {
-        std::fprintf(stderr, "fontuploadbench: cannot start osdsim\n");
+    PortFolder ports;
+    SimulatorProcess module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("osdsim")));
+    if (!ports.isValid()) {
+        std::fprintf(stderr, "fontuploadbench: no temporary port folder\n");
         return 2;
     }
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!QFileInfo::exists(portDir.filePath(QStringLiteral("COM5"))) && waiting.elapsed() < 5000)
-        QThread::msleep(10);
+    if (!module.start(5, ports.path())) {
+        std::fprintf(stderr, "fontuploadbench: %s\n", qPrintable(module.errorString()));
+        return 2;
+    }
 
     int failures = 0;
     {
         VUZIVEVovadu link;
         link.start();
         BasicSettingPage page(nullptr, &link, 0);
-        QSignalSpy parameters(&link, &VUZIVEVovadu::parametersChanged);
-        link.portNameChanged(QStringLiteral("COM5"));
-        link.connectCom();
-        if (!parameters.wait(5000)) {
-            std::fprintf(stderr, "fontuploadbench: the module does not answer\n");
+        QString error;
+        if (!connectAndSettle(link, module.portName(), 5000, nullptr, &error)) {
+            std::fprintf(stderr, "fontuploadbench: %s\n", qPrintable(error));
             failures = 1;
         }
         QString lastNotice;
         QObject::connect(&page, &BasicSettingPage::noticeStatusChanged,
                          [&](const QString &notice) { lastNotice = notice; });
-        auto *button = page.findChild<QPushButton *>(QStringLiteral("pushButtonWriteFont"));
+        auto *button = namedChild<QPushButton>(&page, "pushButtonWriteFont");
 
         const double wallLimit = 1.05 * 256 * 30;  // ms
         QList<double> walls;
@@ -100,7 +93,5 @@ int main(int argc, char **argv)
         link.stop();
         link.wait();
     }
-    module.terminate();
-    module.waitForFinished(5000);
     return failures ? 1 : 0;
 }

@@ -2,10 +2,11 @@
 // on a pseudo-terminal published as COM7, and over a scripted line put in
 // through the library's port factory.
 #include "bootflashlib.h"
-#include "bootloaderresponder.h"
 #include "loaderprotocol.h"
-#include "osdsimulator.h"
+#include "portfolder.h"
 #include "scriptedloaderport.h"
+#include "simulatedmodule.h"
+#include "testfirmware.h"
 
 #include <QtTest>
 
@@ -29,7 +30,6 @@ constexpr int SlowReplyMs = 500;
 // Reply time-out where a fault keeps a command unanswered: each fault costs
 // MaxUnansweredAttempts of them.
 constexpr int FaultReplyMs = 30;
-constexpr quint32 HeadWord = 0x44332211;
 
 // Collects a run's reports on the test's thread.
 class ReportCollector : public QObject
@@ -83,21 +83,6 @@ QByteArray replyFrame(quint8 status, quint32 value)
 {
     quint8 frame[P::ReplySize];
     return QByteArray(reinterpret_cast<const char *>(frame), P::buildReply(frame, status, value));
-}
-
-QByteArray firmwareBody(int size)
-{
-    QByteArray body(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        body[i] = char(i * 31 + 7);
-    return body;
-}
-
-QByteArray firmwareFile(const QByteArray &body)
-{
-    QByteArray file(P::HeadWordSize, Qt::Uninitialized);
-    P::writeLittleEndian32(reinterpret_cast<quint8 *>(file.data()), HeadWord);
-    return file + body;
 }
 
 // The reports of a clean run over a body of this size.
@@ -159,25 +144,24 @@ private:
     void stopSimulator();
     QString writeFile(const QByteArray &fileBytes);
 
+    PortFolder ports;
     QTemporaryDir workDir;
-    std::unique_ptr<OsdSimulator> simulator;
-    std::shared_ptr<BootloaderResponder> bootloader;
+    std::unique_ptr<SimulatedModule> module;
+    BootloaderResponder *bootloader = nullptr;
     BootflashLib *lib = nullptr;
     std::unique_ptr<ReportCollector> collector;
 };
 
 void TestBootflashRun::initTestCase()
 {
+    QVERIFY(ports.isValid());
     QVERIFY(workDir.isValid());
-    QDir(workDir.path()).mkpath(QStringLiteral("com"));
-    qputenv("QOR_COM_DIR", QFile::encodeName(workDir.filePath(QStringLiteral("com"))));
 }
 
 void TestBootflashRun::init()
 {
-    bootloader = std::make_shared<BootloaderResponder>();
-    simulator = std::make_unique<OsdSimulator>();
-    simulator->addResponder(bootloader);
+    module = std::make_unique<SimulatedModule>(SimulatedModule::Bootloader);
+    bootloader = &module->bootloader();
     collector = std::make_unique<ReportCollector>();
     lib = BootflashLib::createClass();
     // Generous reply time-outs keep a loaded machine from turning a slow reply
@@ -194,34 +178,29 @@ void TestBootflashRun::cleanup()
     BootflashLib::setPortFactoryForTest({});
     BootflashLib::destroyClass(lib);
     lib = nullptr;
-    simulator.reset();
+    bootloader = nullptr;
+    module.reset();
     collector.reset();
-    bootloader.reset();
 }
 
 // Faults are set on the responder before its thread starts.
 void TestBootflashRun::startSimulator(int replyDelayMs)
 {
-    OsdSimulator::Options options;
-    options.portNumber = SimPort;
-    options.replyDelay = replyDelayMs;
-    QString error;
-    QVERIFY2(simulator->start(options, &error), qPrintable(error));
+    OsdSimulator::Options delivery;
+    delivery.replyDelay = replyDelayMs;
+    QVERIFY2(module->start(SimPort, delivery), qPrintable(module->errorString()));
 }
 
 // Stopping joins the simulator's thread, so the responder's image can be read.
 void TestBootflashRun::stopSimulator()
 {
-    simulator->stop();
+    module->stop();
 }
 
 QString TestBootflashRun::writeFile(const QByteArray &fileBytes)
 {
     const QString path = workDir.filePath(QStringLiteral("firmware.osdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fileBytes) != fileBytes.size())
-        return QString();
-    return path;
+    return TestFirmware::write(path, fileBytes) ? path : QString();
 }
 
 void TestBootflashRun::flash(const QByteArray &fileBytes)
@@ -278,21 +257,21 @@ void TestBootflashRun::successfulRun_reportsInOrder()
     QFETCH(QList<int>, percents);
 
     startSimulator();
-    const QByteArray body = firmwareBody(bodySize);
-    flash(firmwareFile(body));
+    const QByteArray body = TestFirmware::body(bodySize);
+    flash(TestFirmware::file(body));
     stopSimulator();
 
     QCOMPARE(collector->codes(), successCodes(bodySize));
     QCOMPARE(collector->percents(), percents);
     QCOMPARE(bootloader->image(), body);
-    QCOMPARE(bootloader->headWord(), HeadWord);
+    QCOMPARE(bootloader->headWord(), TestFirmware::HeadWord);
     QCOMPARE(bootloader->framesReceived(P::Check), bodySize > 0 ? 1 : 0);
     QCOMPARE(bootloader->framesReceived(P::LoadData), blocksOf(bodySize));
 
     QCOMPARE(collector->first(UpgradeCode::PortOpenOk).portNumber, SimPort);
     const UpgradeReport info = collector->first(UpgradeCode::FileInfo);
     QCOMPARE(info.bodySize, bodySize);
-    QCOMPARE(quint32(info.headWord), HeadWord);
+    QCOMPARE(quint32(info.headWord), TestFirmware::HeadWord);
     const UpgradeReport version = collector->first(UpgradeCode::VersionOk);
     QCOMPARE(version.expectedVersion, 11);
     QCOMPARE(version.deviceVersion, 11);
@@ -344,7 +323,7 @@ void TestBootflashRun::badFile_reportsAndSendsNothing()
         path = folder;
         break;
     default:
-        path = writeFile(firmwareFile(firmwareBody(32)).left(fileSize));
+        path = writeFile(TestFirmware::file(TestFirmware::body(32)).left(fileSize));
         break;
     }
     lib->init(collector.get());
@@ -380,7 +359,7 @@ void TestBootflashRun::errorStatus_endsRun()
 
     QVERIFY(bootloader->addFaultFromText(fault));
     startSimulator();
-    flash(firmwareFile(firmwareBody(256)));
+    flash(TestFirmware::file(TestFirmware::body(256)));
 
     const Codes codes = collector->codes();
     QCOMPARE(codes.mid(codes.size() - 2), (Codes{report, 1}));
@@ -419,8 +398,8 @@ void TestBootflashRun::transientFault_retriesThenSucceeds()
 
     QVERIFY(bootloader->addFaultFromText(fault));
     startSimulator();
-    const QByteArray body = firmwareBody(256);
-    flash(firmwareFile(body));
+    const QByteArray body = TestFirmware::body(256);
+    flash(TestFirmware::file(body));
     stopSimulator();
 
     Codes expected = successCodes(body.size());
@@ -446,8 +425,8 @@ void TestBootflashRun::lateReplies_doNotReachTheNextCommand()
 {
     QFETCH(int, replyDelayMs);
     startSimulator(replyDelayMs);
-    const QByteArray body = firmwareBody(256);
-    flash(firmwareFile(body));
+    const QByteArray body = TestFirmware::body(256);
+    flash(TestFirmware::file(body));
     stopSimulator();
 
     QCOMPARE(collector->codes(), successCodes(body.size()));
@@ -499,7 +478,7 @@ void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts()
     lib->setAppHeadTimeout(FaultReplyMs);
     lib->setGoToAppTimeout(FaultReplyMs);
     startSimulator();
-    flash(firmwareFile(firmwareBody(512)));
+    flash(TestFirmware::file(TestFirmware::body(512)));
     stopSimulator();
 
     QCOMPARE(bootloader->framesReceived(quint8(command)), frames);
@@ -523,7 +502,7 @@ void TestBootflashRun::connectPhaseTimeout_endsUnansweredConnect()
     bootloader->addFault(P::Connect, Fault::NoReply, -1);
     lib->setConnectPhaseTimeout(300);
     startSimulator();
-    flash(firmwareFile(firmwareBody(256)));
+    flash(TestFirmware::file(TestFirmware::body(256)));
     stopSimulator();
 
     QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 10, 1}));
@@ -534,7 +513,7 @@ void TestBootflashRun::otherBootloaderVersion_reportsVersionError()
 {
     bootloader->setVersion(10);
     startSimulator();
-    flash(firmwareFile(firmwareBody(256)));
+    flash(TestFirmware::file(TestFirmware::body(256)));
 
     QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 7, 1}));
     const UpgradeReport version = collector->first(UpgradeCode::VersionError);
@@ -558,7 +537,7 @@ void TestBootflashRun::stop_endsRunWithTrue()
     startSimulator();
     lib->init(collector.get());
     lib->portNumber = SimPort;
-    lib->fileName = writeFile(firmwareFile(firmwareBody(256)));
+    lib->fileName = writeFile(TestFirmware::file(TestFirmware::body(256)));
     std::atomic<int> result{-1};
     std::thread worker([this, &result] { result = BootflashLib::threadFlashLoaderProc(lib) ? 1 : 0; });
     const auto joinWorker = qScopeGuard([this, &worker] {
@@ -578,7 +557,7 @@ void TestBootflashRun::stop_endsRunWithTrue()
 void TestBootflashRun::portCannotOpen_reports4Then1()
 {
     lib->init(collector.get());
-    lib->start(9, writeFile(firmwareFile(firmwareBody(16))));
+    lib->start(9, writeFile(TestFirmware::file(TestFirmware::body(16))));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
 
     QCOMPARE(collector->codes(), (Codes{4, 1}));
@@ -592,7 +571,7 @@ void TestBootflashRun::destroyWhileRunning_stopsAndWaits()
     bootloader->addFault(P::Connect, Fault::NoReply, -1);
     startSimulator();
     lib->init(collector.get());
-    lib->start(SimPort, writeFile(firmwareFile(firmwareBody(256))));
+    lib->start(SimPort, writeFile(TestFirmware::file(TestFirmware::body(256))));
     QTRY_VERIFY_WITH_TIMEOUT(bootloader->framesReceived(P::Connect) >= 2, RunTimeoutMs);
 
     BootflashLib::destroyClass(lib);
@@ -605,12 +584,12 @@ void TestBootflashRun::destroyWhileRunning_stopsAndWaits()
 void TestBootflashRun::secondRun_onSameObject()
 {
     startSimulator();
-    const QByteArray first = firmwareBody(128);
-    flash(firmwareFile(first));
+    const QByteArray first = TestFirmware::body(128);
+    flash(TestFirmware::file(first));
     QCOMPARE(collector->codes(), successCodes(first.size()));
 
-    const QByteArray second = firmwareBody(384).right(384);
-    flash(firmwareFile(second));
+    const QByteArray second = TestFirmware::body(384).right(384);
+    flash(TestFirmware::file(second));
     stopSimulator();
     QCOMPARE(collector->codes(), successCodes(second.size()));
     QCOMPARE(bootloader->image(), second);
@@ -629,10 +608,10 @@ void TestBootflashRun::portFactory_runsOverTheFactoryPort()
         wire = port->wire();
         return port;
     });
-    const QByteArray body = firmwareBody(256);
+    const QByteArray body = TestFirmware::body(256);
     collector->reports.clear();
     lib->init(collector.get());
-    lib->start(FactoryPort, writeFile(firmwareFile(body)));
+    lib->start(FactoryPort, writeFile(TestFirmware::file(body)));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
 
     QCOMPARE(askedFor.load(), FactoryPort);
@@ -651,7 +630,7 @@ void TestBootflashRun::portFactory_refusedOpen_reportsTheReason()
         return port;
     });
     lib->init(collector.get());
-    lib->start(5, writeFile(firmwareFile(firmwareBody(16))));
+    lib->start(5, writeFile(TestFirmware::file(TestFirmware::body(16))));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
 
     QCOMPARE(collector->codes(), (Codes{4, 1}));

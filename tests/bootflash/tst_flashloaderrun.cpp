@@ -3,6 +3,7 @@
 #include "flashloaderrun.h"
 #include "loaderprotocol.h"
 #include "scriptedloaderport.h"
+#include "testfirmware.h"
 
 #include <QBuffer>
 #include <QtTest>
@@ -18,7 +19,6 @@ using Outcome = FlashLoaderRun::Outcome;
 
 namespace {
 
-constexpr quint32 HeadWord = 0x44332211;
 constexpr int Always = ScriptedLoaderPort::Always;
 // Small, so a row that exhausts it stays short; the run takes it from its limits.
 constexpr int AttemptLimit = 5;
@@ -30,21 +30,6 @@ QString commandName(quint8 command)
 {
     static const char *const names[] = {"", "Connect", "Check", "EraseFlash", "LoadData", "AppHead", "GoToApp"};
     return QString::fromLatin1(names[command]);
-}
-
-QByteArray firmwareBody(int size)
-{
-    QByteArray body(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        body[i] = char(i * 31 + 7);
-    return body;
-}
-
-QByteArray firmwareFile(const QByteArray &body)
-{
-    QByteArray file(P::HeadWordSize, Qt::Uninitialized);
-    P::writeLittleEndian32(reinterpret_cast<quint8 *>(file.data()), HeadWord);
-    return file + body;
 }
 
 int blocksOf(int bodySize)
@@ -154,7 +139,7 @@ RunResult runOver(const QByteArray &fileBytes, const Script &script,
 
 RunResult runOver256(const Script &script, const FlashLoaderRun::Limits &limits = testLimits())
 {
-    return runOver(firmwareFile(firmwareBody(BodySize)), script, limits);
+    return runOver(TestFirmware::file(TestFirmware::body(BodySize)), script, limits);
 }
 
 const char *answerName(Answer answer)
@@ -299,8 +284,8 @@ void TestFlashLoaderRun::successfulRun_sendsEveryCommandInOrder()
     QFETCH(int, bodySize);
     QFETCH(QList<int>, percents);
 
-    const QByteArray body = firmwareBody(bodySize);
-    const QByteArray file = firmwareFile(body);
+    const QByteArray body = TestFirmware::body(bodySize);
+    const QByteArray file = TestFirmware::file(body);
     const RunResult result = runOver(file, {});
 
     QCOMPARE(result.outcome, Outcome::Upgraded);
@@ -309,7 +294,7 @@ void TestFlashLoaderRun::successfulRun_sendsEveryCommandInOrder()
     QVERIFY(std::all_of(result.reasons.begin(), result.reasons.end(), [](const QString &r) { return r.isEmpty(); }));
     const UpgradeReport info = result.first(UpgradeCode::FileInfo);
     QCOMPARE(info.bodySize, bodySize);
-    QCOMPARE(quint32(info.headWord), HeadWord);
+    QCOMPARE(quint32(info.headWord), TestFirmware::HeadWord);
     const UpgradeReport version = result.first(UpgradeCode::VersionOk);
     QCOMPARE(version.expectedVersion, 11);
     QCOMPARE(version.deviceVersion, 11);
@@ -361,7 +346,7 @@ void TestFlashLoaderRun::badFirmwareSize_reportsAndSendsNothing_data()
 void TestFlashLoaderRun::badFirmwareSize_reportsAndSendsNothing()
 {
     QFETCH(int, fileSize);
-    const RunResult result = runOver(firmwareFile(firmwareBody(32)).left(fileSize), {});
+    const RunResult result = runOver(TestFirmware::file(TestFirmware::body(32)).left(fileSize), {});
 
     QCOMPARE(result.outcome, Outcome::Failed);
     QCOMPARE(result.codes(), (Codes{UpgradeCode::FileError}));
@@ -465,7 +450,7 @@ void TestFlashLoaderRun::unusableAnswer_resendsTheSameFrame()
     QCOMPARE(result.framesOf(quint8(command)), frames);
     const QList<QByteArray> sent = ScriptedLoaderPort::payloadsOf(*result.wire, quint8(command));
     QCOMPARE(sent.at(1), sent.at(0));
-    QCOMPARE(ScriptedLoaderPort::image(*result.wire), firmwareBody(BodySize));
+    QCOMPARE(ScriptedLoaderPort::image(*result.wire), TestFirmware::body(BodySize));
 }
 
 void TestFlashLoaderRun::unusableAnswers_endRunAtTheAttemptLimit_data()
@@ -604,7 +589,7 @@ void TestFlashLoaderRun::stop_endsRunAtTheNextAttempt()
     QFETCH(Codes, codes);
     QFETCH(int, frames);
 
-    const RunResult result = runOver(firmwareFile(firmwareBody(BodySize)), script, testLimits(), stopFirst);
+    const RunResult result = runOver(TestFirmware::file(TestFirmware::body(BodySize)), script, testLimits(), stopFirst);
     QCOMPARE(result.outcome, Outcome::Stopped);
     QCOMPARE(result.codes(), codes);
     QCOMPARE(result.wire->frames.size(), frames);

@@ -1,7 +1,7 @@
 #include "comportmap.h"
+#include "portfolder.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestComPortMap : public QObject
@@ -9,32 +9,13 @@ class TestComPortMap : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void windowsName_data();
     void windowsName();
     void automaticRule_data();
     void automaticRule();
     void folder_listsOnlyLiveComEntries();
     void folder_mapsBothDirections();
-
-private:
-    QByteArray savedDir;
 };
-
-void TestComPortMap::init()
-{
-    savedDir = qgetenv("QOR_COM_DIR");
-}
-
-void TestComPortMap::cleanup()
-{
-    if (savedDir.isNull())
-        qunsetenv("QOR_COM_DIR");
-    else
-        qputenv("QOR_COM_DIR", savedDir);
-}
 
 void TestComPortMap::windowsName_data()
 {
@@ -88,7 +69,7 @@ void TestComPortMap::automaticRule()
 
 void TestComPortMap::folder_listsOnlyLiveComEntries()
 {
-    QTemporaryDir dir;
+    PortFolder dir;
     QVERIFY(dir.isValid());
     QFile target(dir.filePath("device"));
     QVERIFY(target.open(QIODevice::WriteOnly));
@@ -98,16 +79,14 @@ void TestComPortMap::folder_listsOnlyLiveComEntries()
     QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("COM4")));    // dangling
     QVERIFY(QFile::link(target.fileName(), dir.filePath("COMX")));       // not a port
     QVERIFY(QFile::link(target.fileName(), dir.filePath("ttyUSB0")));
-    qputenv("QOR_COM_DIR", dir.path().toLocal8Bit());
 
     QCOMPARE(ComPortMap::availablePortNames(), QStringList({"COM3", "COM12"}));
 }
 
 void TestComPortMap::folder_mapsBothDirections()
 {
-    QTemporaryDir dir;
+    PortFolder dir;
     QVERIFY(dir.isValid());
-    qputenv("QOR_COM_DIR", dir.path().toLocal8Bit());
 
     QCOMPARE(ComPortMap::deviceForPortName("COM12"), dir.filePath("COM12"));
     QCOMPARE(ComPortMap::deviceForPortNumber(12), dir.filePath("COM12"));

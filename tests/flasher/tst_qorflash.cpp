@@ -1,7 +1,8 @@
 // The command-line flasher as a user runs it: against the simulated
 // bootloader on a pseudo-terminal, with its output and exit status.
-#include "bootloaderresponder.h"
-#include "osdsimulator.h"
+#include "portfolder.h"
+#include "simulatedmodule.h"
+#include "testfirmware.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,14 +23,6 @@ constexpr int Patience = 30000;  ///< ms; an upper bound for "it ended", never a
 
 enum ExitStatus { Upgraded = 0, Failed = 1, BadArguments = 2, Stopped = 3, TimedOut = 4, PortFailed = 5 };
 
-QByteArray firmwareFile(int bodySize)
-{
-    QByteArray file = QByteArray::fromHex("11223344");
-    for (int i = 0; i < bodySize; ++i)
-        file.append(char(i * 31 + 7));
-    return file;
-}
-
 } // namespace
 
 class TestQorflash : public QObject
@@ -48,20 +41,19 @@ private:
     bool startSimulator(const QStringList &bootFaults);
     void startFlasher(QProcess &flasher, const QStringList &arguments);
 
+    PortFolder ports;
     QTemporaryDir work;
     QString firmware;
-    std::unique_ptr<OsdSimulator> simulator;
+    std::unique_ptr<SimulatedModule> module;
 };
 
 void TestQorflash::initTestCase()
 {
+    QVERIFY(ports.isValid());
     QVERIFY(work.isValid());
-    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("com")));
-    qputenv("QOR_COM_DIR", QFile::encodeName(work.filePath(QStringLiteral("com"))));
     firmware = work.filePath(QStringLiteral("fw.osdf"));
-    QFile file(firmware);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(firmwareFile(1024)) == 1028);
+    QVERIFY(TestFirmware::write(firmware, TestFirmware::file(TestFirmware::body(1024))));
+    QCOMPARE(QFileInfo(firmware).size(), qint64(1028));
     QVERIFY(::mkfifo(QFile::encodeName(work.filePath(QStringLiteral("fifo.osdf"))).constData(), 0600) == 0);
     QVERIFY2(QFileInfo(qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/qorflash")).isExecutable(),
              "QOR_BIN_DIR names the build's bin folder");
@@ -69,21 +61,17 @@ void TestQorflash::initTestCase()
 
 void TestQorflash::cleanup()
 {
-    simulator.reset();
+    module.reset();
 }
 
 bool TestQorflash::startSimulator(const QStringList &bootFaults)
 {
-    auto bootloader = std::make_shared<BootloaderResponder>();
+    module = std::make_unique<SimulatedModule>(SimulatedModule::Bootloader);
     for (const QString &fault : bootFaults) {
-        if (!bootloader->addFaultFromText(fault))
+        if (!module->bootloader().addFaultFromText(fault))
             return false;
     }
-    simulator = std::make_unique<OsdSimulator>();
-    simulator->addResponder(bootloader);
-    OsdSimulator::Options options;
-    options.portNumber = SimPort;
-    return simulator->start(options);
+    return module->start(SimPort);
 }
 
 void TestQorflash::startFlasher(QProcess &flasher, const QStringList &arguments)

@@ -4,9 +4,9 @@
 #include "frameparser.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
+#include "portfolder.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -249,7 +249,7 @@ void TestOsdSim::input_splitAndForeignBytes()
 
 void TestOsdSim::pty_publishesServesAndCleansUp()
 {
-    QTemporaryDir dir;
+    PortFolder dir;
     QVERIFY(dir.isValid());
     auto module = std::make_shared<ModuleResponder>();
     OsdSimulator sim;
@@ -286,7 +286,7 @@ void TestOsdSim::pty_publishesServesAndCleansUp()
 
 void TestOsdSim::pty_vanishes()
 {
-    QTemporaryDir dir;
+    PortFolder dir;
     QVERIFY(dir.isValid());
     auto module = std::make_shared<ModuleResponder>();
     OsdSimulator sim;
@@ -315,7 +315,7 @@ void TestOsdSim::pty_vanishes()
 // A responder can pull the plug itself (the bootloader's "vanish" fault).
 void TestOsdSim::pty_responderUnplugs()
 {
-    QTemporaryDir dir;
+    PortFolder dir;
     QVERIFY(dir.isValid());
     OsdSimulator sim;
     sim.addResponder(std::make_shared<UnplugResponder>());
@@ -338,7 +338,7 @@ void TestOsdSim::pty_responderUnplugs()
 
 void TestOsdSim::pty_fullLineKeepsEveryByte()
 {
-    QTemporaryDir dir;
+    PortFolder dir;
     QVERIFY(dir.isValid());
     OsdSimulator sim;
     OsdSimulator::Options options;

@@ -1,17 +1,14 @@
 // The basic settings page, offscreen, with a real link to the simulated module
-// over a pseudo-terminal: edits, highlight, sending, refresh and the font upload.
-#include "basicsettingpage.h"
+// over a pseudo-terminal: its controls and texts, the help page, refresh,
+// edits and their highlight, sending and the flash write.
+#include "basicsettingpagerig.h"
 #include "devicestate.h"
 #include "frame.h"
-#include "mcmfontreader.h"
-#include "moduleresponder.h"
-#include "osdsimulator.h"
-#include "vuzivevovadu.h"
+#include "namedchild.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,47 +19,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <memory>
 
-Q_DECLARE_METATYPE(ModuleFaults)
 Q_DECLARE_METATYPE(OsdParameters)
 
 namespace {
 
 constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
 
-const QString uploadedOk = QStringLiteral("All characters uploaded OK!");
-const QString uploadError = QStringLiteral("Characters uploaded error!");
-const QString uploadTimeout = QStringLiteral("Character upload timeout!");
-
 const QString changedSpin = QStringLiteral("QSpinBox {background-color: #fdff40;                            border:1px solid gray;}");
 const QString normalSpin = QStringLiteral("QSpinBox {background-color: #ffffff;                            border:1px solid gray;}");
 const QString changedDoubleSpin = QStringLiteral("QDoubleSpinBox {background-color: #fdff40;                            border:1px solid gray;}");
 const QString normalDoubleSpin = QStringLiteral("QDoubleSpinBox {background-color: #ffffff;                            border:1px solid gray;}");
-
-OsdParameters moduleStart()
-{
-    OsdParameters p;
-    p.screenType = 1;
-    p.voltageAlarm = 10.5f;
-    p.satCountAlarm = 6;
-    p.distanceAlarm = 100;
-    p.heightMaxAlarm = 500;
-    p.heightMinAlarm = 10;
-    return p;
-}
-
-// The progress number after `acknowledged` characters of the 256.
-int progressAfter(int acknowledged)
-{
-    return qMin(acknowledged, 255) * 100 / 255;
-}
-
-bool isProgress(const QString &notice)
-{
-    return notice.endsWith(QLatin1String("% chars uploaded!"));
-}
 
 } // namespace
 
@@ -91,101 +59,37 @@ private slots:
     void writeFlash_data();
     void writeFlash();
 
-    void fontUpload_data();
-    void fontUpload();
-    void fontFile_data();
-    void fontFile();
-    void fontUploadDisconnected_doesNothing();
-    void disconnectMidUpload_endsWithoutNotice();
-    void parameterWriteMidUpload_endsInTimeout();
-    void pageDestroyedMidUpload_endsCleanly();
-    void pageDestroyedByEndingNotice_endsCleanly();
-    void applicationQuitMidUpload_endsCleanly();  // last: the quit stays in force
-
 private:
     void connectLink();
-    QStringList notices() const;
-    QList<int> progressNumbers() const;
     template <typename T>
     T *child(const char *name) const
     {
-        T *widget = page->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(page, name);
     }
 
-    std::unique_ptr<QTemporaryDir> portDir;
-    std::shared_ptr<ModuleResponder> module;
-    std::unique_ptr<OsdSimulator> simulator;
-    std::unique_ptr<VUZIVEVovadu> link;
+    std::unique_ptr<BasicSettingPageRig> rig;
+    ModuleResponder *module = nullptr;
+    VUZIVEVovadu *link = nullptr;
     QPointer<BasicSettingPage> page;
-    std::unique_ptr<QSignalSpy> noticeSpy;
 };
 
 void TestBasicSettingPage::init()
 {
-    portDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(portDir->isValid());
-    qputenv("QOR_COM_DIR", portDir->path().toLocal8Bit());
-    module = std::make_shared<ModuleResponder>(moduleStart(), 12);
-    simulator = std::make_unique<OsdSimulator>();
-    simulator->addResponder(module);
-    OsdSimulator::Options options;
-    options.portNumber = 4;
-    options.portFolder = portDir->path();
-    QString error;
-    QVERIFY2(simulator->start(options, &error), qPrintable(error));
-
-    link = std::make_unique<VUZIVEVovadu>();  // zeroes the shared parameters
-    link->start();
-    page = new BasicSettingPage(nullptr, link.get(), 0);
-    page->show();
-    noticeSpy = std::make_unique<QSignalSpy>(page.data(), &BasicSettingPage::noticeStatusChanged);
-    QVERIFY(noticeSpy->isValid());
+    rig = std::make_unique<BasicSettingPageRig>();
+    QVERIFY2(rig->start(), qPrintable(rig->errorString()));
+    module = &rig->module();
+    link = &rig->link();
+    page = rig->page();
 }
 
 void TestBasicSettingPage::cleanup()
 {
-    noticeSpy.reset();
-    delete page.data();
-    link.reset();  // stops and waits for the poll loop
-    simulator.reset();
-    module.reset();
-    portDir.reset();
-    qunsetenv("QOR_COM_DIR");
+    rig.reset();  // the page first, then the link, the module and the port folder
 }
 
 void TestBasicSettingPage::connectLink()
 {
-    QSignalSpy parameters(link.get(), &VUZIVEVovadu::parametersChanged);
-    link->portNameChanged(QStringLiteral("COM4"));
-    link->connectCom();
-    QTRY_VERIFY_WITH_TIMEOUT(parameters.count() >= 1, Patience);
-    // Settle: once the module polls telemetry and its reply has come back, no
-    // late parameters reply can overwrite an edit the test makes.
-    QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
-    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
-    QVERIFY(telemetry.wait(Patience));
-    QVERIFY(link->isConnected());
-    page->refreshFromDevice();  // as the page container does on parametersChanged()
-}
-
-QStringList TestBasicSettingPage::notices() const
-{
-    QStringList texts;
-    for (const QList<QVariant> &args : *noticeSpy)
-        texts.append(args.at(0).toString());
-    return texts;
-}
-
-QList<int> TestBasicSettingPage::progressNumbers() const
-{
-    QList<int> numbers;
-    for (const QString &notice : notices())
-        if (isProgress(notice))
-            numbers.append(notice.section(QLatin1Char('%'), 0, 0).toInt());
-    return numbers;
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
 }
 
 void TestBasicSettingPage::spinBoxes_data()
@@ -306,7 +210,7 @@ void TestBasicSettingPage::helpPage()
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workingDir.path()));
-    BasicSettingPage helpPage(nullptr, link.get(), quint8(language));
+    BasicSettingPage helpPage(nullptr, link, quint8(language));
     QDir::setCurrent(previous);
     if (!inWorkingDir)
         QDir(base.filePath(QStringLiteral("doc"))).removeRecursively();
@@ -326,28 +230,28 @@ void TestBasicSettingPage::refresh_data()
 
     QTest::newRow("allZerosShowsNothingChosen") << OsdParameters() << 0 << 0 << "://images/s1_no.png";
 
-    OsdParameters allOn = moduleStart();
+    OsdParameters allOn = BasicSettingPageRig::moduleStart();
     allOn.leftIndent = 1;
     allOn.rightIndent = 0xFF;
     allOn.screenType = 2;
     QTest::newRow("allOnPositionScreen") << allOn << 0 << (1 | 2 | 2 << 2) << "://images/s2_lr.png";
 
-    OsdParameters rightFlagOne = moduleStart();
+    OsdParameters rightFlagOne = BasicSettingPageRig::moduleStart();
     rightFlagOne.rightIndent = 1;  // right "on" is 0xFF: 1 leaves the box as it was
     QTest::newRow("rightFlagOneLeavesBoxChecked") << rightFlagOne << (2 | 2 << 2) << (2 | 1 << 2)
                                                    << "://images/s1_r.png";
 
-    OsdParameters leftFlagFF = moduleStart();
+    OsdParameters leftFlagFF = BasicSettingPageRig::moduleStart();
     leftFlagFF.leftIndent = 0xFF;  // left "on" is 1: 0xFF leaves the box as it was
     QTest::newRow("leftFlagFFLeavesBoxUnchecked") << leftFlagFF << 0 << (1 << 2) << "://images/s1_no.png";
     QTest::newRow("leftFlagFFLeavesBoxChecked") << leftFlagFF << 1 << (1 | 1 << 2) << "://images/s1_l.png";
 
-    OsdParameters screen3 = moduleStart();
+    OsdParameters screen3 = BasicSettingPageRig::moduleStart();
     screen3.screenType = 3;
     screen3.leftIndent = 1;
     QTest::newRow("screenType3LeavesRadioButtons") << screen3 << (2 << 2) << (1 | 2 << 2) << "://images/s2_l.png";
 
-    OsdParameters outOfRange = moduleStart();
+    OsdParameters outOfRange = BasicSettingPageRig::moduleStart();
     outOfRange.heightMinAlarm = -20;
     outOfRange.distanceAlarm = 20000;
     outOfRange.satCountAlarm = 200;
@@ -420,7 +324,7 @@ void TestBasicSettingPage::preview()
     QFETCH(bool, right);
     QFETCH(QString, image);
 
-    OsdParameters params = moduleStart();
+    OsdParameters params = BasicSettingPageRig::moduleStart();
     params.screenType = quint8(screenType);
     params.leftIndent = left ? 1 : 0;
     params.rightIndent = right ? 0xFF : 0;
@@ -453,7 +357,7 @@ void TestBasicSettingPage::editDistance_storesEveryStepSendsOnReturnClearsOnAck(
     QCOMPARE(distance->styleSheet(), changedSpin);  // Return alone keeps the highlight
     QTRY_COMPARE_WITH_TIMEOUT(module->parameters().distanceAlarm, qint16(120), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(distance->styleSheet(), normalSpin, Patience);
-    QVERIFY(notices().isEmpty());
+    QVERIFY(rig->notices().isEmpty());
 }
 
 void TestBasicSettingPage::voltageByKeypadEnter_sendsTenthsTruncated()
@@ -491,7 +395,7 @@ void TestBasicSettingPage::layoutControls()
     QFETCH(QString, field);
     QFETCH(int, expected);
 
-    OsdParameters start = moduleStart();
+    OsdParameters start = BasicSettingPageRig::moduleStart();
     start.screenType = 2;  // so that each radio button changes something
     start.leftIndent = 0;
     start.rightIndent = 0;
@@ -528,238 +432,19 @@ void TestBasicSettingPage::writeFlash()
     QFETCH(bool, connected);
     if (connected)
         connectLink();
-    QSignalSpy status(link.get(), &VUZIVEVovadu::statusChangedText);
+    QSignalSpy status(link, &VUZIVEVovadu::statusChangedText);
 
     child<QPushButton>("pushButtonWriteFlash")->click();
 
     if (connected) {
-        QCOMPARE(notices(), QStringList({QStringLiteral("Save Flash Now...")}));
+        QCOMPARE(rig->notices(), QStringList({QStringLiteral("Save Flash Now...")}));
         QTRY_VERIFY_WITH_TIMEOUT(status.contains(QList<QVariant>({QVariant::fromValue(quint16(1))})), Patience);
     } else {
-        QVERIFY(notices().isEmpty());
+        QVERIFY(rig->notices().isEmpty());
         connectLink();  // a request set while disconnected would go out now
         QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
         QCOMPARE(module->lastFlashRequest(), quint8(0));
     }
-}
-
-void TestBasicSettingPage::fontUpload_data()
-{
-    QTest::addColumn<ModuleFaults>("faults");
-    QTest::addColumn<int>("acknowledged");
-    QTest::addColumn<QString>("ending");
-
-    QTest::newRow("wholeFont") << ModuleFaults() << 256 << uploadedOk;
-    ModuleFaults reject;
-    reject.rejectCharIndex = 0;
-    QTest::newRow("firstRejected") << reject << 0 << uploadError;
-    reject.rejectCharIndex = 100;
-    QTest::newRow("middleRejected") << reject << 100 << uploadError;
-    reject.rejectCharIndex = 255;
-    QTest::newRow("lastRejected") << reject << 255 << uploadError;
-    ModuleFaults silent;
-    silent.neverAckChars = true;
-    QTest::newRow("silentModule") << silent << 0 << uploadTimeout;
-}
-
-void TestBasicSettingPage::fontUpload()
-{
-    QFETCH(ModuleFaults, faults);
-    QFETCH(int, acknowledged);
-    QFETCH(QString, ending);
-
-    connectLink();
-    module->setFaults(faults);
-    auto *button = child<QPushButton>("pushButtonWriteFont");
-    QElapsedTimer clock;
-    qint64 endedAfter = -1;
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
-        if (!isProgress(notice))
-            endedAfter = clock.elapsed();
-    });
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
-        if (isProgress(notice))
-            QVERIFY(!button->isEnabled());
-    });
-
-    clock.start();
-    button->click();  // returns when the upload has ended
-
-    QCOMPARE(notices().last(), ending);
-    QCOMPARE(notices().count(ending), 1);
-    QVERIFY(button->isEnabled());
-    QList<int> expected;
-    for (int i = 1; i <= acknowledged; ++i)
-        expected.append(progressAfter(i));
-    QCOMPARE(progressNumbers(), expected);
-    if (acknowledged == 256) {
-        QCOMPARE(expected.mid(0, 3), QList<int>({0, 0, 1}));
-        QCOMPARE(expected.last(), 100);
-    }
-
-    // Exactly the acknowledged characters reached the module, as the shipped font holds them.
-    QCOMPARE(module->charactersStored(), acknowledged);
-    QFile file(QStringLiteral(":/Chars/qor_osd.mcm"));
-    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    McmFontReader reader(&file);
-    QVERIFY(reader.readHead());
-    McmFontReader::Character character;
-    for (int index = 0; index < acknowledged; ++index) {
-        QVERIFY(reader.nextCharacter(character));
-        QCOMPARE(module->character(index),
-                 QByteArray(reinterpret_cast<const char *>(character.data()), Frame::CharPayloadSize));
-    }
-    if (ending == uploadTimeout)
-        QVERIFY2(endedAfter >= 1000, qPrintable(QString::number(endedAfter)));  // 51 ticks of 20 ms
-}
-
-void TestBasicSettingPage::fontFile_data()
-{
-    QTest::addColumn<QByteArray>("text");  ///< empty: no such file
-    QTest::addColumn<QString>("ending");
-    QTest::addColumn<int>("sent");
-
-    const auto lines = [](const QByteArray &head, int count) {
-        QByteArray text = head + "\r\n";
-        for (int i = 0; i < count; ++i)
-            text += (i % 2 ? "10000001\r\n" : "01010101\r\n");
-        return text;
-    };
-    QTest::newRow("missingFile") << QByteArray() << "File open failed!" << 0;
-    QTest::newRow("headLowerCase") << lines("max7456", 128) << "File head error!" << 0;
-    QTest::newRow("headTrailingBlank") << lines("MAX7456 ", 128) << "File head error!" << 0;
-    QTest::newRow("partialCharacterDropped") << lines("MAX7456", 64 * 2 + 10) << uploadedOk << 2;
-}
-
-void TestBasicSettingPage::fontFile()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QString, ending);
-    QFETCH(int, sent);
-
-    const QString path = portDir->filePath(QStringLiteral("font.mcm"));
-    if (!text.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    page->setFontFile(path);
-    connectLink();
-    auto *button = child<QPushButton>("pushButtonWriteFont");
-    button->click();
-
-    QCOMPARE(notices().last(), ending);
-    QCOMPARE(progressNumbers().size(), sent);
-    QCOMPARE(module->charactersStored(), sent);
-    QVERIFY(button->isEnabled());
-    if (sent > 0)
-        QCOMPARE(module->character(1).left(2), QByteArray("\x55\x81"));
-}
-
-void TestBasicSettingPage::fontUploadDisconnected_doesNothing()
-{
-    auto *button = child<QPushButton>("pushButtonWriteFont");
-    button->click();
-    QVERIFY(notices().isEmpty());
-    QVERIFY(button->isEnabled());
-    QCOMPARE(module->commandCount(Frame::CmdWriteChar), 0);
-}
-
-void TestBasicSettingPage::disconnectMidUpload_endsWithoutNotice()
-{
-    connectLink();
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
-        if (notice == QLatin1String("3% chars uploaded!") && link->isConnected())
-            link->disconnectCom();
-    });
-    auto *button = child<QPushButton>("pushButtonWriteFont");
-    button->click();
-
-    QVERIFY(button->isEnabled());
-    QVERIFY(!notices().isEmpty());
-    for (const QString &notice : notices())
-        QVERIFY2(isProgress(notice), qPrintable(notice));
-    QVERIFY(module->charactersStored() < 256);
-}
-
-void TestBasicSettingPage::parameterWriteMidUpload_endsInTimeout()
-{
-    connectLink();
-    auto *distance = child<QSpinBox>("spinBoxDistance");
-    bool pressed = false;
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
-        if (notice != QLatin1String("1% chars uploaded!") || pressed)
-            return;
-        pressed = true;
-        // The poll loop may build one frame for the next character before Return
-        // takes its place; left unanswered, such a frame cannot carry the upload on.
-        ModuleFaults faults;
-        faults.neverAckChars = true;
-        module->setFaults(faults);
-        // Once the next character has been requested: Return replaces it in the link.
-        QTimer::singleShot(0, distance, [distance] { QTest::keyClick(distance, Qt::Key_Return); });
-    });
-    // Every character frame that went out before the write has reached the
-    // module by the time the write is acknowledged: frames keep their order.
-    int charFramesAtAck = -1;
-    connect(link.get(), &VUZIVEVovadu::parametersUploadedOk, this, [&] {
-        if (charFramesAtAck < 0)
-            charFramesAtAck = module->commandCount(Frame::CmdWriteChar);
-    });
-    child<QPushButton>("pushButtonWriteFont")->click();
-
-    QVERIFY(pressed);
-    QCOMPARE(notices().last(), uploadTimeout);
-    QCOMPARE(notices().count(uploadTimeout), 1);
-    QVERIFY(module->commandCount(Frame::CmdWriteParams) >= 1);
-    // The character was replaced, not merely unanswered: none was sent after the write.
-    QVERIFY(charFramesAtAck >= 0);
-    QCOMPARE(module->commandCount(Frame::CmdWriteChar), charFramesAtAck);
-    QVERIFY(child<QPushButton>("pushButtonWriteFont")->isEnabled());
-}
-
-void TestBasicSettingPage::pageDestroyedMidUpload_endsCleanly()
-{
-    connectLink();
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
-        if (notice == QLatin1String("1% chars uploaded!"))
-            QTimer::singleShot(0, this, [this] { delete page.data(); });
-    });
-    child<QPushButton>("pushButtonWriteFont")->click();
-
-    QVERIFY(page.isNull());
-    const int stored = module->charactersStored();
-    QVERIFY(stored < 256);
-    // The link is left sending the last character or idle: nothing more is uploaded.
-    QTest::qWait(200);
-    QVERIFY(module->charactersStored() <= stored + 1);
-}
-
-void TestBasicSettingPage::pageDestroyedByEndingNotice_endsCleanly()
-{
-    page->setFontFile(portDir->filePath(QStringLiteral("missing.mcm")));
-    connectLink();
-    QPointer<QPushButton> button = child<QPushButton>("pushButtonWriteFont");
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [this] { delete page.data(); });
-    button->click();
-
-    QVERIFY(page.isNull());
-    QVERIFY(button.isNull());
-}
-
-void TestBasicSettingPage::applicationQuitMidUpload_endsCleanly()
-{
-    connectLink();
-    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
-        if (notice == QLatin1String("1% chars uploaded!"))
-            QCoreApplication::exit(0);  // what the title bar's close button leads to
-    });
-    auto *button = child<QPushButton>("pushButtonWriteFont");
-    button->click();
-
-    QVERIFY(button->isEnabled());
-    QVERIFY(isProgress(notices().last()));
-    QVERIFY(module->charactersStored() < 256);
 }
 
 QTEST_MAIN(TestBasicSettingPage)

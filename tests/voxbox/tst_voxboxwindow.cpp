@@ -3,6 +3,7 @@
 #include "glmainwidget.h"
 #include "gluploadstatus.h"
 #include "gluserfeedbackclient.h"
+#include "namedchild.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,15 +62,6 @@ QString noticeFrom(const std::function<void()> &action)
     catcher.start(0);
     action();
     return text;
-}
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
 }
 
 } // namespace
@@ -207,16 +199,16 @@ void TestVoxboxWindow::deletingMiddlePicture_shiftsLastIntoItsSlot()
     for (const QString &path : {red, green, blue})
         QCOMPARE(form.attachPicture(path), QString());
     for (const char *name : {"groupBoxPic3", "labelPic3", "pushButtonDeletePic3"})
-        QVERIFY(child<QWidget>(&form, name)->isVisibleTo(&form));
+        QVERIFY(namedChild<QWidget>(&form, name)->isVisibleTo(&form));
 
-    child<QPushButton>(&form, "pushButtonDeletePic2")->click();
+    namedChild<QPushButton>(&form, "pushButtonDeletePic2")->click();
     QCOMPARE(form.pictures(), (QStringList{red, blue}));
     for (const char *name : {"groupBoxPic3", "labelPic3", "pushButtonDeletePic3"})
-        QVERIFY(!child<QWidget>(&form, name)->isVisibleTo(&form));
-    QVERIFY(child<QWidget>(&form, "groupBoxPic2")->isVisibleTo(&form));
+        QVERIFY(!namedChild<QWidget>(&form, name)->isVisibleTo(&form));
+    QVERIFY(namedChild<QWidget>(&form, "groupBoxPic2")->isVisibleTo(&form));
 
     // Slot 2 shows the blue picture, scaled into 96 x 63 keeping its shape.
-    const QPixmap shown = child<QLabel>(&form, "labelPic2")->pixmap();
+    const QPixmap shown = namedChild<QLabel>(&form, "labelPic2")->pixmap();
     QCOMPARE(shown.size(), QSize(96, 48));
     QCOMPARE(shown.toImage().pixelColor(48, 24), QColor(Qt::blue));
 }
@@ -233,15 +225,15 @@ void TestVoxboxWindow::pictureReplacedByFifo_slotsRedrawnWithoutOpeningIt()
     QCOMPARE(::mkfifo(QFile::encodeName(red).constData(), 0600), 0);
 
     // Redrawing the slots must not open the FIFO (that would wait for a writer).
-    child<QPushButton>(&form, "pushButtonDeletePic2")->click();
+    namedChild<QPushButton>(&form, "pushButtonDeletePic2")->click();
     QCOMPARE(form.pictures(), QStringList{red});
-    QCOMPARE(child<QLabel>(&form, "labelPic1")->pixmap().toImage().pixelColor(48, 24), QColor(Qt::red));
+    QCOMPARE(namedChild<QLabel>(&form, "labelPic1")->pixmap().toImage().pixelColor(48, 24), QColor(Qt::red));
 }
 
 void TestVoxboxWindow::longFileName_elidedBeforeSizeText()
 {
     GLUserFeedbackClient form;
-    auto *files = child<QGroupBox>(&form, "groupBoxFiles");
+    auto *files = namedChild<QGroupBox>(&form, "groupBoxFiles");
     QVERIFY(!files->isVisibleTo(&form));
 
     const QString longName = "a-very-long-report-name-that-cannot-fit-in-the-row-at-all.pdf";
@@ -252,16 +244,16 @@ void TestVoxboxWindow::longFileName_elidedBeforeSizeText()
     QCOMPARE(form.attachFile(dir.filePath(shortName)), QString());
     QVERIFY(files->isVisibleTo(&form));
 
-    auto *row1 = child<QLabel>(&form, "labelFileName1");
+    auto *row1 = namedChild<QLabel>(&form, "labelFileName1");
     QVERIFY(row1->text().endsWith("…(1.50 MB)"));
     QVERIFY(longName.startsWith(row1->text().chopped(QStringLiteral("…(1.50 MB)").size())));
     QCOMPARE(row1->toolTip(), longName);
-    QCOMPARE(child<QLabel>(&form, "labelFileName2")->text(), QString("log.txt(512 B)"));
-    QVERIFY(!child<QLabel>(&form, "labelFileName3")->isVisibleTo(&form));
-    QVERIFY(!child<QPushButton>(&form, "pushButtonDelete3")->isVisibleTo(&form));
+    QCOMPARE(namedChild<QLabel>(&form, "labelFileName2")->text(), QString("log.txt(512 B)"));
+    QVERIFY(!namedChild<QLabel>(&form, "labelFileName3")->isVisibleTo(&form));
+    QVERIFY(!namedChild<QPushButton>(&form, "pushButtonDelete3")->isVisibleTo(&form));
 
     form.deleteFile1();
-    QCOMPARE(child<QLabel>(&form, "labelFileName1")->text(), QString("log.txt(512 B)"));
+    QCOMPARE(namedChild<QLabel>(&form, "labelFileName1")->text(), QString("log.txt(512 B)"));
     form.deleteFile1();
     QVERIFY(!files->isVisibleTo(&form));
 }
@@ -269,9 +261,9 @@ void TestVoxboxWindow::longFileName_elidedBeforeSizeText()
 void TestVoxboxWindow::submitEnabled_needsTextAndContact()
 {
     GLUserFeedbackClient form;
-    auto *submit = child<QPushButton>(&form, "pushButtonSubmit");
-    auto *text = child<QTextEdit>(&form, "textEdit");
-    auto *contact = child<QLineEdit>(&form, "lineEdit");
+    auto *submit = namedChild<QPushButton>(&form, "pushButtonSubmit");
+    auto *text = namedChild<QTextEdit>(&form, "textEdit");
+    auto *contact = namedChild<QLineEdit>(&form, "lineEdit");
     QVERIFY(!submit->isEnabled());
     text->setPlainText("screen flickers");
     QVERIFY(!submit->isEnabled());
@@ -293,18 +285,18 @@ void TestVoxboxWindow::submit_composesAdviceFilesFirst()
     writeFile(dir.filePath("trace.bin"), 64);
     QCOMPARE(form.attachPicture(picture), QString());
     QCOMPARE(form.attachFile(dir.filePath("trace.bin")), QString());
-    child<QLineEdit>(&form, "lineEdit")->setText("12345");
-    child<QTextEdit>(&form, "textEdit")->setPlainText("crash");
+    namedChild<QLineEdit>(&form, "lineEdit")->setText("12345");
+    namedChild<QTextEdit>(&form, "textEdit")->setPlainText("crash");
 
-    child<QPushButton>(&form, "pushButtonSubmit")->click();
+    namedChild<QPushButton>(&form, "pushButtonSubmit")->click();
     QCOMPARE(started.count(), 1);
     QCOMPARE(form.engine()->advice(), QString("QQ: 12345\r\ncrash"));
     QCOMPARE(form.engine()->pendingAttachments(), (QStringList{dir.filePath("trace.bin"), picture}));
     // Inputs stay for another try.
     QCOMPARE(form.pictures(), QStringList{picture});
 
-    child<QComboBox>(&form, "comboBox")->setCurrentIndex(3);
-    child<QPushButton>(&form, "pushButtonSubmit")->click();
+    namedChild<QComboBox>(&form, "comboBox")->setCurrentIndex(3);
+    namedChild<QPushButton>(&form, "pushButtonSubmit")->click();
     QCOMPARE(form.engine()->advice(), QString("Email: 12345\r\ncrash"));
 }
 
@@ -363,8 +355,8 @@ void TestVoxboxWindow::attachmentKinds()
     GLUserFeedbackClient form;
     form.engine()->setServer(ftpServer.account());
     form.show();
-    child<QLineEdit>(&form, "lineEdit")->setText("me@example.net");
-    child<QTextEdit>(&form, "textEdit")->setPlainText("the window froze");
+    namedChild<QLineEdit>(&form, "lineEdit")->setText("me@example.net");
+    namedChild<QTextEdit>(&form, "textEdit")->setPlainText("the window froze");
 
     const QString added = asPicture ? form.attachPicture(path) : form.attachFile(path);
     QCOMPARE(added, addRefusal.arg(path));
@@ -398,7 +390,7 @@ void TestVoxboxWindow::attachmentKinds()
     QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
     QSignalSpy finished(&form, &GLUserFeedbackClient::uploadFinished);
     QSignalSpy failed(&form, &GLUserFeedbackClient::uploadError);
-    const QString notice = noticeFrom([&] { child<QPushButton>(&form, "pushButtonSubmit")->click(); });
+    const QString notice = noticeFrom([&] { namedChild<QPushButton>(&form, "pushButtonSubmit")->click(); });
     if (!submitRefusal.isEmpty()) {
         QCOMPARE(notice, "Notice: " + submitRefusal.arg(path));
         QCOMPARE(started.count(), 0);
@@ -436,7 +428,7 @@ void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
             box->accept();
         }
     });
-    child<QPushButton>(&form, "pushButtonAddPic")->click();
+    namedChild<QPushButton>(&form, "pushButtonAddPic")->click();
     QCOMPARE(captions, QStringList{"Open Image"});
     QCOMPARE(boxTitle, QString("Notice"));
     QCOMPARE(boxText, QString("Each picture size must less than 1M bytes!"));
@@ -445,7 +437,7 @@ void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
     // With three pictures attached no dialog opens; a tool tip says why.
     for (const char *name : {"p1.png", "p2.png", "p3.png"})
         QCOMPARE(form.attachPicture(writePicture(dir.filePath(name), Qt::black)), QString());
-    child<QPushButton>(&form, "pushButtonAddPic")->click();
+    namedChild<QPushButton>(&form, "pushButtonAddPic")->click();
     QCOMPARE(captions.size(), 1);
     QCOMPARE(QToolTip::text(), QString("Only support uploading 3 pictures!"));
 }
@@ -467,7 +459,7 @@ void TestVoxboxWindow::addFiles_plainDialogThenTipForFourth()
         filters << filter;
         return chosen.value(captions.size() - 1);
     });
-    auto *addFile = child<QPushButton>(&form, "pushButtonAddFile");
+    auto *addFile = namedChild<QPushButton>(&form, "pushButtonAddFile");
     for (int i = 0; i < 4; ++i)
         addFile->click();
 
@@ -477,7 +469,7 @@ void TestVoxboxWindow::addFiles_plainDialogThenTipForFourth()
     QCOMPARE(parents, (QList<QWidget *>{nullptr, nullptr, nullptr}));
     QCOMPARE(form.files(), chosen);
     QCOMPARE(QToolTip::text(), QString("Only support uploading 3 attachments!"));
-    QCOMPARE(child<QLabel>(&form, "labelFileName2")->text(), QString("f2(100 B)"));
+    QCOMPARE(namedChild<QLabel>(&form, "labelFileName2")->text(), QString("f2(100 B)"));
 }
 
 void TestVoxboxWindow::window_fixedAndCentred()
@@ -497,17 +489,17 @@ void TestVoxboxWindow::window_switchesPagesAndShowsResults()
     auto *status = window.findChild<GLUploadStatus *>();
     QVERIFY(form && status);
     QVERIFY(form->isVisible() && !status->isVisible());
-    auto *wait = child<QLabel>(status, "labelWait");
-    auto *picture = child<QLabel>(status, "labelPic");
-    auto *waitingText = child<QLabel>(status, "labelText1");
-    auto *errorText = child<QLabel>(status, "labelText2");
-    auto *successText = child<QLabel>(status, "labelText3");
+    auto *wait = namedChild<QLabel>(status, "labelWait");
+    auto *picture = namedChild<QLabel>(status, "labelPic");
+    auto *waitingText = namedChild<QLabel>(status, "labelText1");
+    auto *errorText = namedChild<QLabel>(status, "labelText2");
+    auto *successText = namedChild<QLabel>(status, "labelText3");
     QVERIFY(wait->movie() && wait->movie()->isValid());
     QCOMPARE(wait->movie()->frameCount(), 12);
 
-    child<QLineEdit>(form, "lineEdit")->setText("me@example.net");
-    child<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
-    child<QPushButton>(form, "pushButtonSubmit")->click();
+    namedChild<QLineEdit>(form, "lineEdit")->setText("me@example.net");
+    namedChild<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
+    namedChild<QPushButton>(form, "pushButtonSubmit")->click();
     QVERIFY(!form->isVisible() && status->isVisible());
     QVERIFY(wait->isVisible() && waitingText->isVisible());
     QVERIFY(!picture->isVisible() && !errorText->isVisible() && !successText->isVisible());
@@ -519,10 +511,10 @@ void TestVoxboxWindow::window_switchesPagesAndShowsResults()
     QCOMPARE(picture->size(), QSize(120, 120));
     QCOMPARE(picture->pos(), QPoint(230, 20));
 
-    child<QPushButton>(status, "pushButtonReturn")->click();
+    namedChild<QPushButton>(status, "pushButtonReturn")->click();
     QVERIFY(form->isVisible() && !status->isVisible());
-    QCOMPARE(child<QLineEdit>(form, "lineEdit")->text(), QString("me@example.net"));
-    QCOMPARE(child<QTextEdit>(form, "textEdit")->toPlainText(), QString("it hangs"));
+    QCOMPARE(namedChild<QLineEdit>(form, "lineEdit")->text(), QString("me@example.net"));
+    QCOMPARE(namedChild<QTextEdit>(form, "textEdit")->toPlainText(), QString("it hangs"));
 
     // A late result changes only the hidden status page.
     QMetaObject::invokeMethod(form, "uploadFinished");
@@ -530,7 +522,7 @@ void TestVoxboxWindow::window_switchesPagesAndShowsResults()
     QVERIFY(successText->isVisibleTo(status) && !errorText->isVisibleTo(status));
 
     // A new submission starts from the waiting state, without a picture.
-    child<QPushButton>(form, "pushButtonSubmit")->click();
+    namedChild<QPushButton>(form, "pushButtonSubmit")->click();
     QVERIFY(status->isVisible() && wait->isVisible() && waitingText->isVisible());
     QVERIFY(!picture->isVisible() && !successText->isVisible());
 }
@@ -550,13 +542,13 @@ void TestVoxboxWindow::window_submissionReachesServer_showsSuccess()
     auto *status = window.findChild<GLUploadStatus *>();
     const QString picture = writePicture(dir.filePath("screen.png"), Qt::darkCyan);
     QCOMPARE(form->attachPicture(picture), QString());
-    child<QComboBox>(form, "comboBox")->setCurrentIndex(2);
-    child<QLineEdit>(form, "lineEdit")->setText("+86 10 1234 5678");
-    child<QTextEdit>(form, "textEdit")->setPlainText("字符闪烁");
-    child<QPushButton>(form, "pushButtonSubmit")->click();
+    namedChild<QComboBox>(form, "comboBox")->setCurrentIndex(2);
+    namedChild<QLineEdit>(form, "lineEdit")->setText("+86 10 1234 5678");
+    namedChild<QTextEdit>(form, "textEdit")->setPlainText("字符闪烁");
+    namedChild<QPushButton>(form, "pushButtonSubmit")->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(status, "labelText3")->isVisible(), 20000);
-    QVERIFY(!child<QLabel>(status, "labelText2")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(namedChild<QLabel>(status, "labelText3")->isVisible(), 20000);
+    QVERIFY(!namedChild<QLabel>(status, "labelText2")->isVisible());
     const QDir stored(ftpServer.root() + QLatin1Char('/') + form->engine()->submissionDirectory());
     QCOMPARE(stored.entryList(QDir::Files, QDir::Name), (QStringList{"1.png", "user_advice.txt"}));
     QFile advice(stored.filePath("user_advice.txt"));
@@ -588,12 +580,12 @@ void TestVoxboxWindow::window_errorPageNamesServersReason()
     form->engine()->setServer(ftpServer.account(password));
     form->engine()->setWatchdogInterval(20);
     QSignalSpy failed(form, &GLUserFeedbackClient::uploadError);
-    child<QLineEdit>(form, "lineEdit")->setText("me@example.net");
-    child<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
-    child<QPushButton>(form, "pushButtonSubmit")->click();
+    namedChild<QLineEdit>(form, "lineEdit")->setText("me@example.net");
+    namedChild<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
+    namedChild<QPushButton>(form, "pushButtonSubmit")->click();
 
-    auto *message = child<QLabel>(status, "labelText2");
-    auto *detail = child<QLabel>(status, "labelDetail");
+    auto *message = namedChild<QLabel>(status, "labelText2");
+    auto *detail = namedChild<QLabel>(status, "labelDetail");
     QVERIFY(message && detail);
     QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
     QVERIFY(message->text().contains("Submit error, please check your network, try again later..."));
@@ -606,8 +598,8 @@ void TestVoxboxWindow::window_errorPageNamesServersReason()
     QTEST(detail->text(), "detail");
 
     // A new submission waits without the old reason.
-    child<QPushButton>(status, "pushButtonReturn")->click();
-    child<QPushButton>(form, "pushButtonSubmit")->click();
+    namedChild<QPushButton>(status, "pushButtonReturn")->click();
+    namedChild<QPushButton>(form, "pushButtonSubmit")->click();
     QVERIFY(!detail->isVisible() && !message->isVisible());
 }
 
@@ -643,7 +635,7 @@ void TestVoxboxWindow::language()
     {
         GLMainWidget window;
         QTEST(window.windowTitle(), "title");
-        QTEST(child<QPushButton>(&window, "pushButtonSubmit")->text(), "submitText");
+        QTEST(namedChild<QPushButton>(&window, "pushButtonSubmit")->text(), "submitText");
     }
     QFile::remove(ini);
 }
