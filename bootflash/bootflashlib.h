@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class QFile;
@@ -57,6 +58,9 @@ public:
     QString fileName;
     std::atomic<bool> stopRequested{false};
     LoaderPort *port = nullptr;
+    // Makes the run's line to the port number; unset, a serial port. A fuzzer
+    // or test puts a simulated line here.
+    std::function<LoaderPort *(int portNumber)> makePort;
     QFile *file = nullptr;
     UpgradeReport report;
     std::atomic<unsigned long long> checkTimeout{50};       ///< ms

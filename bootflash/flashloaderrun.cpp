@@ -101,7 +101,7 @@ bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
 
     // Port set-up.
     self.releasePort();
-    self.port = new SerialLoaderPort(self.portNumber);
+    self.port = self.makePort ? self.makePort(self.portNumber) : new SerialLoaderPort(self.portNumber);
     record.portNumber = self.portNumber;
     if (!self.port->open())
         return fail(PortOpenError);
