@@ -30,7 +30,6 @@ mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 # Leaks are findings; the suppressions name allocations Qt keeps for the process's life.
 export LSAN_OPTIONS="suppressions=$here/../tests/lsan-qt.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-[ -x /usr/lib/llvm-16/bin/llvm-symbolizer ] && export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 
 failed=""
 for target in $targets; do
