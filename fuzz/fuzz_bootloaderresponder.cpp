@@ -44,10 +44,12 @@ Setup configure(BootloaderResponder &loader, const QByteArray &text)
         if (!loader.addFaultFromText(rule))
             continue;
         setup.faults = true;
-        const QString what = rule.mid(rule.indexOf(QLatin1Char('=')) + 1).trimmed().toLower();
-        setup.damaged = setup.damaged || what.startsWith(QLatin1String("damaged"));
-        setup.stray = setup.stray || what.startsWith(QLatin1String("stray"));
-        setup.status = setup.status || (!what.isEmpty() && what.at(0).isDigit());
+        const QString what = rule.mid(rule.indexOf(QLatin1Char('=')) + 1).section(QLatin1Char('*'), 0, 0).trimmed().toLower();
+        bool isNumber = false;
+        what.toUInt(&isNumber);  // as the option reads it: "+11" is status 11 too
+        setup.damaged = setup.damaged || what == QLatin1String("damaged");
+        setup.stray = setup.stray || what == QLatin1String("stray");
+        setup.status = setup.status || isNumber;
     }
     return setup;
 }
