@@ -51,6 +51,7 @@ const char *SoakRun::stageName(Stage stage)
     switch (stage) {
     case Stage::Idle: return "idle";
     case Stage::Connecting: return "connecting";
+    case Stage::Settling: return "waiting for telemetry";
     case Stage::Writing: return "writing parameters";
     case Stage::Flashing: return "flash request";
     case Stage::Done: return "done";
@@ -86,6 +87,7 @@ bool SoakRun::setUp()
     page = std::make_unique<BasicSettingPage>(nullptr, link.get(), 0);
     QObject::connect(link.get(), &VUZIVEVovadu::statusChangedText, &context, [this](quint16 code) { onStatus(code); });
     QObject::connect(link.get(), &VUZIVEVovadu::parametersChanged, &context, [this] { onParametersRead(); });
+    QObject::connect(link.get(), &VUZIVEVovadu::telemetryChanged, &context, [this] { writeParameters(); });
     QObject::connect(link.get(), &VUZIVEVovadu::portError, &context,
                      [this](const QString &message) { fail(QStringLiteral("port error: ") + message); });
     QObject::connect(page.get(), &BasicSettingPage::noticeStatusChanged, &context,
@@ -158,9 +160,19 @@ void SoakRun::cycle()
     });
 }
 
+// The write waits for the first telemetry reply: the module answers in order,
+// so by then every answer to a repeated read request has arrived. A late one
+// would end the write (a parameters reply ends an outstanding write) and put
+// the module's old values back.
 void SoakRun::onParametersRead()
 {
-    if (stage != Stage::Connecting || uploading)
+    if (stage == Stage::Connecting && !uploading)
+        stage = Stage::Settling;
+}
+
+void SoakRun::writeParameters()
+{
+    if (stage != Stage::Settling || uploading)
         return;
     written.screenType = quint8(1 + random.bounded(2));
     written.voltageAlarm = float(random.bounded(1000) / 10.0);

@@ -42,12 +42,13 @@ public:
     bool run();
 
 private:
-    enum class Stage { Idle, Connecting, Writing, Flashing, Done };
+    enum class Stage { Idle, Connecting, Settling, Writing, Flashing, Done };
 
     bool setUp();
     void cycle();
     void onStatus(quint16 code);
     void onParametersRead();
+    void writeParameters();
     void uploadFont();
     void report(const char *when);
     void fail(const QString &what);
