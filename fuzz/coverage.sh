@@ -53,6 +53,12 @@ for target in $targets; do
     objects=""
     case $name in loaderreplies | firmwarefile) objects="-object $build/bin/libBootflash.so" ;; esac
     echo "== $target"
-    "$llvm/llvm-cov" report "$build/fuzz/$target" $objects -instr-profile="$profiles/merged.profdata" $files \
-        | sed "s|$root/||"
+    # Per function: lines, missed, cover, branches, missed, cover.
+    "$llvm/llvm-cov" report -show-functions "$build/fuzz/$target" $objects \
+        -instr-profile="$profiles/merged.profdata" $files | c++filt \
+        | awk '/^File/ { next } /^Name|^---|^$/ { next } /^TOTAL/ { next }
+               { n = NF; name = $1; for (i = 2; i <= n - 9; i++) name = name " " $i
+                 sub(/\(.*/, "", name); sub(/^.*\.cpp:/, "", name)
+                 printf "  %-48.48s lines %4s missed %3s %8s   branches %4s missed %3s %8s\n",
+                 name, $(n-5), $(n-4), $(n-3), $(n-2), $(n-1), $n }' 
 done
