@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs every Debian package the build, the tests, the demo and the benchmarks need.
+# Installs every Debian package the build, the tests, the demo, the benchmarks and
+# the sanitizer and fuzz runs (clang 16 with its runtimes, lld, llvm-symbolizer) need.
 # Idempotent: when everything is present it only checks and returns.
 set -e
 PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools \
 libcurl4-openssl-dev curl xvfb xauth fonts-dejavu-core python3 python3-pyftpdlib imagemagick socat xdotool fonts-wqy-microhei \
-fonts-liberation"
+fonts-liberation clang-16 libclang-rt-16-dev lld-16 llvm-16"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,6 +1,7 @@
 #include "osdparameters.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 void putInt16(quint8 *p, qint16 v)
@@ -17,7 +18,12 @@ qint16 getInt16(const quint8 *p)
 
 qint16 OsdParameters::voltageToWire(float volts)
 {
-    const double tenths = std::trunc(double(volts) * 10.0);
+    // The float nearest a tenth (0.7 read back from the module, or typed in)
+    // can lie just below it, and truncating would send one tenth less. Any
+    // float within one step of a tenth stands for that tenth; no value a user
+    // types with two decimals is that close to the next one.
+    const float nudged = std::nextafter(volts, std::copysign(std::numeric_limits<float>::infinity(), volts));
+    const double tenths = std::trunc(double(nudged) * 10.0);
     // Same result as the x86 conversion the module's tools were written against:
     // out of range gives the "integer indefinite" value.
     if (!(tenths >= -32768.0 && tenths <= 32767.0))

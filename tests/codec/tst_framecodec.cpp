@@ -189,6 +189,11 @@ void tst_FrameCodec::voltageToWire_data()
     QTest::newRow("12.58 truncates to 125") << 12.58f << 125;
     QTest::newRow("11.15 truncates to 111") << 11.15f << 111;
     QTest::newRow("99.99 is the form's maximum") << 99.99f << 999;
+    // The float nearest a tenth may lie just below it: still that many tenths.
+    QTest::newRow("0.7 is 7 tenths") << 0.7f << 7;
+    QTest::newRow("25.9 is 259 tenths") << 25.9f << 259;
+    QTest::newRow("-0.7 is -7 tenths") << -0.7f << -7;
+    QTest::newRow("3276.7 is the largest tenth") << 3276.7f << 32767;
     QTest::newRow("zero") << 0.0f << 0;
     QTest::newRow("negative truncates toward zero") << -1.25f << -12;
     QTest::newRow("largest that fits") << 3276.75f << 32767;
@@ -211,6 +216,7 @@ void tst_FrameCodec::record_roundTrip_data()
     QTest::newRow("reserved bytes carried through") << hex("00000000000000000012340000 01").replace(" ", "");
     QTest::newRow("right indent 1 and left indent 0xFF stay as sent") << hex("0000000000000000000000 01ff01").replace(" ", "");
     QTest::newRow("extremes") << hex("0080ff7f0080ff7fff ffffffff ff").replace(" ", "");
+    QTest::newRow("voltage whose float lies below its tenth") << hex("0301000000000000000000000000");
 }
 
 void tst_FrameCodec::record_roundTrip()

@@ -12,7 +12,7 @@ Every folder may include its own headers and those of the folders below it:
     common                    (shared by all of the above and by voxbox)
     voxbox                    (the feedback program, on common only)
 
-tools/, tests/ and bench/ sit on top and may include anything; no program folder
+tools/, tests/, bench/ and fuzz/ sit on top and may include anything; no program folder
 includes from them. Headers are found by name (each folder's include path is
 flat), so a header's folder is the folder that holds a file of that name; the
 build's generated headers (ui_*.h, *_export.h, *.moc) belong to the folder that
@@ -33,7 +33,7 @@ MAY_INCLUDE = {
     'app': {'pages', 'update', 'link', 'bootflash', 'common'},
     'voxbox': {'common'},
 }
-ON_TOP = {'tools', 'tests', 'bench'}
+ON_TOP = {'tools', 'tests', 'bench', 'fuzz'}
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.ui')
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+"""Writes the seed corpora under fuzz/corpus/: small inputs made from the
+golden byte vectors of the tests and from the files the program ships.
+Run it again after a format changes; the fuzzers only read the result."""
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
+            crc &= 0xFFFF
+    return crc
+
+
+def link_frame(code, device=0, version=0, flash=0, payload=b""):
+    frame = bytearray(64)
+    frame[0:6] = bytes([0xAB, 0xCD, device, version, flash, code])
+    frame[6:6 + len(payload)] = payload
+    crc = crc16(frame[:62])
+    frame[62:64] = bytes([crc >> 8, crc & 0xFF])
+    return bytes(frame)
+
+
+def loader_frame(payload):
+    crc = crc16(payload)
+    return bytes([0xEB, 0x90, len(payload), len(payload)]) + payload + bytes([crc >> 8, crc & 0xFF])
+
+
+def le32(value):
+    return value.to_bytes(4, "little")
+
+
+def reply(status, value):
+    return loader_frame(bytes([status]) + le32(value))
+
+
+RECORD = bytes.fromhex("7d00f4013412feff071234ff0102")  # 12.5 V, 500 m, 4660 m, -2 m, 7, ...
+HEAD_WORD = le32(0x44332211)
+
+
+def body(size):
+    return bytes((i * 31 + 7) & 0xFF for i in range(size))
+
+
+def shipped_font(characters, line_end=b"\r\n"):
+    with open(os.path.join(ROOT, "resources/pages/Chars/qor_osd.mcm"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    return line_end.join(lines[:1 + 64 * characters]) + line_end
+
+
+def seeds():
+    damaged = bytearray(link_frame(0x12, 6, 12, 0, RECORD))
+    damaged[10] ^= 0x01
+    yield "linkframes", {
+        "parameters-reply": b"\x00" + link_frame(0x12, 6, 12, 0, RECORD),
+        "telemetry-reply-split": b"\x0a" + link_frame(0x21, 6, 12),
+        "char-ack-and-flash-saved": b"\x3f" + link_frame(0x01, 6, 12, 1, b"\x03\x01")
+                                    + link_frame(0x02, 6, 12, 0x81),
+        "second-header-byte-waits": b"\x05\xab" + link_frame(0x12, 6, 12, 0, RECORD),
+        "damaged-then-good": b"\x11" + bytes(damaged) + link_frame(0x21, 6, 12),
+        "noise-then-good": b"\x20\x00\xcd\x55\xff\x12\x90\xab\x00\xcd" + link_frame(0x12, 6, 12, 0, RECORD),
+    }
+    yield "loaderreplies", {
+        "connect-ok-version-11": reply(1, 11),
+        "load-ok-value-128": reply(4, 128),
+        "stray-byte-ahead": b"\x00" + reply(2, 0),
+        "extra-sync-bytes": b"\xeb\xeb" + reply(3, 0),
+        "lengths-differ": bytes.fromhex("eb900506") + reply(5, 0)[4:],
+        "two-replies": reply(25, 0) + reply(6, 0),
+    }
+    yield "mcmfont", {
+        "shipped-two-characters": shipped_font(2),
+        "line-feeds-only": shipped_font(1, b"\n"),
+        "incomplete-character": shipped_font(1) + b"01010101\r\n" * 10,
+        "head-lower-case": b"max7456\r\n" + shipped_font(1)[9:],
+        "short-lines": b"MAX7456\r\n" + b"1\r\n10000001\r\n" * 32,
+    }
+    yield "updateconfig", {
+        "description": b'<?xml version="1.0" encoding="UTF-8"?>\n<firmware name="qor-osd" version="120">\n'
+                       b' <files><file name="osd.bin" size="4100" path="/fw/osd.bin"/></files>\n'
+                       b' <update><line content="Faster font upload"/><line content="Fixes"/></update>\n'
+                       b'</firmware>\n',
+        "two-files-two-notes": b"<c name='qor-osd' version='121'><files><f name='a.osdf' size='9' path='/p'/>"
+                               b"<f name='b.osdf'/></files><update><i content='A'/><x/><i content='B'/></update></c>",
+        "version-not-a-number": b"<c name='qor-osd' version='abc'/>",
+        "other-product": b"<c name='QOR-OSD' version='500'/>",
+        "html-error-page": b"<html><body>404</body></html>",
+        "entity": b'<!DOCTYPE f [<!ENTITY e "x">]><f name="qor-osd" version="3"><update><l content="&e;"/></update></f>',
+    }
+    yield "packages", {
+        "shipped-form": b'<?xml version="1.0"?>\n<Packages><Package><Name>overlaydesk</Name>'
+                        b'<Version>1.2.0</Version></Package></Packages>\n',
+        "last-version-wins": b"<Packages><Package><Version>1.0</Version></Package><Other/>"
+                             b"<Package><Name>x</Name><Version>2.1</Version></Package></Packages>",
+        "singular-root": b"<Package><Package><Version>1.0</Version></Package></Package>",
+        "no-version": b"<Packages><Package/></Packages>",
+    }
+    yield "firmwarefile", {
+        "empty-body": HEAD_WORD,
+        "one-line": HEAD_WORD + body(16),
+        "block-and-a-line": HEAD_WORD + body(144),
+        "two-blocks": HEAD_WORD + body(256),
+        "size-not-multiple-of-16": HEAD_WORD + body(20),
+        "shorter-than-head-word": HEAD_WORD[:3],
+    }
+    requests = (link_frame(0x12) + link_frame(0x21) + link_frame(0x02, payload=RECORD)
+                + link_frame(0x01, payload=b"\x00\x00" + bytes(range(1, 55))) + link_frame(0x21, flash=1))
+    yield "moduleresponder", {
+        "session": b"\x00\x00" + requests,
+        "session-split": b"\x0d\x00" + requests,
+        "session-all-faults": b"\x3f\xff" + requests,
+        "read-parameters-golden": b"\x00\x00" + bytes.fromhex("abcd00000012") + bytes(56) + bytes.fromhex("406e"),
+        "telemetry-golden": b"\x00\x00" + bytes.fromhex("abcd00000021") + bytes(56) + bytes.fromhex("41eb"),
+    }
+    image = body(144)
+    session = (loader_frame(b"\x01@QOR$" + HEAD_WORD) + loader_frame(b"\x02" + le32(0) + image[:128])
+               + loader_frame(b"\x03" + le32(len(image))) + loader_frame(b"\x04" + le32(0) + image[:128])
+               + loader_frame(b"\x04" + le32(128) + image[128:]) + bytes.fromhex("eb9001010550a5")
+               + bytes.fromhex("eb9001010660c6"))
+    faults = b"load=sameoffset,check=damaged*2,connect=stray,apphead=24"
+    yield "bootloaderresponder", {
+        "upgrade": b"\x00\x00" + session,
+        "upgrade-split": b"\x07\x00" + session,
+        "upgrade-with-faults": b"\x00" + bytes([len(faults)]) + faults + session,
+        "erase-256-golden": b"\x00\x00" + bytes.fromhex("eb90050503000100 00d9e2".replace(" ", "")),
+        "application-frame-between": b"\x00\x00" + link_frame(0x21) + bytes.fromhex("eb9001010550a5"),
+    }
+
+
+def main():
+    for target, files in seeds():
+        folder = os.path.join(HERE, "corpus", target)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
