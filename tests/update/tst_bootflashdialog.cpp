@@ -5,6 +5,8 @@
 // again.
 #include "bootflashdialog.h"
 
+#include "namedchild.h"
+#include "testfirmware.h"
 #include "updatetestrig.h"
 
 #include <QLabel>
@@ -78,10 +80,7 @@ private:
     template <typename T>
     T *child(const char *name) const
     {
-        T *widget = dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(dialog, name);
     }
     QString text() const { return child<QTextEdit>("textEdit")->toPlainText(); }
     QPushButton *actionButton() const { return child<QPushButton>("pushButtonDownloadFirmware"); }
@@ -93,7 +92,7 @@ private:
     void waitUntilIdle();
 
     UpdateWorld world;
-    SimulatedModule *rig = nullptr;
+    LinkRig *rig = nullptr;
     BootflashDialog *dialog = nullptr;
 };
 
@@ -104,10 +103,10 @@ void TestBootflashDialog::initTestCase()
 
 void TestBootflashDialog::init()
 {
-    QVERIFY(world.startTest(SimPort));
+    QVERIFY2(world.startTest(SimPort), qPrintable(world.errorString()));
     rig = world.rig.get();
     dialog = new BootflashDialog(nullptr);
-    dialog->setLink(rig->link.get());
+    dialog->setLink(&rig->link());
     dialog->setCurrentVersion(12);
     dialog->show();
 }
@@ -226,12 +225,12 @@ void TestBootflashDialog::download_completeFileOrNone()
     QFETCH(bool, earlierFile);
     QFETCH(QString, saved);
 
-    const QByteArray bytes = firmwareFile(firmwareBody(4096));
-    const QByteArray earlier = firmwareFile(firmwareBody(64));
+    const QByteArray bytes = TestFirmware::file(TestFirmware::body(4096));
+    const QByteArray earlier = TestFirmware::file(TestFirmware::body(64));
     if (!served.isEmpty())
-        QVERIFY(writeFile(world.served(served), bytes));
+        QVERIFY(TestFirmware::write(world.served(served), bytes));
     if (earlierFile)
-        QVERIFY(writeFile(QStringLiteral("firmware/fw.osdf"), earlier));
+        QVERIFY(TestFirmware::write(QStringLiteral("firmware/fw.osdf"), earlier));
     ShortBodyServer shortServer;
     SilentServer silentServer;
     if (serverKind == QLatin1String("short")) {
@@ -294,7 +293,7 @@ void TestBootflashDialog::hostileServer_reportsAndKeepsNoFile_data()
     QTest::addColumn<QStringList>("report");  // the last lines of the dialog's text
     QTest::addColumn<bool>("kept");           // firmware/fw.osdf is there afterwards
 
-    const QByteArray body = firmwareFile(firmwareBody(4096));  // 4100 bytes
+    const QByteArray body = TestFirmware::file(TestFirmware::body(4096));  // 4100 bytes
     const auto describing = [](qint64 size, int dripMs = 0) {
         return Answer{configXml("121", "fw.osdf", {"Note"}, size), QStringLiteral("honest"), dripMs, false};
     };
@@ -359,8 +358,8 @@ void TestBootflashDialog::hostileServer_reportsAndKeepsNoFile()
     QVERIFY(server.plan(
         {{QStringLiteral("QOR_OSD_updateConfig.xml"), description}, {QStringLiteral("fw.osdf"), firmware}}));
     qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8());
-    const QByteArray earlier = firmwareFile(firmwareBody(64));
-    QVERIFY(writeFile(QStringLiteral("firmware/old.osdf"), earlier));
+    const QByteArray earlier = TestFirmware::file(TestFirmware::body(64));
+    QVERIFY(TestFirmware::write(QStringLiteral("firmware/old.osdf"), earlier));
 
     child<QPushButton>("pushButtonRefresh")->click();
     waitUntilIdle();
@@ -447,30 +446,30 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
 {
     QFETCH(QString, latestName);
-    const QByteArray body = firmwareBody(256);
-    QVERIFY(writeFile(world.served(latestName), firmwareFile(body)));
-    QVERIFY(rig->connectLink());
-    download(latestName, firmwareFile(body).size());
+    const QByteArray body = TestFirmware::body(256);
+    QVERIFY(TestFirmware::write(world.served(latestName), TestFirmware::file(body)));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    download(latestName, TestFirmware::file(body).size());
     QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
 
     actionButton()->click();
     QCOMPARE(actionButton()->text(), QStringLiteral("Stop Upgrade"));
-    QVERIFY(!rig->link->isConnected());
+    QVERIFY(!rig->link().isConnected());
     QTRY_VERIFY_WITH_TIMEOUT(text().endsWith(QLatin1String("\nExit")), Patience);
     QVERIFY(text().contains(QLatin1String("Upgraded OK\nExit")));
     QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
-    QTRY_VERIFY_WITH_TIMEOUT(rig->link->isConnected(), Patience);
-    rig->link->closePort();
-    rig->simulator.stop();
-    QCOMPARE(rig->bootloader->image().left(body.size()), body);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
+    rig->link().closePort();
+    rig->simulated().stop();
+    QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
 }
 
 void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
 {
-    rig->bootloader->setPaceBaud(115200);
-    const QByteArray big = firmwareFile(firmwareBody(64 * 1024));
-    QVERIFY(writeFile(world.served(QStringLiteral("big.osdf")), big));
-    QVERIFY(rig->connectLink());
+    rig->simulated().bootloader().setPaceBaud(115200);
+    const QByteArray big = TestFirmware::file(TestFirmware::body(64 * 1024));
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("big.osdf")), big));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     download(QStringLiteral("big.osdf"), big.size());
     actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(child<QProgressBar>("progressBar")->value() > 0, Patience);
@@ -478,7 +477,7 @@ void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
 
     delete dialog;  // stops the run and waits for it
     dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(rig->link->isConnected(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
 }
 
 QTEST_MAIN(TestBootflashDialog)

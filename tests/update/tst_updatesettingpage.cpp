@@ -7,6 +7,8 @@
 #include "bootflashlib.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
+#include "namedchild.h"
+#include "testfirmware.h"
 #include "updatetestrig.h"
 #include "upgradelog.h"
 #include "upgradesession.h"
@@ -61,10 +63,7 @@ private:
     template <typename T>
     T *child(const char *name) const
     {
-        T *widget = page->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(page, name);
     }
     // Where the page's loader posts its reports.
     QObject *reportReceiver() const { return page->findChild<UpgradeSession *>(); }
@@ -73,7 +72,7 @@ private:
     void waitForExit();
 
     UpdateWorld world;
-    SimulatedModule *rig = nullptr;
+    LinkRig *rig = nullptr;
     updatesettingpage *page = nullptr;
 };
 
@@ -84,10 +83,10 @@ void TestUpdateSettingPage::initTestCase()
 
 void TestUpdateSettingPage::init()
 {
-    QVERIFY(world.startTest(SimPort));
+    QVERIFY2(world.startTest(SimPort), qPrintable(world.errorString()));
     rig = world.rig.get();
     deviceState().modify([](DeviceState &s) { s.firmwareVersion = 12; });
-    page = new updatesettingpage(nullptr, rig->link.get(), 0);
+    page = new updatesettingpage(nullptr, &rig->link(), 0);
     page->show();
 }
 
@@ -264,10 +263,10 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
 
     const QString path = world.local(QStringLiteral("fw.osdf"));
     if (fileExists)
-        QVERIFY(writeFile(path, firmwareFile(firmwareBody(32))));
+        QVERIFY(TestFirmware::write(path, TestFirmware::file(TestFirmware::body(32))));
     chooseFile(path);
-    QVERIFY(rig->connectLink());
-    rig->link->portNameChanged(portName);
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    rig->link().portNameChanged(portName);
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
@@ -275,24 +274,24 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
         waitForExit();
     QCOMPARE(logLines(), log);
     QCOMPARE(closed.count(), portTaken ? 1 : 0);
-    QCOMPARE(rig->link->isConnected(), !portTaken);
+    QCOMPARE(rig->link().isConnected(), !portTaken);
     QCOMPARE(child<QPushButton>("pushButtonStartUpgrade")->text(), QStringLiteral("Start Upgrade"));
 }
 
 void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
 {
-    const QByteArray body = firmwareBody(256);
+    const QByteArray body = TestFirmware::body(256);
     const QString path = world.local(QStringLiteral("fw.osdf"));
-    QVERIFY(writeFile(path, firmwareFile(body)));
+    QVERIFY(TestFirmware::write(path, TestFirmware::file(body)));
     chooseFile(path);
-    QVERIFY(rig->connectLink());
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
     button->click();
     QCOMPARE(button->text(), QStringLiteral("Cancel"));
     QCOMPARE(closed.count(), 1);
-    QVERIFY(!rig->link->isConnected());
+    QVERIFY(!rig->link().isConnected());
     waitForExit();
 
     const QStringList lines = logLines();
@@ -302,17 +301,17 @@ void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
     QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
     QVERIFY(button->isEnabled());
     // The link stays released until the user connects again.
-    QVERIFY(!rig->link->isConnected());
-    rig->simulator.stop();
-    QCOMPARE(rig->bootloader->image().left(body.size()), body);
+    QVERIFY(!rig->link().isConnected());
+    rig->simulated().stop();
+    QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
 }
 
 void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
 {
     // Paced like a real wire, so the run is still loading when the button is pressed.
-    rig->bootloader->setPaceBaud(115200);
+    rig->simulated().bootloader().setPaceBaud(115200);
     const QString path = world.local(QStringLiteral("fw.osdf"));
-    QVERIFY(writeFile(path, firmwareFile(firmwareBody(64 * 1024))));
+    QVERIFY(TestFirmware::write(path, TestFirmware::file(TestFirmware::body(64 * 1024))));
     chooseFile(path);
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
@@ -355,11 +354,11 @@ void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines()
 
     delete page;
     world.endTest();
-    QVERIFY(world.startTest(SimPort, vanishAfterReplies, bootFaults));
+    QVERIFY2(world.startTest(SimPort, vanishAfterReplies, bootFaults), qPrintable(world.errorString()));
     rig = world.rig.get();
-    page = new updatesettingpage(nullptr, rig->link.get(), 0);
+    page = new updatesettingpage(nullptr, &rig->link(), 0);
     const QString path = world.local(QStringLiteral("fw.osdf"));
-    QVERIFY(writeFile(path, firmwareFile(firmwareBody(4096))));
+    QVERIFY(TestFirmware::write(path, TestFirmware::file(TestFirmware::body(4096))));
     chooseFile(path);
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
@@ -422,7 +421,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     if (!config.isEmpty())
         QVERIFY(world.serveConfig(config));
     if (connected)
-        QVERIFY(rig->connectLink());
+        QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     SilentServer silent;
     QVERIFY(silent.listenLocally());
     HostileHttpServer dripping;
@@ -491,10 +490,10 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
 // name and size, which a download then has to match.
 void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
 {
-    const QByteArray firmware = firmwareFile(firmwareBody(4096));
+    const QByteArray firmware = TestFirmware::file(TestFirmware::body(4096));
     QVERIFY(world.serveConfig(configXml("121", "fw.osdf", {"Note"}, firmware.size())));
-    QVERIFY(writeFile(world.served(QStringLiteral("fw.osdf")), firmware));
-    QVERIFY(rig->connectLink());
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), firmware));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
@@ -505,13 +504,13 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
-        auto *log = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit"));
-        shown = dialog->findChild<QLabel *>(QStringLiteral("label_3"))->text() + QLatin1Char('|') + log->toPlainText();
-        auto *action = dialog->findChild<QPushButton *>(QStringLiteral("pushButtonDownloadFirmware"));
+        auto *log = namedChild<QTextEdit>(dialog, "textEdit");
+        shown = namedChild<QLabel>(dialog, "label_3")->text() + QLatin1Char('|') + log->toPlainText();
+        auto *action = namedChild<QPushButton>(dialog, "pushButtonDownloadFirmware");
         action->click();
         if (QTest::qWaitFor([action] { return action->isEnabled(); }, Patience))
             downloaded = log->toPlainText().split(QLatin1Char('\n')).last();
-        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
+        namedChild<QPushButton>(dialog, "pushButtonClose")->click();
     });
     QTest::mouseClick(child<ClickedLabel>("labelUpdateFirmware"), Qt::LeftButton);
     QCOMPARE(shown.trimmed(), QStringLiteral("1.20|The latest firmware version: 1.21\nUpdate:\nNote"));

@@ -3,11 +3,11 @@
 // that is stopped, or whose session is destroyed, while it loads.
 #include "upgradesession.h"
 
-#include "bootloaderresponder.h"
-#include "osdsimulator.h"
+#include "portfolder.h"
+#include "simulatedmodule.h"
+#include "testfirmware.h"
 #include "upgradeevent.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,14 +37,6 @@ public:
     QStringList said;
 };
 
-QByteArray firmwareFile(int bodySize)
-{
-    QByteArray file = QByteArray::fromHex("11223344");
-    for (int i = 0; i < bodySize; ++i)
-        file += char(i * 31 + 7);
-    return file;
-}
-
 } // namespace
 
 class TestUpgradeSession : public QObject
@@ -62,33 +54,26 @@ private slots:
     void destroy_duringLoad_waitsAndSaysNothing();
 
 private:
-    bool startPacedModule(OsdSimulator &simulator);
+    bool startPacedModule(SimulatedModule &module);
 
+    PortFolder ports;
     QTemporaryDir work;
     QString firmwarePath;
 };
 
 void TestUpgradeSession::initTestCase()
 {
+    QVERIFY(ports.isValid());
     QVERIFY(work.isValid());
-    const QString ports = work.filePath(QStringLiteral("com"));
-    QVERIFY(QDir().mkpath(ports));
-    qputenv("QOR_COM_DIR", QFile::encodeName(ports));
     firmwarePath = work.filePath(QStringLiteral("fw.osdf"));
-    QFile file(firmwarePath);
-    const QByteArray bytes = firmwareFile(64 * 1024);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    QVERIFY(TestFirmware::write(firmwarePath, TestFirmware::file(TestFirmware::body(64 * 1024))));
 }
 
 // Slow enough, like a real wire, that a run is still loading when the test acts.
-bool TestUpgradeSession::startPacedModule(OsdSimulator &simulator)
+bool TestUpgradeSession::startPacedModule(SimulatedModule &module)
 {
-    auto bootloader = std::make_shared<BootloaderResponder>();
-    bootloader->setPaceBaud(115200);
-    simulator.addResponder(bootloader);
-    OsdSimulator::Options options;
-    options.portNumber = SimPort;
-    return simulator.start(options);
+    module.bootloader().setPaceBaud(115200);
+    return module.start(SimPort);
 }
 
 void TestUpgradeSession::reports_becomeSignalsInOrder_data()
@@ -144,8 +129,8 @@ void TestUpgradeSession::start_refusesNameWithoutCom()
 
 void TestUpgradeSession::stop_duringLoad_endsOnceThenIdle()
 {
-    OsdSimulator simulator;
-    QVERIFY(startPacedModule(simulator));
+    SimulatedModule module(SimulatedModule::Bootloader);
+    QVERIFY2(startPacedModule(module), qPrintable(module.errorString()));
     UpgradeSession session;
     SignalLog log(&session);
 
@@ -165,8 +150,8 @@ void TestUpgradeSession::stop_duringLoad_endsOnceThenIdle()
 
 void TestUpgradeSession::destroy_duringLoad_waitsAndSaysNothing()
 {
-    OsdSimulator simulator;
-    QVERIFY(startPacedModule(simulator));
+    SimulatedModule module(SimulatedModule::Bootloader);
+    QVERIFY2(startPacedModule(module), qPrintable(module.errorString()));
     auto session = std::make_unique<UpgradeSession>();
     SignalLog log(session.get());
     QVERIFY(session->start(QStringLiteral("COM%1").arg(SimPort), firmwarePath));

@@ -2,15 +2,12 @@
 #define UPDATETESTRIG_H
 
 // What the update tests share: a local HTTP server (Python's http.server on a
-// free port, serving a folder), one that misbehaves on purpose, the simulated
-// module (application and bootloader on one pseudo-terminal) with a link
-// connected to it, and a firmware file the bootloader accepts.
+// free port, serving a folder), one that misbehaves on purpose, and per test a
+// working directory of its own beside the simulated module (application and
+// bootloader on one pseudo-terminal) with the program's link to it.
 
-#include "bootloaderresponder.h"
-#include "moduleresponder.h"
-#include "osdsimulator.h"
+#include "linkrig.h"
 #include "updateserver.h"
-#include "vuzivevovadu.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,71 +189,12 @@ inline QByteArray configXml(const QString &version, const QString &fileName, con
     return xml.toUtf8();
 }
 
-// A firmware body of `size` bytes (a multiple of 16) behind its head word.
-inline QByteArray firmwareBody(int size)
-{
-    QByteArray body(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        body[i] = char(i * 31 + 7);
-    return body;
-}
-
-inline QByteArray firmwareFile(const QByteArray &body)
-{
-    return QByteArray::fromHex("11223344") + body;
-}
-
-// The module on a published pseudo-terminal, and the program's link to it.
-class SimulatedModule
-{
-public:
-    std::shared_ptr<ModuleResponder> module = std::make_shared<ModuleResponder>(OsdParameters(), 12);
-    std::shared_ptr<BootloaderResponder> bootloader = std::make_shared<BootloaderResponder>();
-    OsdSimulator simulator;
-    std::unique_ptr<VUZIVEVovadu> link;
-
-    // bootFaults: the bootloader's faults in the simulator's text form ("load=vanish").
-    bool start(int portNumber, const QString &portFolder, int vanishAfterReplies = -1,
-               const QStringList &bootFaults = {})
-    {
-        for (const QString &fault : bootFaults) {
-            if (!bootloader->addFaultFromText(fault))
-                return false;
-        }
-        simulator.addResponder(module);
-        simulator.addResponder(bootloader);
-        OsdSimulator::Options options;
-        options.portNumber = portNumber;
-        options.portFolder = portFolder;
-        options.vanishAfterReplies = vanishAfterReplies;
-        if (!simulator.start(options))
-            return false;
-        link = std::make_unique<VUZIVEVovadu>();
-        link->start();
-        link->portNameChanged(simulator.portName());
-        return true;
-    }
-
-    // Connects the link and waits until the module answers.
-    bool connectLink()
-    {
-        link->connectCom();
-        return QTest::qWaitFor([this] { return link->isConnected(); }, Patience);
-    }
-
-    ~SimulatedModule()
-    {
-        link.reset();  // stops and waits for the poll loop
-        simulator.stop();
-    }
-};
-
 // One local HTTP server for the whole test program; per test a fresh working
 // directory (the program's "./"), a port folder and the simulated module.
 class UpdateWorld
 {
 public:
-    std::unique_ptr<SimulatedModule> rig;
+    std::unique_ptr<LinkRig> rig;
 
     bool startServer()
     {
@@ -279,18 +217,26 @@ public:
     }
     void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
 
+    // bootFaults: the bootloader's faults in the simulator's text form ("load=vanish").
+    // False with errorString() on failure.
     bool startTest(int simPort, int vanishAfterReplies = -1, const QStringList &bootFaults = {})
     {
         runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
         if (!runDir->isValid() || !QDir::setCurrent(runDir->path()))
-            return false;
-        const QString ports = runDir->filePath(QStringLiteral("com"));
-        QDir().mkpath(ports);
-        qputenv("QOR_COM_DIR", QFile::encodeName(ports));
+            return fail(QStringLiteral("no working directory for the test"));
         QFile::remove(served(QStringLiteral("QOR_OSD_updateConfig.xml")));
         useServer();
-        rig = std::make_unique<SimulatedModule>();
-        return rig->start(simPort, ports, vanishAfterReplies, bootFaults);
+        rig = std::make_unique<LinkRig>(SimulatedModule::Application | SimulatedModule::Bootloader);
+        for (const QString &fault : bootFaults) {
+            if (!rig->simulated().bootloader().addFaultFromText(fault))
+                return fail(QStringLiteral("the bootloader takes no fault \"%1\"").arg(fault));
+        }
+        OsdSimulator::Options delivery;
+        delivery.vanishAfterReplies = vanishAfterReplies;
+        if (!rig->startModule(simPort, delivery))
+            return fail(rig->errorString());
+        rig->startLink();
+        return true;
     }
     // After the widget under test is gone.
     void endTest()
@@ -305,13 +251,21 @@ public:
     bool serveConfig(const QByteArray &xml) const { return writeFile(served(QStringLiteral("QOR_OSD_updateConfig.xml")), xml); }
     QString local(const QString &name) const { return runDir->filePath(name); }
     QString serverUrl() const { return server.baseUrl(); }
+    QString errorString() const { return error; }
 
 private:
+    bool fail(const QString &why)
+    {
+        error = why;
+        return false;
+    }
+
     QTemporaryDir work;
     QString httpRoot;
     QString originalDir;
     LocalHttpServer server;
     std::unique_ptr<QTemporaryDir> runDir;
+    QString error;
 };
 
 } // namespace UpdateTestRig
