@@ -3,6 +3,7 @@
 #include "comportmap.h"
 #include "devicestate.h"
 #include "frame.h"
+#include "linkstatus.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -12,15 +13,6 @@
 #include <thread>
 
 namespace {
-
-enum Status : quint16 {
-    StatusFlashSaved = 1,
-    StatusFlashFailed = 129,
-    StatusParamsUploading = 251,
-    StatusParamsUploaded = 252,
-    StatusConnected = 253,
-    StatusDisconnected = 255,
-};
 
 constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
 
@@ -197,7 +189,7 @@ void VUZIVEVovadu::writePendingPolls()
         // so neither written to its successor nor announced as uploading.
         if (current) {
             if (poll.announceWriteParams)
-                emit statusChangedText(StatusParamsUploading);
+                emit statusChangedText(quint16(LinkStatus::ParamsUploading));
             // A device that stopped taking bytes gets no backlog of stale polls:
             // when it drains, the next frame carries the current state anyway.
             if (port && port->isOpen() && port->bytesToWrite() < MaxWriteBacklog) {
@@ -208,7 +200,7 @@ void VUZIVEVovadu::writePendingPolls()
         }
         // A valid frame dispatched since the time-out has brought the link back.
         if (poll.announceTimeout && !linkUp)
-            emit statusChangedText(StatusDisconnected);
+            emit statusChangedText(quint16(LinkStatus::Disconnected));
     }
 }
 
@@ -284,7 +276,7 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
         const QString reason = port ? port->errorString() : QString();
         releasePort();
         resetForClose();
-        emit statusChangedText(StatusDisconnected);
+        emit statusChangedText(quint16(LinkStatus::Disconnected));
         emit portError(tr("%1 went away: %2").arg(currentPortName, reason));
         emit portLost();
         break;
@@ -332,7 +324,7 @@ void VUZIVEVovadu::disconnectCom()
 {
     releasePort();
     resetForClose();
-    emit statusChangedText(StatusDisconnected);
+    emit statusChangedText(quint16(LinkStatus::Disconnected));
 }
 
 void VUZIVEVovadu::closePort()
@@ -361,7 +353,7 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
         pollsSinceReply = 0;
     }
     if (becameConnected)
-        emit statusChangedText(StatusConnected);
+        emit statusChangedText(quint16(LinkStatus::Connected));
 
     lastDeviceType = frame[2];
     const quint8 version = frame[3];
@@ -379,12 +371,12 @@ void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
             flashRequest = 0;
         }
         if (requested)
-            emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
+            emit statusChangedText(quint16(flashAnswer == Frame::FlashSaved ? LinkStatus::FlashSaved : LinkStatus::FlashFailed));
     }
 
     switch (frame[5]) {
     case Frame::CmdWriteParams: {
-        emit statusChangedText(StatusParamsUploaded);
+        emit statusChangedText(quint16(LinkStatus::ParamsUploaded));
         emit parametersUploadedOk();
         std::lock_guard<std::mutex> locker(commandLock);
         awaitingReply = false;
