@@ -44,20 +44,19 @@ VUZIVEVovadu::~VUZIVEVovadu()
 void VUZIVEVovadu::sendCommand(quint8 code)
 {
     std::lock_guard<std::mutex> locker(commandLock);
-    awaitingReply = true;
-    pendingCommand = code;
+    session.sendCommand(code);
 }
 
 void VUZIVEVovadu::setFlashRequest(quint8 value)
 {
     std::lock_guard<std::mutex> locker(commandLock);
-    flashRequest = value;
+    session.setFlashRequest(value);
 }
 
 bool VUZIVEVovadu::isConnected() const
 {
     std::lock_guard<std::mutex> locker(commandLock);
-    return connected;
+    return session.isConnected();
 }
 
 quint8 VUZIVEVovadu::deviceType() const
@@ -103,43 +102,30 @@ void VUZIVEVovadu::setPollPeriod(int milliseconds)
 
 void VUZIVEVovadu::setTimeoutPolls(int polls)
 {
-    timeoutPolls = qBound(0, polls, 0xFFFF - 1);
+    std::lock_guard<std::mutex> locker(commandLock);
+    session.setTimeoutPolls(polls);
 }
 
 void VUZIVEVovadu::run()
 {
     using Clock = std::chrono::steady_clock;
     auto nextPoll = Clock::now();
-    quint8 tx[Frame::Size];
 
     while (running) {
         Poll poll;
         bool open;
-        quint8 command = 0;
-        quint8 flash = 0;
         {
             std::lock_guard<std::mutex> locker(commandLock);
             open = portOpen;
             if (open) {
                 poll.portGeneration = portGeneration;
-                command = pendingCommand;
-                flash = flashRequest;
-                // The frame above goes out first; the time-out then re-requests
-                // the parameters and keeps doing so while the module is silent.
-                if (pollsSinceReply > timeoutPolls) {
-                    poll.announceTimeout = connected;
-                    connected = false;
-                    awaitingReply = true;
-                    pendingCommand = Frame::CmdReadParams;
-                } else {
-                    ++pollsSinceReply;
-                }
+                const LinkSession::Poll next = session.nextPoll(deviceState().snapshot());
+                poll.frame = QByteArray(reinterpret_cast<const char *>(next.frame.data()), Frame::Size);
+                poll.announceWriteParams = next.uploading;
+                poll.announceTimeout = next.timedOut;
             }
         }
         if (open) {
-            Frame::buildFrame(tx, command, flash, deviceState().snapshot());
-            poll.frame = QByteArray(reinterpret_cast<const char *>(tx), Frame::Size);
-            poll.announceWriteParams = command == Frame::CmdWriteParams;
             // The port belongs to this object's thread: write it there.
             bool wasEmpty;
             {
@@ -183,7 +169,7 @@ void VUZIVEVovadu::writePendingPolls()
         {
             std::lock_guard<std::mutex> locker(commandLock);
             current = portOpen && poll.portGeneration == portGeneration;
-            linkUp = connected;
+            linkUp = session.isConnected();
         }
         // Built for a port that has been closed (or reopened) since: not sent,
         // so neither written to its successor nor announced as uploading.
@@ -208,11 +194,7 @@ void VUZIVEVovadu::connectCom()
 {
     {
         std::lock_guard<std::mutex> locker(commandLock);
-        awaitingReply = true;
-        pendingCommand = Frame::CmdReadParams;
-        connected = false;
-        // A new connection starts without a save that nobody asked of it.
-        flashRequest = 0;
+        session.startConnection();
     }
     if (!currentPortName.startsWith(QLatin1String("COM"))) {
         // Nothing to open (an empty port list): a port already open stays open.
@@ -312,12 +294,7 @@ void VUZIVEVovadu::releasePort()
 void VUZIVEVovadu::resetForClose()
 {
     std::lock_guard<std::mutex> locker(commandLock);
-    connected = false;
-    awaitingReply = true;
-    pendingCommand = Frame::CmdIdle;
-    // A flash request was meant for the module on this port; unanswered, it
-    // ends with the connection and must never reach the next module.
-    flashRequest = 0;
+    session.endConnection();
 }
 
 void VUZIVEVovadu::disconnectCom()
@@ -338,84 +315,45 @@ void VUZIVEVovadu::readMyCom()
     if (!port)
         return;
     const QByteArray bytes = port->readAll();
-    parser.feedBytes(bytes, [this](const quint8 *frame) { dispatchFrame(frame); });
-}
-
-void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
-{
-    bool becameConnected = false;
+    const quint8 charIndex = deviceState().charIndex();
+    std::vector<LinkSession::Reply> replies;
     {
         std::lock_guard<std::mutex> locker(commandLock);
-        if (!connected) {
-            connected = true;
-            becameConnected = true;
-        }
-        pollsSinceReply = 0;
+        replies = session.receive(bytes, charIndex);
     }
-    if (becameConnected)
+    for (const LinkSession::Reply &reply : replies)
+        announceReply(reply);
+}
+
+void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
+{
+    if (reply.linkUp)
         emit statusChangedText(quint16(LinkStatus::Connected));
+    lastDeviceType = reply.deviceType;
+    deviceState().modify([&reply](DeviceState &s) { s.firmwareVersion = reply.firmwareVersion; });
+    if (reply.flashAnswer)
+        emit statusChangedText(quint16(*reply.flashAnswer));
 
-    lastDeviceType = frame[2];
-    const quint8 version = frame[3];
-    deviceState().modify([version](DeviceState &s) { s.firmwareVersion = version; });
-
-    const quint8 flashAnswer = frame[4];
-    if (flashAnswer == Frame::FlashSaved || flashAnswer == Frame::FlashFailed) {
-        // Only a request of this connection is answered: a late answer to one
-        // that ended with an earlier connection, or a second answer to frames
-        // already on their way, reports nothing.
-        bool requested;
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            requested = flashRequest != 0;
-            flashRequest = 0;
-        }
-        if (requested)
-            emit statusChangedText(quint16(flashAnswer == Frame::FlashSaved ? LinkStatus::FlashSaved : LinkStatus::FlashFailed));
-    }
-
-    switch (frame[5]) {
-    case Frame::CmdWriteParams: {
+    switch (reply.kind) {
+    case LinkSession::Reply::ParametersWritten:
         emit statusChangedText(quint16(LinkStatus::ParamsUploaded));
         emit parametersUploadedOk();
-        std::lock_guard<std::mutex> locker(commandLock);
-        awaitingReply = false;
-        pendingCommand = Frame::CmdPollTelemetry;
         break;
-    }
-    case Frame::CmdReadParams: {
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            awaitingReply = false;
-        }
-        const OsdParameters params = OsdParameters::decodeFrom(frame);
-        deviceState().modify([&params](DeviceState &s) { s.params = params; });
+    case LinkSession::Reply::Parameters:
+        deviceState().modify([&reply](DeviceState &s) { s.params = reply.parameters; });
         emit parametersChanged();
-        // A receiver may have queued a write meanwhile; that one stays.
-        std::lock_guard<std::mutex> locker(commandLock);
-        if (!awaitingReply)
-            pendingCommand = Frame::CmdPollTelemetry;
         break;
-    }
-    case Frame::CmdPollTelemetry: {
+    case LinkSession::Reply::Telemetry:
         emit telemetryChanged();
-        std::lock_guard<std::mutex> locker(commandLock);
-        if (!awaitingReply)
-            pendingCommand = Frame::CmdPollTelemetry;
         break;
-    }
-    case Frame::CmdWriteChar:
-        if (frame[6] == deviceState().charIndex()) {
-            if (frame[7] == 0)
-                charRejectedFlag = true;
-            {
-                std::lock_guard<std::mutex> locker(commandLock);
-                pendingCommand = Frame::CmdIdle;
-            }
-            charAcked = true;
-        }
+    case LinkSession::Reply::CharacterRejected:
+        charRejectedFlag = true;
+        charAcked = true;
         break;
-    default:
+    case LinkSession::Reply::CharacterAccepted:
+        charAcked = true;
+        break;
+    case LinkSession::Reply::Other:
         break;
     }
 }

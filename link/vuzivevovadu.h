@@ -1,7 +1,7 @@
 #ifndef VUZIVEVOVADU_H
 #define VUZIVEVOVADU_H
 
-#include "frameparser.h"
+#include "linksession.h"
 
 #include <QMetaMethod>
 #include <QSerialPort>
@@ -92,7 +92,7 @@ private:
         bool announceTimeout = false;
     };
 
-    void dispatchFrame(const quint8 *frame);
+    void announceReply(const LinkSession::Reply &reply);
     void onPortError(QSerialPort::SerialPortError error);
     void releasePort();
     void resetForClose();
@@ -102,11 +102,7 @@ private:
     // Command state: written by slots, pages and the dispatcher on the
     // user-interface thread, read (and on a time-out written) by run().
     mutable std::mutex commandLock;
-    quint8 pendingCommand = 0;
-    quint8 flashRequest = 0;
-    bool awaitingReply = false;
-    bool connected = false;
-    quint16 pollsSinceReply = 0;
+    LinkSession session;
     bool portOpen = false;
     quint32 portGeneration = 0;  ///< counts port releases; frames of an earlier opening are dropped
 
@@ -120,11 +116,9 @@ private:
     std::atomic<bool> charRejectedFlag{false};
     std::atomic<quint8> lastDeviceType{0};
     std::atomic<int> pollPeriod{30};     ///< ms
-    std::atomic<int> timeoutPolls{100};  ///< frames without a reply before the time-out
 
     // User-interface thread only.
     QSerialPort *port = nullptr;
-    FrameParser parser;
     QString currentPortName;
     QStringList portList;
 };
