@@ -5,58 +5,82 @@
 #include "frame.h"
 #include "linkstatus.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 #include <QtDebug>
-#include <chrono>
-#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
+constexpr int DefaultPollPeriod = 30;                 ///< ms
 constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
 
 } // namespace
 
 VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
     : QThread(parent)
+    , pollTimer(new QTimer)
 {
     qRegisterMetaType<StringList>("StringList");
-    writePendingPollsMethod = metaObject()->method(metaObject()->indexOfSlot("writePendingPolls()"));
+    telemetrySignal = QMetaMethod::fromSignal(&VUZIVEVovadu::telemetryChanged);
     deviceState().modify([](DeviceState &s) {
         s.params = OsdParameters();
         s.charIndex = 0;
     });
+
+    // A late poll is not made up with a burst: the timer waits a whole period
+    // from now, as a sleep to a fixed grid would.
+    pollTimer->setTimerType(Qt::PreciseTimer);
+    pollTimer->setInterval(DefaultPollPeriod);
+    connect(pollTimer, &QTimer::timeout, pollTimer, [this] { poll(); });
+    pollTimer->moveToThread(this);
 }
 
 VUZIVEVovadu::~VUZIVEVovadu()
 {
-    running = false;
-    if (!wait(QDeadlineTimer(2000)))
+    stop();
+    if (!wait(QDeadlineTimer(2000))) {
+        // The loop still uses the timer: leave it be.
         qDebug() << "Cannot terminate!";
-    if (port) {
-        port->close();
-        delete port;
-        port = nullptr;
+        return;
     }
+    delete pollTimer;
+}
+
+void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
+{
+    if (!running)
+        return;  // the loop has ended, and the port with it
+    if (QThread::currentThread() == this) {
+        work();
+        return;
+    }
+    // Before start() the request waits in the queue for the loop; nothing
+    // waits for it here, since nothing would run it yet.
+    const bool blocking = wait == Wait::ForIt && isRunning();
+    QMetaObject::invokeMethod(pollTimer, std::move(work),
+                              blocking ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 void VUZIVEVovadu::sendCommand(quint8 code)
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    session.sendCommand(code);
+    onLinkThread([this, code] { session.sendCommand(code); }, Wait::No);
 }
 
 void VUZIVEVovadu::setFlashRequest(quint8 value)
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    session.setFlashRequest(value);
+    onLinkThread([this, value] { session.setFlashRequest(value); }, Wait::No);
 }
 
 bool VUZIVEVovadu::isConnected() const
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    return session.isConnected();
+    return linkConnected;
 }
 
 quint8 VUZIVEVovadu::deviceType() const
@@ -92,151 +116,128 @@ QString VUZIVEVovadu::portName() const
 void VUZIVEVovadu::stop()
 {
     running = false;
+    quit();
 }
 
 void VUZIVEVovadu::setPollPeriod(int milliseconds)
 {
-    // Capped well below the destructor's 2 s wait: one sleep must never outlast it.
-    pollPeriod = qBound(1, milliseconds, 1000);
+    const int period = qBound(1, milliseconds, 1000);
+    onLinkThread([this, period] { pollTimer->setInterval(period); }, Wait::No);
 }
 
 void VUZIVEVovadu::setTimeoutPolls(int polls)
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    session.setTimeoutPolls(polls);
+    onLinkThread([this, polls] { session.setTimeoutPolls(polls); }, Wait::No);
 }
 
 void VUZIVEVovadu::run()
 {
-    using Clock = std::chrono::steady_clock;
-    auto nextPoll = Clock::now();
+    if (running)
+        exec();
+    // The port belongs to this thread: it is closed, and deleted, here.
+    releasePort();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
-    while (running) {
-        Poll poll;
-        bool open;
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            open = portOpen;
-            if (open) {
-                poll.portGeneration = portGeneration;
-                const LinkSession::Poll next = session.nextPoll(deviceState().snapshot());
-                poll.frame = QByteArray(reinterpret_cast<const char *>(next.frame.data()), Frame::Size);
-                poll.announceWriteParams = next.uploading;
-                poll.announceTimeout = next.timedOut;
-            }
-        }
-        if (open) {
-            // The port belongs to this object's thread: write it there.
-            bool wasEmpty;
-            {
-                std::lock_guard<std::mutex> locker(handoffLock);
-                wasEmpty = outgoing.empty();
-                // While the port's thread is held up, a newer frame replaces an
-                // unwritten one with the same announcements: no burst of stale
-                // frames afterwards, and no announcement lost.
-                if (!wasEmpty && !poll.announceTimeout && !outgoing.back().announceTimeout
-                    && outgoing.back().portGeneration == poll.portGeneration
-                    && outgoing.back().announceWriteParams == poll.announceWriteParams)
-                    outgoing.back().frame = poll.frame;
-                else
-                    outgoing.push_back(std::move(poll));
-            }
-            // One wake-up drains every poll queued since the last one.
-            if (wasEmpty)
-                writePendingPollsMethod.invoke(this, Qt::QueuedConnection);
-        }
-
-        // A fixed schedule keeps the period at pollPeriod whatever a poll costs;
-        // after a stall it restarts from now instead of sending a burst.
-        nextPoll += std::chrono::milliseconds(pollPeriod.load());
-        const auto now = Clock::now();
-        if (nextPoll < now)
-            nextPoll = now;
-        std::this_thread::sleep_until(nextPoll);
+void VUZIVEVovadu::poll()
+{
+    if (!port)
+        return;
+    const LinkSession::Poll next = session.nextPoll(deviceState().snapshot());
+    linkConnected = session.isConnected();
+    writeFrame(next.frame.data());
+    if (next.uploading || next.timedOut) {
+        report([this, next] {
+            if (next.uploading)
+                emit statusChangedText(quint16(LinkStatus::ParamsUploading));
+            if (next.timedOut)
+                emit statusChangedText(quint16(LinkStatus::Disconnected));
+        });
     }
 }
 
-void VUZIVEVovadu::writePendingPolls()
+void VUZIVEVovadu::writeFrame(const quint8 *frame)
 {
-    std::deque<Poll> polls;
-    {
-        std::lock_guard<std::mutex> locker(handoffLock);
-        polls.swap(outgoing);
+    const char *bytes = reinterpret_cast<const char *>(frame);
+    QSerialPort *out = port;  // a write error releases `port` (deferred deletion)
+    qint64 taken = 0;
+#ifdef Q_OS_UNIX
+    // The port's own write() arms a write notifier and drops it again: two
+    // more passes of the event loop for every frame. A frame the driver takes
+    // whole at once needs neither; anything else goes the port's way.
+    if (out->bytesToWrite() == 0) {
+        const ssize_t written = ::write(out->handle(), bytes, Frame::Size);
+        taken = written > 0 ? written : 0;
     }
-    for (const Poll &poll : polls) {
-        bool current;
-        bool linkUp;
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            current = portOpen && poll.portGeneration == portGeneration;
-            linkUp = session.isConnected();
-        }
-        // Built for a port that has been closed (or reopened) since: not sent,
-        // so neither written to its successor nor announced as uploading.
-        if (current) {
-            if (poll.announceWriteParams)
-                emit statusChangedText(quint16(LinkStatus::ParamsUploading));
-            // A device that stopped taking bytes gets no backlog of stale polls:
-            // when it drains, the next frame carries the current state anyway.
-            if (port && port->isOpen() && port->bytesToWrite() < MaxWriteBacklog) {
-                port->write(poll.frame);
-                // Out now rather than on the next pass of the event loop.
-                port->flush();
-            }
-        }
-        // A valid frame dispatched since the time-out has brought the link back.
-        if (poll.announceTimeout && !linkUp)
-            emit statusChangedText(quint16(LinkStatus::Disconnected));
-    }
+#endif
+    if (taken == Frame::Size)
+        return;
+    // A device that stopped taking bytes gets no backlog of stale polls: when
+    // it drains, the next frame carries the current state anyway.
+    if (taken == 0 && out->bytesToWrite() >= MaxWriteBacklog)
+        return;
+    out->write(bytes + taken, Frame::Size - taken);
+    // Out now rather than on the next pass of the event loop.
+    out->flush();
 }
 
 void VUZIVEVovadu::connectCom()
 {
-    {
-        std::lock_guard<std::mutex> locker(commandLock);
-        session.startConnection();
-    }
-    if (!currentPortName.startsWith(QLatin1String("COM"))) {
+    const QString name = currentPortName;
+    onLinkThread([this, name] { openPort(name); }, Wait::ForIt);
+    deliverReports();
+}
+
+void VUZIVEVovadu::openPort(const QString &name)
+{
+    session.startConnection();
+    linkConnected = false;
+    if (!name.startsWith(QLatin1String("COM"))) {
         // Nothing to open (an empty port list): a port already open stays open.
         if (!port)
-            emit portLost();
+            report([this] { emit portLost(); });
         return;
     }
 
     releasePort();
-    const QString device = ComPortMap::deviceForPortName(currentPortName);
+    const QString device = ComPortMap::deviceForPortName(name);
     if (device.isEmpty()) {
-        emit portError(tr("Cannot open %1: no such port").arg(currentPortName));
-        emit portLost();
+        const QString message = tr("Cannot open %1: no such port").arg(name);
+        report([this, message] {
+            emit portError(message);
+            emit portLost();
+        });
         return;
     }
 
-    port = new QSerialPort(this);
-    port->setPortName(device);
-    port->setBaudRate(QSerialPort::Baud115200);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setStopBits(QSerialPort::OneStop);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
-        const QString message = openFailureText(device);
-        delete port;
-        port = nullptr;
-        emit portError(message);
-        emit portLost();
+    auto *opened = new QSerialPort;
+    opened->setPortName(device);
+    opened->setBaudRate(QSerialPort::Baud115200);
+    opened->setDataBits(QSerialPort::Data8);
+    opened->setParity(QSerialPort::NoParity);
+    opened->setStopBits(QSerialPort::OneStop);
+    opened->setFlowControl(QSerialPort::NoFlowControl);
+    if (!opened->open(QIODevice::ReadWrite)) {
+        const QString message = openFailureText(*opened, name, device);
+        delete opened;
+        report([this, message] {
+            emit portError(message);
+            emit portLost();
+        });
         return;
     }
-    connect(port, &QSerialPort::readyRead, this, &VUZIVEVovadu::readMyCom);
-    connect(port, &QSerialPort::errorOccurred, this, &VUZIVEVovadu::onPortError);
-    std::lock_guard<std::mutex> locker(commandLock);
-    portOpen = true;
+    port = opened;
+    openedPortName = name;
+    connect(port, &QSerialPort::readyRead, port, [this] { readMyCom(); });
+    connect(port, &QSerialPort::errorOccurred, port, [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    pollTimer->start();
 }
 
-QString VUZIVEVovadu::openFailureText(const QString &device) const
+QString VUZIVEVovadu::openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const
 {
-    QString text = tr("Cannot open %1: %2").arg(currentPortName, port->errorString());
+    QString text = tr("Cannot open %1: %2").arg(name, failed.errorString());
 #ifdef Q_OS_LINUX
-    if (port->error() == QSerialPort::PermissionError) {
+    if (failed.error() == QSerialPort::PermissionError) {
         const QString group = QFileInfo(device).group();
         if (!group.isEmpty())
             text += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
@@ -256,11 +257,13 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
         // The device went away (adapter unplugged, other end of a pty closed).
         // The handle stays "open" but is dead: drop it and say so once.
         const QString reason = port ? port->errorString() : QString();
-        releasePort();
-        resetForClose();
-        emit statusChangedText(quint16(LinkStatus::Disconnected));
-        emit portError(tr("%1 went away: %2").arg(currentPortName, reason));
-        emit portLost();
+        const QString message = tr("%1 went away: %2").arg(openedPortName, reason);
+        closeConnection();
+        report([this, message] {
+            emit statusChangedText(quint16(LinkStatus::Disconnected));
+            emit portError(message);
+            emit portLost();
+        });
         break;
     }
     case QSerialPort::NoError:
@@ -276,14 +279,10 @@ void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
 
 void VUZIVEVovadu::releasePort()
 {
-    {
-        std::lock_guard<std::mutex> locker(commandLock);
-        portOpen = false;
-        ++portGeneration;
-    }
+    pollTimer->stop();
     if (!port)
         return;
-    port->disconnect(this);
+    port->disconnect();
     if (port->isOpen())
         port->close();
     // Deferred: this may run inside one of the port's own signals.
@@ -291,46 +290,92 @@ void VUZIVEVovadu::releasePort()
     port = nullptr;
 }
 
-void VUZIVEVovadu::resetForClose()
+void VUZIVEVovadu::closeConnection()
 {
-    std::lock_guard<std::mutex> locker(commandLock);
+    releasePort();
     session.endConnection();
+    linkConnected = false;
 }
 
 void VUZIVEVovadu::disconnectCom()
 {
-    releasePort();
-    resetForClose();
-    emit statusChangedText(quint16(LinkStatus::Disconnected));
+    onLinkThread([this] {
+        closeConnection();
+        report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
+    }, Wait::ForIt);
+    deliverReports();
 }
 
 void VUZIVEVovadu::closePort()
 {
-    releasePort();
-    resetForClose();
+    onLinkThread([this] { closeConnection(); }, Wait::ForIt);
+    deliverReports();
 }
 
 void VUZIVEVovadu::readMyCom()
 {
+    if (QThread::currentThread() != this) {
+        onLinkThread([this] { readMyCom(); }, Wait::No);
+        return;
+    }
     if (!port)
         return;
     const QByteArray bytes = port->readAll();
-    const quint8 charIndex = deviceState().charIndex();
-    std::vector<LinkSession::Reply> replies;
-    {
-        std::lock_guard<std::mutex> locker(commandLock);
-        replies = session.receive(bytes, charIndex);
-    }
+    const std::vector<LinkSession::Reply> replies = session.receive(bytes, deviceState().charIndex());
+    if (replies.empty())
+        return;
+    linkConnected = session.isConnected();
     for (const LinkSession::Reply &reply : replies)
-        announceReply(reply);
+        takeReply(reply);
+}
+
+void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
+{
+    lastDeviceType = reply.deviceType;
+    deviceState().modify([&reply](DeviceState &s) {
+        s.firmwareVersion = reply.firmwareVersion;
+        if (reply.kind == LinkSession::Reply::Parameters)
+            s.params = reply.parameters;
+    });
+
+    // Most replies are telemetry with nothing else to tell: the user-interface
+    // thread is woken for them only when someone listens.
+    const bool news = reply.linkUp || reply.flashAnswer.has_value();
+    if (!news && reply.kind == LinkSession::Reply::Other)
+        return;
+    if (!news && reply.kind == LinkSession::Reply::Telemetry && !isSignalConnected(telemetrySignal))
+        return;
+    report([this, reply] { announceReply(reply); });
+}
+
+void VUZIVEVovadu::report(std::function<void()> announcement)
+{
+    bool first;
+    {
+        std::lock_guard<std::mutex> locker(reportLock);
+        first = reports.empty();
+        reports.push_back(std::move(announcement));
+    }
+    // One wake-up of the user-interface thread takes everything queued until it runs.
+    if (first)
+        QMetaObject::invokeMethod(this, &VUZIVEVovadu::deliverReports, Qt::QueuedConnection);
+}
+
+void VUZIVEVovadu::deliverReports()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> locker(reportLock);
+        batch.swap(reports);
+    }
+    for (const std::function<void()> &announce : batch)
+        announce();
 }
 
 void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
 {
     if (reply.linkUp)
         emit statusChangedText(quint16(LinkStatus::Connected));
-    lastDeviceType = reply.deviceType;
-    deviceState().modify([&reply](DeviceState &s) { s.firmwareVersion = reply.firmwareVersion; });
     if (reply.flashAnswer)
         emit statusChangedText(quint16(*reply.flashAnswer));
 
@@ -340,17 +385,20 @@ void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
         emit parametersUploadedOk();
         break;
     case LinkSession::Reply::Parameters:
-        deviceState().modify([&reply](DeviceState &s) { s.params = reply.parameters; });
         emit parametersChanged();
         break;
     case LinkSession::Reply::Telemetry:
         emit telemetryChanged();
         break;
-    case LinkSession::Reply::CharacterRejected:
-        charRejectedFlag = true;
-        charAcked = true;
-        break;
     case LinkSession::Reply::CharacterAccepted:
+    case LinkSession::Reply::CharacterRejected:
+        // The font upload may have moved on since the link thread took this
+        // answer (a second answer to a character already acknowledged): it
+        // counts only for the character still being sent.
+        if (reply.charIndex != deviceState().charIndex())
+            break;
+        if (reply.kind == LinkSession::Reply::CharacterRejected)
+            charRejectedFlag = true;
         charAcked = true;
         break;
     case LinkSession::Reply::Other:

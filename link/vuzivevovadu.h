@@ -9,21 +9,30 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
-#include <deque>
+#include <functional>
 #include <mutex>
+#include <vector>
+
+class QTimer;
 
 // The name under which the port list crosses threads in updatePortNames().
 using StringList = QStringList;
 
 // The program's one connection to the OSD module.
 //
-// The object, its serial port and every slot live on the thread that created it
-// (the user-interface thread): opening, closing, reading, parsing and
-// dispatching replies all happen there. run() is the poll loop on the link
-// thread: every poll period it builds one frame from the command state and the
-// shared DeviceState and hands the bytes to the port's thread, which writes
-// them. The command state is guarded by commandLock, the frames on their way
-// to the port by handoffLock; flags read alone are atomics.
+// The serial port lives on the link thread, which runs an event loop: a
+// precise timer writes one frame every poll period, and the port's readyRead()
+// hands what arrives to the session on the same thread, so a poll costs one
+// wake-up and a reply another. The session (LinkSession) keeps the command
+// state and says what each reply meant; this class owns the port and the
+// timing and turns the session's answers into signals.
+//
+// The object itself, its signals and its slots belong to the thread that
+// created it (the user-interface thread). Requests cross to the link thread as
+// posted calls; connecting, disconnecting and closing wait for theirs, so
+// their outcome is known when they return. What the link announces crosses
+// back through one queue (reportLock) and is emitted on this object's thread,
+// in the order it happened. The loop takes requests from start() until stop().
 class VUZIVEVovadu : public QThread
 {
     Q_OBJECT
@@ -40,6 +49,7 @@ public:
 
     bool isConnected() const;
     quint8 deviceType() const;
+    // The answer to the character being sent; user-interface thread only.
     bool isCharAcked() const;
     void setCharAcked(bool acked);
     bool charRejected() const;
@@ -50,7 +60,7 @@ public:
     QStringList portNames();
     // As disconnectCom(), without a signal: frees the port for the flash loader.
     void closePort();
-    // Ends the poll loop; the caller then waits for the thread.
+    // Ends the loop (and with it the port); the caller then waits for the thread.
     void stop();
 
     // Tuning for tests and benchmarks. Defaults: 30 ms, time-out after 100 polls.
@@ -72,6 +82,7 @@ signals:
 public slots:
     void connectCom();
     void disconnectCom();
+    // Reads what the port has and hands it to the session (on the link thread).
     void readMyCom();
     void portNameChanged(QString name);
     void refreshDevices();
@@ -79,46 +90,49 @@ public slots:
 protected:
     void run() override;
 
-private slots:
-    void writePendingPolls();
-
 private:
-    // Everything run() needs from one poll, carried to the port's thread.
-    struct Poll
-    {
-        QByteArray frame;
-        quint32 portGeneration = 0;  ///< the opening of the port the frame was built for
-        bool announceWriteParams = false;
-        bool announceTimeout = false;
-    };
+    enum class Wait { No, ForIt };
 
-    void announceReply(const LinkSession::Reply &reply);
-    void onPortError(QSerialPort::SerialPortError error);
+    // Runs work on the link thread: queued before start(), dropped after stop().
+    void onLinkThread(std::function<void()> work, Wait wait);
+
+    // Link thread.
+    void openPort(const QString &name);
+    void closeConnection();
     void releasePort();
-    void resetForClose();
-    QString openFailureText(const QString &device) const;
+    void poll();
+    void writeFrame(const quint8 *frame);
+    void takeReply(const LinkSession::Reply &reply);
+    void onPortError(QSerialPort::SerialPortError error);
+    QString openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const;
+    // Queues an announcement for the user-interface thread.
+    void report(std::function<void()> announcement);
+
+    // User-interface thread.
+    void deliverReports();
+    void announceReply(const LinkSession::Reply &reply);
     static QStringList sortedPortNames();
 
-    // Command state: written by slots, pages and the dispatcher on the
-    // user-interface thread, read (and on a time-out written) by run().
-    mutable std::mutex commandLock;
+    // Link thread only.
     LinkSession session;
-    bool portOpen = false;
-    quint32 portGeneration = 0;  ///< counts port releases; frames of an earlier opening are dropped
+    QSerialPort *port = nullptr;
+    QString openedPortName;  ///< the name the open port was chosen by, for its messages
+    QTimer *pollTimer;       ///< lives on the link thread; also the target of posted requests
 
-    // Polls built by run(), written by writePendingPolls() on the port's thread.
-    std::mutex handoffLock;
-    std::deque<Poll> outgoing;
-    QMetaMethod writePendingPollsMethod;
+    // Announcements on their way to the user-interface thread.
+    std::mutex reportLock;
+    std::vector<std::function<void()>> reports;
+
+    // Written by the link thread, read anywhere.
+    std::atomic<bool> linkConnected{false};  ///< the session's `connected`
+    std::atomic<quint8> lastDeviceType{0};
 
     std::atomic<bool> running{true};
-    std::atomic<bool> charAcked{false};
-    std::atomic<bool> charRejectedFlag{false};
-    std::atomic<quint8> lastDeviceType{0};
-    std::atomic<int> pollPeriod{30};     ///< ms
+    QMetaMethod telemetrySignal;
 
     // User-interface thread only.
-    QSerialPort *port = nullptr;
+    bool charAcked = false;
+    bool charRejectedFlag = false;
     QString currentPortName;
     QStringList portList;
 };
