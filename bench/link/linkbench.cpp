@@ -72,7 +72,9 @@ double processCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
-// CPU seconds of the threads named "osdsim", from /proc.
+// CPU seconds of the threads named "osdsim", from /proc: to the nanosecond
+// from schedstat where the kernel keeps it, else in clock ticks (10 ms, as
+// coarse as the whole link's idle cost over a few seconds).
 double simulatorCpuSeconds()
 {
     const double tick = double(sysconf(_SC_CLK_TCK));
@@ -86,6 +88,16 @@ double simulatorCpuSeconds()
         const int open = line.indexOf('('), close = line.lastIndexOf(')');
         if (open < 0 || close < 0 || line.mid(open + 1, close - open - 1) != "osdsim")
             continue;
+        QFile schedstat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly)) {
+            // Time on the CPU in ns, then time waiting for it, then slices.
+            bool ok = false;
+            const double onCpu = schedstat.readAll().split(' ').value(0).toDouble(&ok);
+            if (ok) {
+                seconds += onCpu / 1e9;
+                continue;
+            }
+        }
         // Fields after the name: state is field 3, utime 14, stime 15.
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         if (fields.size() > 12)
