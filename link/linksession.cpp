@@ -53,11 +53,16 @@ LinkSession::Poll LinkSession::nextPoll(const DeviceState &state)
     return poll;
 }
 
-std::vector<LinkSession::Reply> LinkSession::receive(const QByteArray &bytes, quint8 charIndex)
+std::vector<LinkSession::Reply> LinkSession::receive(const quint8 *data, qsizetype length, quint8 charIndex)
 {
     std::vector<Reply> replies;
-    parser.feedBytes(bytes, [&](const quint8 *frame) { replies.push_back(meaningOf(frame, charIndex)); });
+    parser.feedBytes(data, length, [&](const quint8 *frame) { replies.push_back(meaningOf(frame, charIndex)); });
     return replies;
+}
+
+std::vector<LinkSession::Reply> LinkSession::receive(const QByteArray &bytes, quint8 charIndex)
+{
+    return receive(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size(), charIndex);
 }
 
 LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)

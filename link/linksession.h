@@ -75,7 +75,13 @@ public:
     // Bytes as the port delivered them, split anywhere; one Reply per valid
     // frame. charIndex: the character being sent (a character answer counts
     // only for it).
+    std::vector<Reply> receive(const quint8 *data, qsizetype length, quint8 charIndex);
     std::vector<Reply> receive(const QByteArray &bytes, quint8 charIndex);
+
+    // A command (parameters, a write, a character) waits for its reply: the
+    // link takes replies as they come. Otherwise (telemetry, idle) they can
+    // wait for the next poll.
+    bool awaitsReply() const { return awaiting && command != Frame::CmdIdle && command != Frame::CmdPollTelemetry; }
 
     quint8 pendingCommand() const { return command; }
     quint8 flashRequest() const { return flash; }

@@ -5,27 +5,26 @@
 #include "frame.h"
 #include "linkstatus.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QTimer>
 #include <QtDebug>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-constexpr int DefaultPollPeriod = 30;                 ///< ms
 constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
 
 } // namespace
 
 VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
     : QThread(parent)
-    , pollTimer(new QTimer)
 {
     qRegisterMetaType<StringList>("StringList");
     telemetrySignal = QMetaMethod::fromSignal(&VUZIVEVovadu::telemetryChanged);
@@ -33,39 +32,39 @@ VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
         s.params = OsdParameters();
         s.charIndex = 0;
     });
-
-    // A late poll is not made up with a burst: the timer waits a whole period
-    // from now, as a sleep to a fixed grid would.
-    pollTimer->setTimerType(Qt::PreciseTimer);
-    pollTimer->setInterval(DefaultPollPeriod);
-    connect(pollTimer, &QTimer::timeout, pollTimer, [this] { poll(); });
-    pollTimer->moveToThread(this);
 }
 
 VUZIVEVovadu::~VUZIVEVovadu()
 {
     stop();
-    if (!wait(QDeadlineTimer(2000))) {
-        // The loop still uses the timer: leave it be.
+    if (!wait(QDeadlineTimer(2000)))
         qDebug() << "Cannot terminate!";
-        return;
-    }
-    delete pollTimer;
 }
 
 void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
 {
-    if (!running)
-        return;  // the loop has ended, and the port with it
     if (QThread::currentThread() == this) {
         work();
         return;
     }
-    // Before start() the request waits in the queue for the loop; nothing
-    // waits for it here, since nothing would run it yet.
-    const bool blocking = wait == Wait::ForIt && isRunning();
-    QMetaObject::invokeMethod(pollTimer, std::move(work),
-                              blocking ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    std::unique_lock<std::mutex> locker(handoffLock);
+    if (!running)
+        return;  // the loop has ended, and the port with it
+    // Before start() nothing would take it yet: it waits for the loop, unwaited.
+    if (wait == Wait::No || !isRunning()) {
+        requests.push_back(std::move(work));
+        requestPosted.notify_one();
+        return;
+    }
+    bool done = false;
+    requests.push_back([this, &work, &done] {
+        work();
+        std::lock_guard<std::mutex> relocker(handoffLock);
+        done = true;
+        requestDone.notify_all();
+    });
+    requestPosted.notify_one();
+    requestDone.wait(locker, [&done] { return done; });
 }
 
 void VUZIVEVovadu::sendCommand(quint8 code)
@@ -115,14 +114,16 @@ QString VUZIVEVovadu::portName() const
 
 void VUZIVEVovadu::stop()
 {
+    std::lock_guard<std::mutex> locker(handoffLock);
     running = false;
-    quit();
+    requestPosted.notify_one();
 }
 
 void VUZIVEVovadu::setPollPeriod(int milliseconds)
 {
-    const int period = qBound(1, milliseconds, 1000);
-    onLinkThread([this, period] { pollTimer->setInterval(period); }, Wait::No);
+    // Capped well below the destructor's 2 s wait: one wait must never outlast it.
+    const auto period = std::chrono::milliseconds(qBound(1, milliseconds, 1000));
+    onLinkThread([this, period] { pollPeriod = period; }, Wait::No);
 }
 
 void VUZIVEVovadu::setTimeoutPolls(int polls)
@@ -132,41 +133,102 @@ void VUZIVEVovadu::setTimeoutPolls(int polls)
 
 void VUZIVEVovadu::run()
 {
-    if (running)
-        exec();
-    // The port belongs to this thread: it is closed, and deleted, here.
+    for (;;) {
+        std::vector<std::function<void()>> taken;
+        bool stopping;
+        {
+            std::lock_guard<std::mutex> locker(handoffLock);
+            taken.swap(requests);
+            stopping = !running;
+        }
+        for (const std::function<void()> &request : taken)
+            request();
+        if (stopping)
+            break;
+
+        if (!port) {
+            waitForRequest(Clock::time_point::max());
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= nextPoll) {
+            pollNow();
+            // A fixed schedule keeps the period whatever a poll costs; after a
+            // stall it restarts from now instead of sending a burst.
+            nextPoll += pollPeriod;
+            const Clock::time_point after = Clock::now();
+            if (nextPoll < after)
+                nextPoll = after;
+        } else if (session.awaitsReply()) {
+            waitForReply(nextPoll);
+        } else {
+            waitForRequest(nextPoll);
+        }
+    }
+    // The port belongs to this thread: it is closed and deleted here.
     releasePort();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void VUZIVEVovadu::poll()
+void VUZIVEVovadu::waitForRequest(Clock::time_point deadline)
 {
+    std::unique_lock<std::mutex> locker(handoffLock);
+    const auto posted = [this] { return !requests.empty() || !running; };
+    if (deadline == Clock::time_point::max())
+        requestPosted.wait(locker, posted);
+    else
+        requestPosted.wait_until(locker, deadline, posted);
+}
+
+void VUZIVEVovadu::waitForReply(Clock::time_point deadline)
+{
+    // Whole milliseconds, rounded up: the wait never ends before the poll is due.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const int timeout = int(std::clamp<qint64>(left.count(), 0, 1000));
+#ifdef Q_OS_UNIX
+    pollfd watched{int(port->handle()), POLLIN, 0};
+    if (::poll(&watched, 1, timeout) <= 0)
+        return;
+    if (watched.revents & POLLIN) {
+        takeReplies(readAvailable());
+        return;
+    }
+    // Hung up with nothing to read: the next poll's write finds out why.
+    // Until then the port is not watched, or this would spin.
+    waitForRequest(deadline);
+#else
+    if (port->waitForReadyRead(timeout))
+        takeReplies(port->read(reinterpret_cast<char *>(readBuffer.data()), readBuffer.size()));
+    else
+        checkPort();
+#endif
+}
+
+void VUZIVEVovadu::pollNow()
+{
+    // First what came since the last poll (its reply, usually): this frame
+    // must already reflect it.
+    takeReplies(readAvailable());
     if (!port)
         return;
     const LinkSession::Poll next = session.nextPoll(deviceState().snapshot());
     linkConnected = session.isConnected();
+    if (next.uploading)
+        report([this] { emit statusChangedText(quint16(LinkStatus::ParamsUploading)); });
     writeFrame(next.frame.data());
-    if (next.uploading || next.timedOut) {
-        report([this, next] {
-            if (next.uploading)
-                emit statusChangedText(quint16(LinkStatus::ParamsUploading));
-            if (next.timedOut)
-                emit statusChangedText(quint16(LinkStatus::Disconnected));
-        });
-    }
+    // A port that went away with this write has said "Disconnected" already.
+    if (next.timedOut && port)
+        report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
 }
 
 void VUZIVEVovadu::writeFrame(const quint8 *frame)
 {
     const char *bytes = reinterpret_cast<const char *>(frame);
-    QSerialPort *out = port;  // a write error releases `port` (deferred deletion)
     qint64 taken = 0;
 #ifdef Q_OS_UNIX
-    // The port's own write() arms a write notifier and drops it again: two
-    // more passes of the event loop for every frame. A frame the driver takes
-    // whole at once needs neither; anything else goes the port's way.
-    if (out->bytesToWrite() == 0) {
-        const ssize_t written = ::write(out->handle(), bytes, Frame::Size);
+    // Straight to the driver when nothing waits before it: the port's own
+    // write() would buffer the frame and arm a notifier for it.
+    if (port->bytesToWrite() == 0) {
+        const ssize_t written = ::write(int(port->handle()), bytes, Frame::Size);
         taken = written > 0 ? written : 0;
     }
 #endif
@@ -174,11 +236,10 @@ void VUZIVEVovadu::writeFrame(const quint8 *frame)
         return;
     // A device that stopped taking bytes gets no backlog of stale polls: when
     // it drains, the next frame carries the current state anyway.
-    if (taken == 0 && out->bytesToWrite() >= MaxWriteBacklog)
-        return;
-    out->write(bytes + taken, Frame::Size - taken);
-    // Out now rather than on the next pass of the event loop.
-    out->flush();
+    if (taken > 0 || port->bytesToWrite() < MaxWriteBacklog)
+        port->write(bytes + taken, Frame::Size - taken);
+    port->flush();
+    checkPort();
 }
 
 void VUZIVEVovadu::connectCom()
@@ -210,7 +271,7 @@ void VUZIVEVovadu::openPort(const QString &name)
         return;
     }
 
-    auto *opened = new QSerialPort;
+    auto opened = std::make_unique<QSerialPort>();
     opened->setPortName(device);
     opened->setBaudRate(QSerialPort::Baud115200);
     opened->setDataBits(QSerialPort::Data8);
@@ -219,18 +280,15 @@ void VUZIVEVovadu::openPort(const QString &name)
     opened->setFlowControl(QSerialPort::NoFlowControl);
     if (!opened->open(QIODevice::ReadWrite)) {
         const QString message = openFailureText(*opened, name, device);
-        delete opened;
         report([this, message] {
             emit portError(message);
             emit portLost();
         });
         return;
     }
-    port = opened;
+    port = std::move(opened);
     openedPortName = name;
-    connect(port, &QSerialPort::readyRead, port, [this] { readMyCom(); });
-    connect(port, &QSerialPort::errorOccurred, port, [this](QSerialPort::SerialPortError error) { onPortError(error); });
-    pollTimer->start();
+    nextPoll = Clock::now();
 }
 
 QString VUZIVEVovadu::openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const
@@ -248,46 +306,41 @@ QString VUZIVEVovadu::openFailureText(const QSerialPort &failed, const QString &
     return text;
 }
 
-void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
+void VUZIVEVovadu::checkPort()
 {
-    switch (error) {
+    if (!port)
+        return;
+    switch (port->error()) {
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
-    case QSerialPort::ResourceError: {
-        // The device went away (adapter unplugged, other end of a pty closed).
-        // The handle stays "open" but is dead: drop it and say so once.
-        const QString reason = port ? port->errorString() : QString();
-        const QString message = tr("%1 went away: %2").arg(openedPortName, reason);
-        closeConnection();
-        report([this, message] {
-            emit statusChangedText(quint16(LinkStatus::Disconnected));
-            emit portError(message);
-            emit portLost();
-        });
-        break;
-    }
-    case QSerialPort::NoError:
+    case QSerialPort::ResourceError:
+        portFailed(port->errorString());
         break;
     default:
-        // Line-control calls a pseudo-terminal does not support, and the like:
-        // the port still works.
-        if (port)
-            port->clearError();
+        // Nothing, a read that found nothing yet, or a line-control call a
+        // pseudo-terminal does not support: the port still works.
         break;
     }
 }
 
+void VUZIVEVovadu::portFailed(const QString &reason)
+{
+    // The device went away (adapter unplugged, other end of a pty closed).
+    // The handle stays "open" but is dead: drop it and say so once.
+    const QString message = tr("%1 went away: %2").arg(openedPortName, reason);
+    closeConnection();
+    report([this, message] {
+        emit statusChangedText(quint16(LinkStatus::Disconnected));
+        emit portError(message);
+        emit portLost();
+    });
+}
+
 void VUZIVEVovadu::releasePort()
 {
-    pollTimer->stop();
-    if (!port)
-        return;
-    port->disconnect();
-    if (port->isOpen())
+    if (port && port->isOpen())
         port->close();
-    // Deferred: this may run inside one of the port's own signals.
-    port->deleteLater();
-    port = nullptr;
+    port.reset();
 }
 
 void VUZIVEVovadu::closeConnection()
@@ -318,10 +371,39 @@ void VUZIVEVovadu::readMyCom()
         onLinkThread([this] { readMyCom(); }, Wait::No);
         return;
     }
-    if (!port)
+    if (port)
+        takeReplies(readAvailable());
+}
+
+qsizetype VUZIVEVovadu::readAvailable()
+{
+#ifdef Q_OS_UNIX
+    // Straight from the driver, without a poll first: at a poll there is
+    // usually a reply waiting, and when not, the read says so as cheaply.
+    const ssize_t got = ::read(int(port->handle()), readBuffer.data(), readBuffer.size());
+    if (got > 0)
+        return got;
+    // Raw mode without a minimum count: nothing there reads as 0 bytes. A
+    // line that hung up is found by the next write.
+    if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return 0;
+    portFailed(qt_error_string(errno));
+    return 0;
+#else
+    if (!port->waitForReadyRead(0)) {
+        checkPort();
+        return 0;
+    }
+    return port->read(reinterpret_cast<char *>(readBuffer.data()), readBuffer.size());
+#endif
+}
+
+void VUZIVEVovadu::takeReplies(qsizetype length)
+{
+    if (length <= 0)
         return;
-    const QByteArray bytes = port->readAll();
-    const std::vector<LinkSession::Reply> replies = session.receive(bytes, deviceState().charIndex());
+    const std::vector<LinkSession::Reply> replies
+        = session.receive(readBuffer.data(), length, deviceState().charIndex());
     if (replies.empty())
         return;
     linkConnected = session.isConnected();
@@ -352,7 +434,7 @@ void VUZIVEVovadu::report(std::function<void()> announcement)
 {
     bool first;
     {
-        std::lock_guard<std::mutex> locker(reportLock);
+        std::lock_guard<std::mutex> locker(handoffLock);
         first = reports.empty();
         reports.push_back(std::move(announcement));
     }
@@ -365,7 +447,7 @@ void VUZIVEVovadu::deliverReports()
 {
     std::vector<std::function<void()>> batch;
     {
-        std::lock_guard<std::mutex> locker(reportLock);
+        std::lock_guard<std::mutex> locker(handoffLock);
         batch.swap(reports);
     }
     for (const std::function<void()> &announce : batch)

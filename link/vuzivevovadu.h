@@ -8,31 +8,35 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
-
-class QTimer;
 
 // The name under which the port list crosses threads in updatePortNames().
 using StringList = QStringList;
 
 // The program's one connection to the OSD module.
 //
-// The serial port lives on the link thread, which runs an event loop: a
-// precise timer writes one frame every poll period, and the port's readyRead()
-// hands what arrives to the session on the same thread, so a poll costs one
-// wake-up and a reply another. The session (LinkSession) keeps the command
-// state and says what each reply meant; this class owns the port and the
-// timing and turns the session's answers into signals.
+// The serial port lives on the link thread, whose run() loop keeps the poll
+// period: at each poll it takes what the port has received since the last
+// one, then writes the next frame, and sleeps to the next poll. Only while a
+// command waits for its reply does it also wake for the reply, so the answer
+// is acted on at once. The session (LinkSession) keeps the command state and
+// says what each reply meant; this class owns the port and the timing and
+// turns the session's answers into signals.
 //
 // The object itself, its signals and its slots belong to the thread that
-// created it (the user-interface thread). Requests cross to the link thread as
-// posted calls; connecting, disconnecting and closing wait for theirs, so
+// created it (the user-interface thread). Requests cross to the link thread
+// through a queue; connecting, disconnecting and closing wait for theirs, so
 // their outcome is known when they return. What the link announces crosses
-// back through one queue (reportLock) and is emitted on this object's thread,
-// in the order it happened. The loop takes requests from start() until stop().
+// back through another queue and is emitted on this object's thread, in the
+// order it happened. Both queues are guarded by handoffLock. The loop takes
+// requests from start() until stop().
 class VUZIVEVovadu : public QThread
 {
     Q_OBJECT
@@ -91,19 +95,27 @@ protected:
     void run() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
     enum class Wait { No, ForIt };
 
-    // Runs work on the link thread: queued before start(), dropped after stop().
+    // Hands work to the link thread: queued before start(), dropped after stop().
     void onLinkThread(std::function<void()> work, Wait wait);
 
     // Link thread.
+    void pollNow();
+    void waitForReply(Clock::time_point deadline);
+    void waitForRequest(Clock::time_point deadline);
     void openPort(const QString &name);
     void closeConnection();
     void releasePort();
-    void poll();
     void writeFrame(const quint8 *frame);
+    // Reads into readBuffer what the port has; returns the number of bytes.
+    qsizetype readAvailable();
+    void takeReplies(qsizetype length);
     void takeReply(const LinkSession::Reply &reply);
-    void onPortError(QSerialPort::SerialPortError error);
+    // After a call on the port: a device that went away is dropped and reported.
+    void checkPort();
+    void portFailed(const QString &reason);
     QString openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const;
     // Queues an announcement for the user-interface thread.
     void report(std::function<void()> announcement);
@@ -115,19 +127,23 @@ private:
 
     // Link thread only.
     LinkSession session;
-    QSerialPort *port = nullptr;
-    QString openedPortName;  ///< the name the open port was chosen by, for its messages
-    QTimer *pollTimer;       ///< lives on the link thread; also the target of posted requests
+    std::unique_ptr<QSerialPort> port;
+    std::array<quint8, 4096> readBuffer{};
+    QString openedPortName;                    ///< the name the open port was chosen by, for its messages
+    Clock::duration pollPeriod = std::chrono::milliseconds(30);
+    Clock::time_point nextPoll;
 
-    // Announcements on their way to the user-interface thread.
-    std::mutex reportLock;
+    // Requests for the link thread and announcements for the user-interface thread.
+    std::mutex handoffLock;
+    std::condition_variable requestPosted;
+    std::condition_variable requestDone;
+    std::vector<std::function<void()>> requests;
     std::vector<std::function<void()>> reports;
+    bool running = true;  ///< the loop takes requests; cleared by stop()
 
     // Written by the link thread, read anywhere.
     std::atomic<bool> linkConnected{false};  ///< the session's `connected`
     std::atomic<quint8> lastDeviceType{0};
-
-    std::atomic<bool> running{true};
     QMetaMethod telemetrySignal;
 
     // User-interface thread only.

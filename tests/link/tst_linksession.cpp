@@ -126,51 +126,60 @@ void tst_LinkSession::nextPoll_commandAndFlashByte_data()
     QTest::addColumn<int>("command");  ///< byte 5 of the next frame
     QTest::addColumn<int>("flash");    ///< byte 4
     QTest::addColumn<bool>("uploading");
+    QTest::addColumn<bool>("awaited");  ///< its reply is worth taking the moment it comes
 
     const Step parametersArrived = receiving(reply(Frame::CmdReadParams));
-    QTest::newRow("new link: idle") << Script{} << 0 << 0 << false;
-    QTest::newRow("connecting asks for the parameters") << Script{connecting()} << 18 << 0 << false;
+    QTest::newRow("new link: idle") << Script{} << 0 << 0 << false << false;
+    QTest::newRow("connecting asks for the parameters") << Script{connecting()} << 18 << 0 << false << true;
     QTest::newRow("parameters asked until they arrive")
-        << Script{connecting(), polling(5), receiving(reply(Frame::CmdPollTelemetry))} << 18 << 0 << false;
-    QTest::newRow("parameters arrived: telemetry polls") << Script{connecting(), parametersArrived} << 33 << 0 << false;
+        << Script{connecting(), polling(5), receiving(reply(Frame::CmdPollTelemetry))} << 18 << 0 << false << true;
+    QTest::newRow("parameters arrived: telemetry polls")
+        << Script{connecting(), parametersArrived} << 33 << 0 << false << false;
     QTest::newRow("write requested: announced with its frame")
-        << Script{connecting(), parametersArrived, sending(2)} << 2 << 0 << true;
+        << Script{connecting(), parametersArrived, sending(2)} << 2 << 0 << true << true;
     QTest::newRow("write outstanding: telemetry leaves it")
-        << Script{connecting(), parametersArrived, sending(2), receiving(reply(Frame::CmdPollTelemetry))} << 2 << 0 << true;
+        << Script{connecting(), parametersArrived, sending(2), receiving(reply(Frame::CmdPollTelemetry))}
+        << 2 << 0 << true << true;
     QTest::newRow("write outstanding: unlisted reply leaves it")
-        << Script{connecting(), parametersArrived, sending(2), receiving(reply(0x40))} << 2 << 0 << true;
+        << Script{connecting(), parametersArrived, sending(2), receiving(reply(0x40))} << 2 << 0 << true << true;
     QTest::newRow("write acknowledged: back to polling")
-        << Script{connecting(), parametersArrived, sending(2), receiving(reply(Frame::CmdWriteParams))} << 33 << 0 << false;
+        << Script{connecting(), parametersArrived, sending(2), receiving(reply(Frame::CmdWriteParams))}
+        << 33 << 0 << false << false;
     QTest::newRow("write outstanding: a parameters reply ends it")
-        << Script{connecting(), parametersArrived, sending(2), parametersArrived} << 33 << 0 << false;
+        << Script{connecting(), parametersArrived, sending(2), parametersArrived} << 33 << 0 << false << false;
     QTest::newRow("character answered for another index: sent again")
-        << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(4, 1))} << 1 << 0 << false;
+        << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(4, 1))}
+        << 1 << 0 << false << true;
     QTest::newRow("character accepted: idle frames")
-        << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(5, 1))} << 0 << 0 << false;
+        << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(5, 1))}
+        << 0 << 0 << false << false;
     QTest::newRow("character rejected: idle frames too")
-        << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(5, 0))} << 0 << 0 << false;
+        << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(5, 0))}
+        << 0 << 0 << false << false;
     QTest::newRow("after a character, telemetry replies keep idle")
         << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(5, 1)),
-                  receiving(reply(Frame::CmdPollTelemetry))} << 0 << 0 << false;
+                  receiving(reply(Frame::CmdPollTelemetry))} << 0 << 0 << false << false;
     QTest::newRow("a write replaces a character")
-        << Script{connecting(), parametersArrived, sending(1), sending(2)} << 2 << 0 << true;
+        << Script{connecting(), parametersArrived, sending(1), sending(2)} << 2 << 0 << true << true;
 
-    QTest::newRow("flash request carried") << Script{connecting(), parametersArrived, requestingFlash()} << 33 << 1 << false;
+    QTest::newRow("flash request carried")
+        << Script{connecting(), parametersArrived, requestingFlash()} << 33 << 1 << false << false;
     QTest::newRow("flash request carried until answered")
-        << Script{connecting(), parametersArrived, requestingFlash(), polling(3), receiving(reply(Frame::CmdPollTelemetry, 0x02))}
-        << 33 << 1 << false;
+        << Script{connecting(), parametersArrived, requestingFlash(), polling(3),
+                  receiving(reply(Frame::CmdPollTelemetry, 0x02))}
+        << 33 << 1 << false << false;
     QTest::newRow("flash saved: request cleared")
         << Script{connecting(), parametersArrived, requestingFlash(), receiving(reply(Frame::CmdPollTelemetry, 0x01))}
-        << 33 << 0 << false;
+        << 33 << 0 << false << false;
     QTest::newRow("flash failed: request cleared")
         << Script{connecting(), parametersArrived, requestingFlash(), receiving(reply(Frame::CmdPollTelemetry, 0x81))}
-        << 33 << 0 << false;
+        << 33 << 0 << false << false;
     QTest::newRow("flash request set before connecting: dropped by it")
-        << Script{requestingFlash(), connecting()} << 18 << 0 << false;
+        << Script{requestingFlash(), connecting()} << 18 << 0 << false << true;
     QTest::newRow("flash request ends with a new connection")
-        << Script{connecting(), parametersArrived, requestingFlash(), connecting()} << 18 << 0 << false;
+        << Script{connecting(), parametersArrived, requestingFlash(), connecting()} << 18 << 0 << false << true;
     QTest::newRow("closed: idle, flash request dropped")
-        << Script{connecting(), parametersArrived, requestingFlash(), closing()} << 0 << 0 << false;
+        << Script{connecting(), parametersArrived, requestingFlash(), closing()} << 0 << 0 << false << false;
 }
 
 void tst_LinkSession::nextPoll_commandAndFlashByte()
@@ -179,8 +188,10 @@ void tst_LinkSession::nextPoll_commandAndFlashByte()
     QFETCH(int, command);
     QFETCH(int, flash);
     QFETCH(bool, uploading);
+    QFETCH(bool, awaited);
     LinkSession session;
     run(session, script);
+    QCOMPARE(session.awaitsReply(), awaited);
 
     const LinkSession::Poll poll = session.nextPoll(DeviceState());
     QCOMPARE(int(poll.frame[5]), command);
@@ -236,19 +247,25 @@ void tst_LinkSession::reply_meaning_data()
     QTest::newRow("idle code: only refreshes")
         << Script{connecting(), up} << reply(Frame::CmdIdle) << "Other" << false << 0 << -1;
     QTest::newRow("write acknowledged")
-        << Script{connecting(), up, sending(2)} << reply(Frame::CmdWriteParams) << "ParametersWritten" << false << 0 << -1;
+        << Script{connecting(), up, sending(2)}
+        << reply(Frame::CmdWriteParams) << "ParametersWritten" << false << 0 << -1;
     QTest::newRow("write acknowledged unasked: still reported")
         << Script{connecting(), up} << reply(Frame::CmdWriteParams) << "ParametersWritten" << false << 0 << -1;
-    QTest::newRow("parameters") << Script{connecting()} << reply(Frame::CmdReadParams) << "Parameters" << true << 0 << -1;
+    QTest::newRow("parameters")
+        << Script{connecting()} << reply(Frame::CmdReadParams) << "Parameters" << true << 0 << -1;
 
     QTest::newRow("flash saved, as asked")
-        << Script{connecting(), up, requestingFlash()} << reply(Frame::CmdPollTelemetry, 0x01) << "Telemetry" << false << 1 << -1;
+        << Script{connecting(), up, requestingFlash()}
+        << reply(Frame::CmdPollTelemetry, 0x01) << "Telemetry" << false << 1 << -1;
     QTest::newRow("flash failed, as asked")
-        << Script{connecting(), up, requestingFlash()} << reply(Frame::CmdPollTelemetry, 0x81) << "Telemetry" << false << 129 << -1;
+        << Script{connecting(), up, requestingFlash()}
+        << reply(Frame::CmdPollTelemetry, 0x81) << "Telemetry" << false << 129 << -1;
     QTest::newRow("flash answer with the link coming up")
-        << Script{connecting(), requestingFlash()} << reply(Frame::CmdReadParams, 0x01) << "Parameters" << true << 1 << -1;
+        << Script{connecting(), requestingFlash()}
+        << reply(Frame::CmdReadParams, 0x01) << "Parameters" << true << 1 << -1;
     QTest::newRow("other flash byte: no answer")
-        << Script{connecting(), up, requestingFlash()} << reply(Frame::CmdPollTelemetry, 0x80) << "Telemetry" << false << 0 << -1;
+        << Script{connecting(), up, requestingFlash()}
+        << reply(Frame::CmdPollTelemetry, 0x80) << "Telemetry" << false << 0 << -1;
     QTest::newRow("flash answer unasked: nothing")
         << Script{connecting(), up} << reply(Frame::CmdPollTelemetry, 0x01) << "Telemetry" << false << 0 << -1;
     QTest::newRow("second flash answer: nothing")
@@ -391,7 +408,8 @@ void tst_LinkSession::receivedBytes_framesFoundAnywhere_data()
     const QByteArray telemetry = reply(Frame::CmdPollTelemetry);
     QByteArray damaged = telemetry;
     damaged[30] = char(damaged[30] ^ 0x01);
-    QTest::newRow("one read, two frames") << QList<QByteArray>{params + telemetry} << QStringList{"Parameters", "Telemetry"};
+    QTest::newRow("one read, two frames") << QList<QByteArray>{params + telemetry}
+                                          << QStringList{"Parameters", "Telemetry"};
     QTest::newRow("split 10, 30, 24") << QList<QByteArray>{params.left(10), params.mid(10, 30), params.mid(40)}
                                       << QStringList{"Parameters"};
     QTest::newRow("one byte at a time") << [&] {
