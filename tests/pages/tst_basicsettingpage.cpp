@@ -140,6 +140,11 @@ void TestBasicSettingPage::init()
     link = std::make_unique<VUZIVEVovadu>();  // zeroes the shared parameters
     link->start();
     page = new BasicSettingPage(nullptr, link.get(), 0);
+    // As the main window wires them.
+    connect(link.get(), &VUZIVEVovadu::parametersUploadedOk, page, &BasicSettingPage::clearSpinBoxStyle,
+            Qt::QueuedConnection);
+    connect(link.get(), &VUZIVEVovadu::telemetryChanged, page, &BasicSettingPage::updateTelemetryInfo,
+            Qt::QueuedConnection);
     page->show();
     noticeSpy = std::make_unique<QSignalSpy>(page.data(), &BasicSettingPage::noticeStatusChanged);
     QVERIFY(noticeSpy->isValid());
