@@ -37,8 +37,13 @@ VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
 VUZIVEVovadu::~VUZIVEVovadu()
 {
     stop();
-    if (!wait(QDeadlineTimer(2000)))
+    if (!wait(QDeadlineTimer(2000))) {
         qDebug() << "Cannot terminate!";
+        return;
+    }
+    // Pairs with the end of run(): the loop's last steps come before the
+    // members go, also for a race detector that cannot see into wait().
+    std::lock_guard<std::mutex> locker(handoffLock);
 }
 
 void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
@@ -167,6 +172,7 @@ void VUZIVEVovadu::run()
     }
     // The port belongs to this thread: it is closed and deleted here.
     releasePort();
+    std::lock_guard<std::mutex> locker(handoffLock);
 }
 
 void VUZIVEVovadu::waitForRequest(Clock::time_point deadline)
