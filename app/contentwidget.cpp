@@ -2,7 +2,6 @@
 
 #include "basicsettingpage.h"
 #include "updatesettingpage.h"
-#include "vuzivevovadu.h"
 
 #include <QDebug>
 #include <QFile>
@@ -13,7 +12,6 @@
 
 contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 language)
     : QWidget(parent)
-    , link(link)
 {
     QPalette pal = palette();
     pal.setBrush(QPalette::All, backgroundRole(), QBrush(QPixmap(QStringLiteral("://images/bg.png"))));
@@ -47,9 +45,6 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
 
     connect(basic, &BasicSettingPage::noticeStatusChanged, this, &contentWidget::noticeStatusChanged);
     connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
-    if (link)
-        connect(link, &VUZIVEVovadu::telemetryChanged, basic, &BasicSettingPage::updateTelemetryInfo,
-                Qt::QueuedConnection);
 }
 
 void contentWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)

@@ -16,7 +16,8 @@ class contentWidget : public QWidget
     Q_OBJECT
 
 public:
-    // language: the "System/lang" number, handed on to the pages.
+    // link and language (the "System/lang" number) are handed on to the pages;
+    // the main window connects the link's signals.
     contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 language);
 
     QStackedWidget *pageStack() const { return stack; }
@@ -33,7 +34,6 @@ public slots:
     void updateAllPages();
 
 private:
-    VUZIVEVovadu *link = nullptr;  ///< not owned
     QStackedWidget *stack = nullptr;
     updatesettingpage *update = nullptr;
     BasicSettingPage *basic = nullptr;

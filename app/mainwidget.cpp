@@ -1,6 +1,7 @@
 #include "mainwidget.h"
 
 #include "appsettings.h"
+#include "basicsettingpage.h"
 #include "contentwidget.h"
 #include "programfiles.h"
 #include "statuswidget.h"
@@ -77,6 +78,10 @@ mainWidget::mainWidget(QWidget *parent)
             Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::portLost, tool, &toolWidget::onPortLost, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
+            Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::telemetryChanged, content->basicPage(), &BasicSettingPage::updateTelemetryInfo,
+            Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::parametersUploadedOk, content->basicPage(), &BasicSettingPage::clearSpinBoxStyle,
             Qt::QueuedConnection);
     link->start(QThread::InheritPriority);
 

@@ -1,5 +1,7 @@
 #include "statuswidget.h"
 
+#include "linkstatus.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -28,26 +30,26 @@ QString statusWidget::text() const
 
 void statusWidget::statusTextChanged(quint16 text)
 {
-    switch (text) {
-    case 1:
+    switch (LinkStatus(text)) {
+    case LinkStatus::FlashSaved:
         statusLabel->setText(tr("Save Flash OK"));
         break;
-    case 129:
+    case LinkStatus::FlashFailed:
         statusLabel->setText(tr("Save Flash Error"));
         break;
-    case 251:
+    case LinkStatus::ParamsUploading:
         statusLabel->setText(tr("Parameters Uploading..."));
         break;
-    case 252:
+    case LinkStatus::ParamsUploaded:
         statusLabel->setText(tr("Parameters Uploaded"));
         break;
-    case 253:
+    case LinkStatus::Connected:
         statusLabel->setText(tr("Connected"));
         break;
-    case 254:
+    case LinkStatus::Unconnected:
         statusLabel->setText(tr("Unconnected"));
         break;
-    case 255:
+    case LinkStatus::Disconnected:
         statusLabel->setText(tr("Disconnected"));
         break;
     default:

@@ -15,10 +15,11 @@ struct DeviceState
     quint8 charIndex = 0;                  ///< character being sent; wraps 255 -> 0
 };
 
-// The one process-wide DeviceState. The user-interface thread writes it and the
-// link thread's frame builder reads it every 30 ms, so the record itself is never
-// handed out: readers get a copy, writers a short critical section. That makes
-// every access race-free by construction, at the cost of one small copy a frame.
+// The one process-wide DeviceState. The pages write it on the user-interface
+// thread; the link thread reads it for every frame and writes what the module
+// reports. So the record itself is never handed out: readers get a copy, writers
+// a short critical section. That makes every access race-free by construction,
+// at the cost of one small copy a frame.
 class DeviceStateStore
 {
 public:

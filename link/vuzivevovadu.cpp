@@ -3,24 +3,21 @@
 #include "comportmap.h"
 #include "devicestate.h"
 #include "frame.h"
+#include "linkstatus.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QtDebug>
-#include <chrono>
-#include <thread>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace {
-
-enum Status : quint16 {
-    StatusFlashSaved = 1,
-    StatusFlashFailed = 129,
-    StatusParamsUploading = 251,
-    StatusParamsUploaded = 252,
-    StatusConnected = 253,
-    StatusDisconnected = 255,
-};
 
 constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
 
@@ -30,7 +27,7 @@ VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
     : QThread(parent)
 {
     qRegisterMetaType<StringList>("StringList");
-    writePendingPollsMethod = metaObject()->method(metaObject()->indexOfSlot("writePendingPolls()"));
+    telemetrySignal = QMetaMethod::fromSignal(&VUZIVEVovadu::telemetryChanged);
     deviceState().modify([](DeviceState &s) {
         s.params = OsdParameters();
         s.charIndex = 0;
@@ -39,33 +36,55 @@ VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
 
 VUZIVEVovadu::~VUZIVEVovadu()
 {
-    running = false;
-    if (!wait(QDeadlineTimer(2000)))
+    stop();
+    if (!wait(QDeadlineTimer(2000))) {
         qDebug() << "Cannot terminate!";
-    if (port) {
-        port->close();
-        delete port;
-        port = nullptr;
+        return;
     }
+    // Pairs with the end of run(): the loop's last steps come before the
+    // members go, also for a race detector that cannot see into wait().
+    std::lock_guard<std::mutex> locker(handoffLock);
+}
+
+void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
+{
+    if (QThread::currentThread() == this) {
+        work();
+        return;
+    }
+    std::unique_lock<std::mutex> locker(handoffLock);
+    if (!running)
+        return;  // the loop has ended, and the port with it
+    // Before start() nothing would take it yet: it waits for the loop, unwaited.
+    if (wait == Wait::No || !isRunning()) {
+        requests.push_back(std::move(work));
+        requestPosted.notify_one();
+        return;
+    }
+    bool done = false;
+    requests.push_back([this, &work, &done] {
+        work();
+        std::lock_guard<std::mutex> relocker(handoffLock);
+        done = true;
+        requestDone.notify_all();
+    });
+    requestPosted.notify_one();
+    requestDone.wait(locker, [&done] { return done; });
 }
 
 void VUZIVEVovadu::sendCommand(quint8 code)
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    awaitingReply = true;
-    pendingCommand = code;
+    onLinkThread([this, code] { session.sendCommand(code); }, Wait::No);
 }
 
 void VUZIVEVovadu::setFlashRequest(quint8 value)
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    flashRequest = value;
+    onLinkThread([this, value] { session.setFlashRequest(value); }, Wait::No);
 }
 
 bool VUZIVEVovadu::isConnected() const
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    return connected;
+    return linkConnected;
 }
 
 quint8 VUZIVEVovadu::deviceType() const
@@ -100,169 +119,189 @@ QString VUZIVEVovadu::portName() const
 
 void VUZIVEVovadu::stop()
 {
+    std::lock_guard<std::mutex> locker(handoffLock);
     running = false;
+    requestPosted.notify_one();
 }
 
 void VUZIVEVovadu::setPollPeriod(int milliseconds)
 {
-    // Capped well below the destructor's 2 s wait: one sleep must never outlast it.
-    pollPeriod = qBound(1, milliseconds, 1000);
+    // Capped well below the destructor's 2 s wait: one wait must never outlast it.
+    const auto period = std::chrono::milliseconds(qBound(1, milliseconds, 1000));
+    onLinkThread([this, period] { pollPeriod = period; }, Wait::No);
 }
 
 void VUZIVEVovadu::setTimeoutPolls(int polls)
 {
-    timeoutPolls = qBound(0, polls, 0xFFFF - 1);
+    onLinkThread([this, polls] { session.setTimeoutPolls(polls); }, Wait::No);
 }
 
 void VUZIVEVovadu::run()
 {
-    using Clock = std::chrono::steady_clock;
-    auto nextPoll = Clock::now();
-    quint8 tx[Frame::Size];
-
-    while (running) {
-        Poll poll;
-        bool open;
-        quint8 command = 0;
-        quint8 flash = 0;
+    for (;;) {
+        std::vector<std::function<void()>> taken;
+        bool stopping;
         {
-            std::lock_guard<std::mutex> locker(commandLock);
-            open = portOpen;
-            if (open) {
-                poll.portGeneration = portGeneration;
-                command = pendingCommand;
-                flash = flashRequest;
-                // The frame above goes out first; the time-out then re-requests
-                // the parameters and keeps doing so while the module is silent.
-                if (pollsSinceReply > timeoutPolls) {
-                    poll.announceTimeout = connected;
-                    connected = false;
-                    awaitingReply = true;
-                    pendingCommand = Frame::CmdReadParams;
-                } else {
-                    ++pollsSinceReply;
-                }
-            }
+            std::lock_guard<std::mutex> locker(handoffLock);
+            taken.swap(requests);
+            stopping = !running;
         }
-        if (open) {
-            Frame::buildFrame(tx, command, flash, deviceState().snapshot());
-            poll.frame = QByteArray(reinterpret_cast<const char *>(tx), Frame::Size);
-            poll.announceWriteParams = command == Frame::CmdWriteParams;
-            // The port belongs to this object's thread: write it there.
-            bool wasEmpty;
-            {
-                std::lock_guard<std::mutex> locker(handoffLock);
-                wasEmpty = outgoing.empty();
-                // While the port's thread is held up, a newer frame replaces an
-                // unwritten one with the same announcements: no burst of stale
-                // frames afterwards, and no announcement lost.
-                if (!wasEmpty && !poll.announceTimeout && !outgoing.back().announceTimeout
-                    && outgoing.back().portGeneration == poll.portGeneration
-                    && outgoing.back().announceWriteParams == poll.announceWriteParams)
-                    outgoing.back().frame = poll.frame;
-                else
-                    outgoing.push_back(std::move(poll));
-            }
-            // One wake-up drains every poll queued since the last one.
-            if (wasEmpty)
-                writePendingPollsMethod.invoke(this, Qt::QueuedConnection);
-        }
+        for (const std::function<void()> &request : taken)
+            request();
+        if (stopping)
+            break;
 
-        // A fixed schedule keeps the period at pollPeriod whatever a poll costs;
-        // after a stall it restarts from now instead of sending a burst.
-        nextPoll += std::chrono::milliseconds(pollPeriod.load());
-        const auto now = Clock::now();
-        if (nextPoll < now)
-            nextPoll = now;
-        std::this_thread::sleep_until(nextPoll);
+        if (!port) {
+            waitForRequest(Clock::time_point::max());
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= nextPoll) {
+            pollNow();
+            // A fixed schedule keeps the period whatever a poll costs; after a
+            // stall it restarts from now instead of sending a burst.
+            nextPoll += pollPeriod;
+            const Clock::time_point after = Clock::now();
+            if (nextPoll < after)
+                nextPoll = after;
+        } else if (session.awaitsReply()) {
+            waitForReply(nextPoll);
+        } else {
+            waitForRequest(nextPoll);
+        }
     }
+    // The port belongs to this thread: it is closed and deleted here.
+    releasePort();
+    std::lock_guard<std::mutex> locker(handoffLock);
 }
 
-void VUZIVEVovadu::writePendingPolls()
+void VUZIVEVovadu::waitForRequest(Clock::time_point deadline)
 {
-    std::deque<Poll> polls;
-    {
-        std::lock_guard<std::mutex> locker(handoffLock);
-        polls.swap(outgoing);
+    std::unique_lock<std::mutex> locker(handoffLock);
+    const auto posted = [this] { return !requests.empty() || !running; };
+    if (deadline == Clock::time_point::max())
+        requestPosted.wait(locker, posted);
+    else
+        requestPosted.wait_until(locker, deadline, posted);
+}
+
+void VUZIVEVovadu::waitForReply(Clock::time_point deadline)
+{
+    // Whole milliseconds, rounded up: the wait never ends before the poll is due.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const int timeout = int(std::clamp<qint64>(left.count(), 0, 1000));
+#ifdef Q_OS_UNIX
+    pollfd watched{int(port->handle()), POLLIN, 0};
+    if (::poll(&watched, 1, timeout) <= 0)
+        return;
+    if (watched.revents & POLLIN) {
+        takeReplies(readAvailable());
+        return;
     }
-    for (const Poll &poll : polls) {
-        bool current;
-        bool linkUp;
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            current = portOpen && poll.portGeneration == portGeneration;
-            linkUp = connected;
-        }
-        // Built for a port that has been closed (or reopened) since: not sent,
-        // so neither written to its successor nor announced as uploading.
-        if (current) {
-            if (poll.announceWriteParams)
-                emit statusChangedText(StatusParamsUploading);
-            // A device that stopped taking bytes gets no backlog of stale polls:
-            // when it drains, the next frame carries the current state anyway.
-            if (port && port->isOpen() && port->bytesToWrite() < MaxWriteBacklog) {
-                port->write(poll.frame);
-                // Out now rather than on the next pass of the event loop.
-                port->flush();
-            }
-        }
-        // A valid frame dispatched since the time-out has brought the link back.
-        if (poll.announceTimeout && !linkUp)
-            emit statusChangedText(StatusDisconnected);
+    // Hung up with nothing to read: the next poll's write finds out why.
+    // Until then the port is not watched, or this would spin.
+    waitForRequest(deadline);
+#else
+    if (port->waitForReadyRead(timeout))
+        takeReplies(port->read(reinterpret_cast<char *>(readBuffer.data()), readBuffer.size()));
+    else
+        checkPort();
+#endif
+}
+
+void VUZIVEVovadu::pollNow()
+{
+    // First what came since the last poll (its reply, usually): this frame
+    // must already reflect it.
+    takeReplies(readAvailable());
+    if (!port)
+        return;
+    const LinkSession::Poll next = session.nextPoll(deviceState().snapshot());
+    linkConnected = session.isConnected();
+    if (next.uploading)
+        report([this] { emit statusChangedText(quint16(LinkStatus::ParamsUploading)); });
+    writeFrame(next.frame.data());
+    // A port that went away with this write has said "Disconnected" already.
+    if (next.timedOut && port)
+        report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
+}
+
+void VUZIVEVovadu::writeFrame(const quint8 *frame)
+{
+    const char *bytes = reinterpret_cast<const char *>(frame);
+    qint64 taken = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the driver when nothing waits before it: the port's own
+    // write() would buffer the frame and arm a notifier for it.
+    if (port->bytesToWrite() == 0) {
+        const ssize_t written = ::write(int(port->handle()), bytes, Frame::Size);
+        taken = written > 0 ? written : 0;
     }
+#endif
+    if (taken == Frame::Size)
+        return;
+    // A device that stopped taking bytes gets no backlog of stale polls: when
+    // it drains, the next frame carries the current state anyway.
+    if (taken > 0 || port->bytesToWrite() < MaxWriteBacklog)
+        port->write(bytes + taken, Frame::Size - taken);
+    port->flush();
+    checkPort();
 }
 
 void VUZIVEVovadu::connectCom()
 {
-    {
-        std::lock_guard<std::mutex> locker(commandLock);
-        awaitingReply = true;
-        pendingCommand = Frame::CmdReadParams;
-        connected = false;
-        // A new connection starts without a save that nobody asked of it.
-        flashRequest = 0;
-    }
-    if (!currentPortName.startsWith(QLatin1String("COM"))) {
+    const QString name = currentPortName;
+    onLinkThread([this, name] { openPort(name); }, Wait::ForIt);
+    deliverReports();
+}
+
+void VUZIVEVovadu::openPort(const QString &name)
+{
+    session.startConnection();
+    linkConnected = false;
+    if (!name.startsWith(QLatin1String("COM"))) {
         // Nothing to open (an empty port list): a port already open stays open.
         if (!port)
-            emit portLost();
+            report([this] { emit portLost(); });
         return;
     }
 
     releasePort();
-    const QString device = ComPortMap::deviceForPortName(currentPortName);
+    const QString device = ComPortMap::deviceForPortName(name);
     if (device.isEmpty()) {
-        emit portError(tr("Cannot open %1: no such port").arg(currentPortName));
-        emit portLost();
+        const QString message = tr("Cannot open %1: no such port").arg(name);
+        report([this, message] {
+            emit portError(message);
+            emit portLost();
+        });
         return;
     }
 
-    port = new QSerialPort(this);
-    port->setPortName(device);
-    port->setBaudRate(QSerialPort::Baud115200);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setStopBits(QSerialPort::OneStop);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
-        const QString message = openFailureText(device);
-        delete port;
-        port = nullptr;
-        emit portError(message);
-        emit portLost();
+    auto opened = std::make_unique<QSerialPort>();
+    opened->setPortName(device);
+    opened->setBaudRate(QSerialPort::Baud115200);
+    opened->setDataBits(QSerialPort::Data8);
+    opened->setParity(QSerialPort::NoParity);
+    opened->setStopBits(QSerialPort::OneStop);
+    opened->setFlowControl(QSerialPort::NoFlowControl);
+    if (!opened->open(QIODevice::ReadWrite)) {
+        const QString message = openFailureText(*opened, name, device);
+        report([this, message] {
+            emit portError(message);
+            emit portLost();
+        });
         return;
     }
-    connect(port, &QSerialPort::readyRead, this, &VUZIVEVovadu::readMyCom);
-    connect(port, &QSerialPort::errorOccurred, this, &VUZIVEVovadu::onPortError);
-    std::lock_guard<std::mutex> locker(commandLock);
-    portOpen = true;
+    port = std::move(opened);
+    openedPortName = name;
+    nextPoll = Clock::now();
 }
 
-QString VUZIVEVovadu::openFailureText(const QString &device) const
+QString VUZIVEVovadu::openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const
 {
-    QString text = tr("Cannot open %1: %2").arg(currentPortName, port->errorString());
+    QString text = tr("Cannot open %1: %2").arg(name, failed.errorString());
 #ifdef Q_OS_LINUX
-    if (port->error() == QSerialPort::PermissionError) {
+    if (failed.error() == QSerialPort::PermissionError) {
         const QString group = QFileInfo(device).group();
         if (!group.isEmpty())
             text += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
@@ -273,157 +312,184 @@ QString VUZIVEVovadu::openFailureText(const QString &device) const
     return text;
 }
 
-void VUZIVEVovadu::onPortError(QSerialPort::SerialPortError error)
+void VUZIVEVovadu::checkPort()
 {
-    switch (error) {
+    if (!port)
+        return;
+    switch (port->error()) {
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
-    case QSerialPort::ResourceError: {
-        // The device went away (adapter unplugged, other end of a pty closed).
-        // The handle stays "open" but is dead: drop it and say so once.
-        const QString reason = port ? port->errorString() : QString();
-        releasePort();
-        resetForClose();
-        emit statusChangedText(StatusDisconnected);
-        emit portError(tr("%1 went away: %2").arg(currentPortName, reason));
-        emit portLost();
-        break;
-    }
-    case QSerialPort::NoError:
+    case QSerialPort::ResourceError:
+        portFailed(port->errorString());
         break;
     default:
-        // Line-control calls a pseudo-terminal does not support, and the like:
-        // the port still works.
-        if (port)
-            port->clearError();
+        // Nothing, a read that found nothing yet, or a line-control call a
+        // pseudo-terminal does not support: the port still works.
         break;
     }
+}
+
+void VUZIVEVovadu::portFailed(const QString &reason)
+{
+    // The device went away (adapter unplugged, other end of a pty closed).
+    // The handle stays "open" but is dead: drop it and say so once.
+    const QString message = tr("%1 went away: %2").arg(openedPortName, reason);
+    closeConnection();
+    report([this, message] {
+        emit statusChangedText(quint16(LinkStatus::Disconnected));
+        emit portError(message);
+        emit portLost();
+    });
 }
 
 void VUZIVEVovadu::releasePort()
 {
-    {
-        std::lock_guard<std::mutex> locker(commandLock);
-        portOpen = false;
-        ++portGeneration;
-    }
-    if (!port)
-        return;
-    port->disconnect(this);
-    if (port->isOpen())
+    if (port && port->isOpen())
         port->close();
-    // Deferred: this may run inside one of the port's own signals.
-    port->deleteLater();
-    port = nullptr;
+    port.reset();
 }
 
-void VUZIVEVovadu::resetForClose()
+void VUZIVEVovadu::closeConnection()
 {
-    std::lock_guard<std::mutex> locker(commandLock);
-    connected = false;
-    awaitingReply = true;
-    pendingCommand = Frame::CmdIdle;
-    // A flash request was meant for the module on this port; unanswered, it
-    // ends with the connection and must never reach the next module.
-    flashRequest = 0;
+    releasePort();
+    session.endConnection();
+    linkConnected = false;
 }
 
 void VUZIVEVovadu::disconnectCom()
 {
-    releasePort();
-    resetForClose();
-    emit statusChangedText(StatusDisconnected);
+    onLinkThread([this] {
+        closeConnection();
+        report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
+    }, Wait::ForIt);
+    deliverReports();
 }
 
 void VUZIVEVovadu::closePort()
 {
-    releasePort();
-    resetForClose();
+    onLinkThread([this] { closeConnection(); }, Wait::ForIt);
+    deliverReports();
 }
 
 void VUZIVEVovadu::readMyCom()
 {
-    if (!port)
+    if (QThread::currentThread() != this) {
+        onLinkThread([this] { readMyCom(); }, Wait::No);
         return;
-    const QByteArray bytes = port->readAll();
-    parser.feedBytes(bytes, [this](const quint8 *frame) { dispatchFrame(frame); });
+    }
+    if (port)
+        takeReplies(readAvailable());
 }
 
-void VUZIVEVovadu::dispatchFrame(const quint8 *frame)
+qsizetype VUZIVEVovadu::readAvailable()
 {
-    bool becameConnected = false;
+#ifdef Q_OS_UNIX
+    // Straight from the driver, without a poll first: at a poll there is
+    // usually a reply waiting, and when not, the read says so as cheaply.
+    const ssize_t got = ::read(int(port->handle()), readBuffer.data(), readBuffer.size());
+    if (got > 0)
+        return got;
+    // Raw mode without a minimum count: nothing there reads as 0 bytes. A
+    // line that hung up is found by the next write.
+    if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return 0;
+    portFailed(qt_error_string(errno));
+    return 0;
+#else
+    if (!port->waitForReadyRead(0)) {
+        checkPort();
+        return 0;
+    }
+    return port->read(reinterpret_cast<char *>(readBuffer.data()), readBuffer.size());
+#endif
+}
+
+void VUZIVEVovadu::takeReplies(qsizetype length)
+{
+    if (length <= 0)
+        return;
+    const std::vector<LinkSession::Reply> replies
+        = session.receive(readBuffer.data(), length, deviceState().charIndex());
+    if (replies.empty())
+        return;
+    linkConnected = session.isConnected();
+    for (const LinkSession::Reply &reply : replies)
+        takeReply(reply);
+}
+
+void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
+{
+    lastDeviceType = reply.deviceType;
+    deviceState().modify([&reply](DeviceState &s) {
+        s.firmwareVersion = reply.firmwareVersion;
+        if (reply.kind == LinkSession::Reply::Parameters)
+            s.params = reply.parameters;
+    });
+
+    // Most replies are telemetry with nothing else to tell: the user-interface
+    // thread is woken for them only when someone listens.
+    const bool news = reply.linkUp || reply.flashAnswer.has_value();
+    if (!news && reply.kind == LinkSession::Reply::Other)
+        return;
+    if (!news && reply.kind == LinkSession::Reply::Telemetry && !isSignalConnected(telemetrySignal))
+        return;
+    report([this, reply] { announceReply(reply); });
+}
+
+void VUZIVEVovadu::report(std::function<void()> announcement)
+{
+    bool first;
     {
-        std::lock_guard<std::mutex> locker(commandLock);
-        if (!connected) {
-            connected = true;
-            becameConnected = true;
-        }
-        pollsSinceReply = 0;
+        std::lock_guard<std::mutex> locker(handoffLock);
+        first = reports.empty();
+        reports.push_back(std::move(announcement));
     }
-    if (becameConnected)
-        emit statusChangedText(StatusConnected);
+    // One wake-up of the user-interface thread takes everything queued until it runs.
+    if (first)
+        QMetaObject::invokeMethod(this, &VUZIVEVovadu::deliverReports, Qt::QueuedConnection);
+}
 
-    lastDeviceType = frame[2];
-    const quint8 version = frame[3];
-    deviceState().modify([version](DeviceState &s) { s.firmwareVersion = version; });
-
-    const quint8 flashAnswer = frame[4];
-    if (flashAnswer == Frame::FlashSaved || flashAnswer == Frame::FlashFailed) {
-        // Only a request of this connection is answered: a late answer to one
-        // that ended with an earlier connection, or a second answer to frames
-        // already on their way, reports nothing.
-        bool requested;
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            requested = flashRequest != 0;
-            flashRequest = 0;
-        }
-        if (requested)
-            emit statusChangedText(flashAnswer == Frame::FlashSaved ? StatusFlashSaved : StatusFlashFailed);
+void VUZIVEVovadu::deliverReports()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> locker(handoffLock);
+        batch.swap(reports);
     }
+    for (const std::function<void()> &announce : batch)
+        announce();
+}
 
-    switch (frame[5]) {
-    case Frame::CmdWriteParams: {
-        emit statusChangedText(StatusParamsUploaded);
+void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
+{
+    if (reply.linkUp)
+        emit statusChangedText(quint16(LinkStatus::Connected));
+    if (reply.flashAnswer)
+        emit statusChangedText(quint16(*reply.flashAnswer));
+
+    switch (reply.kind) {
+    case LinkSession::Reply::ParametersWritten:
+        emit statusChangedText(quint16(LinkStatus::ParamsUploaded));
         emit parametersUploadedOk();
-        std::lock_guard<std::mutex> locker(commandLock);
-        awaitingReply = false;
-        pendingCommand = Frame::CmdPollTelemetry;
         break;
-    }
-    case Frame::CmdReadParams: {
-        {
-            std::lock_guard<std::mutex> locker(commandLock);
-            awaitingReply = false;
-        }
-        const OsdParameters params = OsdParameters::decodeFrom(frame);
-        deviceState().modify([&params](DeviceState &s) { s.params = params; });
+    case LinkSession::Reply::Parameters:
         emit parametersChanged();
-        // A receiver may have queued a write meanwhile; that one stays.
-        std::lock_guard<std::mutex> locker(commandLock);
-        if (!awaitingReply)
-            pendingCommand = Frame::CmdPollTelemetry;
         break;
-    }
-    case Frame::CmdPollTelemetry: {
+    case LinkSession::Reply::Telemetry:
         emit telemetryChanged();
-        std::lock_guard<std::mutex> locker(commandLock);
-        if (!awaitingReply)
-            pendingCommand = Frame::CmdPollTelemetry;
         break;
-    }
-    case Frame::CmdWriteChar:
-        if (frame[6] == deviceState().charIndex()) {
-            if (frame[7] == 0)
-                charRejectedFlag = true;
-            {
-                std::lock_guard<std::mutex> locker(commandLock);
-                pendingCommand = Frame::CmdIdle;
-            }
-            charAcked = true;
-        }
+    case LinkSession::Reply::CharacterAccepted:
+    case LinkSession::Reply::CharacterRejected:
+        // The font upload may have moved on since the link thread took this
+        // answer (a second answer to a character already acknowledged): it
+        // counts only for the character still being sent.
+        if (reply.charIndex != deviceState().charIndex())
+            break;
+        if (reply.kind == LinkSession::Reply::CharacterRejected)
+            charRejectedFlag = true;
+        charAcked = true;
         break;
-    default:
+    case LinkSession::Reply::Other:
         break;
     }
 }

@@ -1,29 +1,42 @@
 #ifndef VUZIVEVOVADU_H
 #define VUZIVEVOVADU_H
 
-#include "frameparser.h"
+#include "linksession.h"
 
 #include <QMetaMethod>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <array>
 #include <atomic>
-#include <deque>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 // The name under which the port list crosses threads in updatePortNames().
 using StringList = QStringList;
 
 // The program's one connection to the OSD module.
 //
-// The object, its serial port and every slot live on the thread that created it
-// (the user-interface thread): opening, closing, reading, parsing and
-// dispatching replies all happen there. run() is the poll loop on the link
-// thread: every poll period it builds one frame from the command state and the
-// shared DeviceState and hands the bytes to the port's thread, which writes
-// them. The command state is guarded by commandLock, the frames on their way
-// to the port by handoffLock; flags read alone are atomics.
+// The serial port lives on the link thread, whose run() loop keeps the poll
+// period: at each poll it takes what the port has received since the last
+// one, then writes the next frame, and sleeps to the next poll. Only while a
+// command waits for its reply does it also wake for the reply, so the answer
+// is acted on at once. The session (LinkSession) keeps the command state and
+// says what each reply meant; this class owns the port and the timing and
+// turns the session's answers into signals.
+//
+// The object itself, its signals and its slots belong to the thread that
+// created it (the user-interface thread). Requests cross to the link thread
+// through a queue; connecting, disconnecting and closing wait for theirs, so
+// their outcome is known when they return. What the link announces crosses
+// back through another queue and is emitted on this object's thread, in the
+// order it happened. Both queues are guarded by handoffLock. The loop takes
+// requests from start() until stop().
 class VUZIVEVovadu : public QThread
 {
     Q_OBJECT
@@ -40,6 +53,7 @@ public:
 
     bool isConnected() const;
     quint8 deviceType() const;
+    // The answer to the character being sent; user-interface thread only.
     bool isCharAcked() const;
     void setCharAcked(bool acked);
     bool charRejected() const;
@@ -50,7 +64,7 @@ public:
     QStringList portNames();
     // As disconnectCom(), without a signal: frees the port for the flash loader.
     void closePort();
-    // Ends the poll loop; the caller then waits for the thread.
+    // Ends the loop (and with it the port); the caller then waits for the thread.
     void stop();
 
     // Tuning for tests and benchmarks. Defaults: 30 ms, time-out after 100 polls.
@@ -72,6 +86,7 @@ signals:
 public slots:
     void connectCom();
     void disconnectCom();
+    // Reads what the port has and hands it to the session (on the link thread).
     void readMyCom();
     void portNameChanged(QString name);
     void refreshDevices();
@@ -79,52 +94,61 @@ public slots:
 protected:
     void run() override;
 
-private slots:
-    void writePendingPolls();
-
 private:
-    // Everything run() needs from one poll, carried to the port's thread.
-    struct Poll
-    {
-        QByteArray frame;
-        quint32 portGeneration = 0;  ///< the opening of the port the frame was built for
-        bool announceWriteParams = false;
-        bool announceTimeout = false;
-    };
+    using Clock = std::chrono::steady_clock;
+    enum class Wait { No, ForIt };
 
-    void dispatchFrame(const quint8 *frame);
-    void onPortError(QSerialPort::SerialPortError error);
+    // Hands work to the link thread: queued before start(), dropped after stop().
+    void onLinkThread(std::function<void()> work, Wait wait);
+
+    // Link thread.
+    void pollNow();
+    void waitForReply(Clock::time_point deadline);
+    void waitForRequest(Clock::time_point deadline);
+    void openPort(const QString &name);
+    void closeConnection();
     void releasePort();
-    void resetForClose();
-    QString openFailureText(const QString &device) const;
+    void writeFrame(const quint8 *frame);
+    // Reads into readBuffer what the port has; returns the number of bytes.
+    qsizetype readAvailable();
+    void takeReplies(qsizetype length);
+    void takeReply(const LinkSession::Reply &reply);
+    // After a call on the port: a device that went away is dropped and reported.
+    void checkPort();
+    void portFailed(const QString &reason);
+    QString openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const;
+    // Queues an announcement for the user-interface thread.
+    void report(std::function<void()> announcement);
+
+    // User-interface thread.
+    void deliverReports();
+    void announceReply(const LinkSession::Reply &reply);
     static QStringList sortedPortNames();
 
-    // Command state: written by slots, pages and the dispatcher on the
-    // user-interface thread, read (and on a time-out written) by run().
-    mutable std::mutex commandLock;
-    quint8 pendingCommand = 0;
-    quint8 flashRequest = 0;
-    bool awaitingReply = false;
-    bool connected = false;
-    quint16 pollsSinceReply = 0;
-    bool portOpen = false;
-    quint32 portGeneration = 0;  ///< counts port releases; frames of an earlier opening are dropped
+    // Link thread only.
+    LinkSession session;
+    std::unique_ptr<QSerialPort> port;
+    std::array<quint8, 4096> readBuffer{};
+    QString openedPortName;                    ///< the name the open port was chosen by, for its messages
+    Clock::duration pollPeriod = std::chrono::milliseconds(30);
+    Clock::time_point nextPoll;
 
-    // Polls built by run(), written by writePendingPolls() on the port's thread.
+    // Requests for the link thread and announcements for the user-interface thread.
     std::mutex handoffLock;
-    std::deque<Poll> outgoing;
-    QMetaMethod writePendingPollsMethod;
+    std::condition_variable requestPosted;
+    std::condition_variable requestDone;
+    std::vector<std::function<void()>> requests;
+    std::vector<std::function<void()>> reports;
+    bool running = true;  ///< the loop takes requests; cleared by stop()
 
-    std::atomic<bool> running{true};
-    std::atomic<bool> charAcked{false};
-    std::atomic<bool> charRejectedFlag{false};
+    // Written by the link thread, read anywhere.
+    std::atomic<bool> linkConnected{false};  ///< the session's `connected`
     std::atomic<quint8> lastDeviceType{0};
-    std::atomic<int> pollPeriod{30};     ///< ms
-    std::atomic<int> timeoutPolls{100};  ///< frames without a reply before the time-out
+    QMetaMethod telemetrySignal;
 
     // User-interface thread only.
-    QSerialPort *port = nullptr;
-    FrameParser parser;
+    bool charAcked = false;
+    bool charRejectedFlag = false;
     QString currentPortName;
     QStringList portList;
 };

@@ -67,9 +67,6 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     connect(ui->checkBoxRight, &QCheckBox::clicked, this, &BasicSettingPage::onAdjustRight);
     connect(ui->radioButtonType1, &QRadioButton::clicked, this, &BasicSettingPage::onScreenType1);
     connect(ui->radioButtonType2, &QRadioButton::clicked, this, &BasicSettingPage::onScreenType2);
-    if (link)
-        connect(link, &VUZIVEVovadu::parametersUploadedOk, this, &BasicSettingPage::clearSpinBoxStyle,
-                Qt::QueuedConnection);
 
     const QString blanks(28, QLatin1Char(' '));
     changedSpinStyle = QStringLiteral("QSpinBox {background-color: #fdff40;") + blanks

@@ -43,6 +43,8 @@ signals:
 
 public slots:
     void updateTelemetryInfo();
+    // Back to white: the module has taken the edited values.
+    void clearSpinBoxStyle();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,7 +62,6 @@ private slots:
     void onWriteFlash();
     void onWriteFont();
     void onTimeOut();
-    void clearSpinBoxStyle();
 
 private:
     enum class WaitResult { Pending, Acked, Rejected, Disconnected, Timeout, Aborted };

@@ -53,6 +53,7 @@ private slots:
     void pageChange_nullCurrentFallsBackToPrevious();
     void parametersChanged_refreshesPagesKeepsVisiblePage();
     void basicPageNotice_reachesStatusBar();
+    void parametersUploaded_clearsTheBasicPageHighlight();
 
     void feedback_startsVoxboxFromWorkingDirThenAppDir_data();
     void feedback_startsVoxboxFromWorkingDirThenAppDir();
@@ -359,6 +360,18 @@ void tst_MainWidget::basicPageNotice_reachesStatusBar()
     window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
     emit content->basicPage()->noticeStatusChanged(QStringLiteral("Write Flash"));
     QCOMPARE(window->findChild<statusWidget *>()->text(), QStringLiteral("Write Flash"));
+}
+
+void tst_MainWidget::parametersUploaded_clearsTheBasicPageHighlight()
+{
+    auto window = makeWindow();
+    auto *distance = window->findChild<contentWidget *>()->basicPage()->findChild<QSpinBox *>(
+        QStringLiteral("spinBoxDistance"));
+    QTest::keyClick(distance, Qt::Key_Up);
+    QVERIFY(distance->styleSheet().contains(QStringLiteral("#fdff40")));  // edited: yellow
+
+    emit window->linkThread()->parametersUploadedOk();
+    QTRY_VERIFY(distance->styleSheet().contains(QStringLiteral("#ffffff")));
 }
 
 void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir_data()

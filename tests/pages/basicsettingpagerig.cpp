@@ -33,6 +33,11 @@ bool BasicSettingPageRig::start()
         return false;
     rig.startLink();
     shown = new BasicSettingPage(nullptr, &rig.link(), 0);
+    // As the main window wires them.
+    QObject::connect(&rig.link(), &VUZIVEVovadu::parametersUploadedOk, shown.data(),
+                     &BasicSettingPage::clearSpinBoxStyle, Qt::QueuedConnection);
+    QObject::connect(&rig.link(), &VUZIVEVovadu::telemetryChanged, shown.data(),
+                     &BasicSettingPage::updateTelemetryInfo, Qt::QueuedConnection);
     shown->show();
     noticeSpy = std::make_unique<QSignalSpy>(shown.data(), &BasicSettingPage::noticeStatusChanged);
     return noticeSpy->isValid();

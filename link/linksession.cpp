@@ -1,0 +1,116 @@
+#include "linksession.h"
+
+void LinkSession::startConnection()
+{
+    awaiting = true;
+    command = Frame::CmdReadParams;
+    connected = false;
+    // A new connection starts without a save that nobody asked of it.
+    flash = 0;
+}
+
+void LinkSession::endConnection()
+{
+    connected = false;
+    awaiting = true;
+    command = Frame::CmdIdle;
+    // A flash request was meant for the module on this port; unanswered, it
+    // ends with the connection and must never reach the next module.
+    flash = 0;
+}
+
+void LinkSession::sendCommand(quint8 code)
+{
+    awaiting = true;
+    command = code;
+}
+
+void LinkSession::setFlashRequest(quint8 value)
+{
+    flash = value;
+}
+
+void LinkSession::setTimeoutPolls(int polls)
+{
+    timeoutPolls = quint16(qBound(0, polls, 0xFFFF - 1));
+}
+
+LinkSession::Poll LinkSession::nextPoll(const DeviceState &state)
+{
+    Poll poll;
+    Frame::buildFrame(poll.frame.data(), command, flash, state);
+    poll.uploading = command == Frame::CmdWriteParams;
+    // This frame goes out as built; the time-out then re-requests the
+    // parameters, and keeps doing so while the module is silent.
+    if (silentPolls > timeoutPolls) {
+        poll.timedOut = connected;
+        connected = false;
+        awaiting = true;
+        command = Frame::CmdReadParams;
+    } else {
+        ++silentPolls;
+    }
+    return poll;
+}
+
+std::vector<LinkSession::Reply> LinkSession::receive(const quint8 *data, qsizetype length, quint8 charIndex)
+{
+    std::vector<Reply> replies;
+    parser.feedBytes(data, length, [&](const quint8 *frame) { replies.push_back(meaningOf(frame, charIndex)); });
+    return replies;
+}
+
+std::vector<LinkSession::Reply> LinkSession::receive(const QByteArray &bytes, quint8 charIndex)
+{
+    return receive(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size(), charIndex);
+}
+
+LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
+{
+    Reply reply;
+    reply.linkUp = !connected;
+    connected = true;
+    silentPolls = 0;
+    reply.deviceType = frame[2];
+    reply.firmwareVersion = frame[3];
+
+    const quint8 flashAnswer = frame[4];
+    if (flashAnswer == Frame::FlashSaved || flashAnswer == Frame::FlashFailed) {
+        // Only a request of this connection is answered: a late answer to one
+        // that ended with an earlier connection, or a second answer to frames
+        // already on their way, reports nothing.
+        if (flash != 0)
+            reply.flashAnswer = flashAnswer == Frame::FlashSaved ? LinkStatus::FlashSaved : LinkStatus::FlashFailed;
+        flash = 0;
+    }
+
+    switch (frame[5]) {
+    case Frame::CmdWriteParams:
+        reply.kind = Reply::ParametersWritten;
+        awaiting = false;
+        command = Frame::CmdPollTelemetry;
+        break;
+    case Frame::CmdReadParams:
+        reply.kind = Reply::Parameters;
+        reply.parameters = OsdParameters::decodeFrom(frame);
+        awaiting = false;
+        command = Frame::CmdPollTelemetry;
+        break;
+    case Frame::CmdPollTelemetry:
+        reply.kind = Reply::Telemetry;
+        if (!awaiting)
+            command = Frame::CmdPollTelemetry;
+        break;
+    case Frame::CmdWriteChar:
+        // An answer for another character (a late one for the previous) is ignored.
+        if (frame[6] == charIndex) {
+            reply.kind = frame[7] == 0 ? Reply::CharacterRejected : Reply::CharacterAccepted;
+            reply.charIndex = charIndex;
+            command = Frame::CmdIdle;
+        }
+        break;
+    default:
+        break;
+    }
+    return reply;
+}

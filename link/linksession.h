@@ -1,0 +1,104 @@
+#ifndef LINKSESSION_H
+#define LINKSESSION_H
+
+#include "devicestate.h"
+#include "frame.h"
+#include "frameparser.h"
+#include "linkstatus.h"
+#include "osdparameters.h"
+
+#include <QByteArray>
+#include <array>
+#include <optional>
+#include <vector>
+
+// The link's command state and the meaning of the module's replies: no port,
+// no thread, no lock. The link asks it for the frame of every poll, feeds it
+// every byte the port receives, and turns its answers into signals.
+//
+// After a connection starts the parameters are requested until they arrive,
+// then telemetry is polled. A command is repeated every poll until its reply;
+// telemetry replies leave an outstanding command in place. A module silent for
+// more than timeoutPolls frames counts as gone: announced once, and the
+// parameters are requested again until it answers.
+class LinkSession
+{
+public:
+    static constexpr int DefaultTimeoutPolls = 100;
+
+    // The frame of one poll, and what sending it announces.
+    struct Poll
+    {
+        std::array<quint8, Frame::Size> frame{};
+        bool uploading = false;  ///< the frame carries the parameters: status 251 as it goes out
+        bool timedOut = false;   ///< the module fell silent while connected: status 255 after the frame
+    };
+
+    // What one valid reply meant, in the order the link announces it.
+    struct Reply
+    {
+        enum Kind {
+            Other,               ///< an unlisted code, or a character answer for another index: nothing more
+            ParametersWritten,   ///< status 252, then parametersUploadedOk()
+            Parameters,          ///< the record in `parameters`, then parametersChanged()
+            Telemetry,           ///< telemetryChanged()
+            CharacterAccepted,   ///< the character `charIndex` was stored
+            CharacterRejected,   ///< the module refused the character `charIndex`
+        };
+
+        Kind kind = Other;
+        bool linkUp = false;                    ///< first valid frame since connecting or since a time-out: status 253
+        std::optional<LinkStatus> flashAnswer;  ///< FlashSaved or FlashFailed, answering this connection's request
+        quint8 deviceType = 0;
+        quint8 firmwareVersion = 0;
+        OsdParameters parameters;               ///< Parameters only
+        quint8 charIndex = 0;                   ///< CharacterAccepted and CharacterRejected only
+    };
+
+    // A connection (re)starts: not connected until the module answers, which
+    // it is asked to do with its parameters. A flash request of an earlier
+    // connection is dropped.
+    void startConnection();
+    // The port was closed, on request or because it went away: idle, not
+    // connected, no flash request left for the next module.
+    void endConnection();
+
+    // Sent in every frame until its reply (1, 2, 18, 33).
+    void sendCommand(quint8 code);
+    // Byte 4 of every frame until the module answers it or the connection ends.
+    void setFlashRequest(quint8 value);
+    // Frames without a reply before the module counts as silent.
+    void setTimeoutPolls(int polls);
+
+    // The next frame to write, built from the command state and `state`.
+    Poll nextPoll(const DeviceState &state);
+    // Bytes as the port delivered them, split anywhere; one Reply per valid
+    // frame. charIndex: the character being sent (a character answer counts
+    // only for it).
+    std::vector<Reply> receive(const quint8 *data, qsizetype length, quint8 charIndex);
+    std::vector<Reply> receive(const QByteArray &bytes, quint8 charIndex);
+
+    // A command (parameters, a write, a character) waits for its reply: the
+    // link takes replies as they come. Otherwise (telemetry, idle) they can
+    // wait for the next poll.
+    bool awaitsReply() const { return awaiting && command != Frame::CmdIdle && command != Frame::CmdPollTelemetry; }
+
+    quint8 pendingCommand() const { return command; }
+    quint8 flashRequest() const { return flash; }
+    bool awaitingReply() const { return awaiting; }
+    bool isConnected() const { return connected; }
+    quint16 pollsSinceReply() const { return silentPolls; }
+
+private:
+    Reply meaningOf(const quint8 *frame, quint8 charIndex);
+
+    FrameParser parser;  ///< survives connections: a frame may straddle them
+    quint8 command = Frame::CmdIdle;  ///< pendingCommand
+    quint8 flash = 0;                 ///< flashRequest
+    bool awaiting = false;            ///< awaitingReply: telemetry replies leave the command in place
+    bool connected = false;
+    quint16 silentPolls = 0;          ///< pollsSinceReply
+    quint16 timeoutPolls = DefaultTimeoutPolls;
+};
+
+#endif
