@@ -67,6 +67,28 @@ def seeds():
         "damaged-then-good": b"\x11" + bytes(damaged) + link_frame(0x21, 6, 12),
         "noise-then-good": b"\x20\x00\xcd\x55\xff\x12\x90\xab\x00\xcd" + link_frame(0x12, 6, 12, 0, RECORD),
     }
+    # Link session steps: 0 n bytes (received), 1 (poll), 2 c (command:
+    # character, write, read, telemetry), 3 v (flash request), 4 (connect),
+    # 5 (disconnect), 6 t (time-out t - 2 polls), 7 i (character index),
+    # 8 k body (damaged frame), 9 record (parameters to write).
+    def got(frame):
+        return b"\x00" + bytes([len(frame)]) + frame
+    params = link_frame(0x12, 6, 12, 0, RECORD)
+    telemetry = link_frame(0x21, 6, 12)
+    yield "linksession", {
+        "connect-parameters-telemetry": b"\x04\x01" + got(params) + b"\x01" + got(telemetry) + b"\x01",
+        "write-acknowledged": b"\x09" + RECORD + b"\x04\x01" + got(params) + b"\x02\x01\x01" + got(telemetry)
+                              + b"\x01" + got(link_frame(0x02, 6, 12)) + b"\x01",
+        "character-accepted-and-other": b"\x04" + got(params) + b"\x07\x03\x02\x00\x01"
+                                        + got(link_frame(0x01, 6, 12, 0, b"\x02\x01"))
+                                        + got(link_frame(0x01, 6, 12, 0, b"\x03\x01")) + b"\x01",
+        "flash-saved-then-late-answer": b"\x04" + got(params) + b"\x03\x01\x01"
+                                        + got(link_frame(0x21, 6, 12, 0x01)) + got(link_frame(0x21, 6, 12, 0x81)),
+        "silent-then-back": b"\x06\x05\x04" + got(params) + b"\x01" * 6 + got(telemetry) + b"\x01",
+        "damaged-then-split": b"\x04\x08\x00" + params[2:62] + b"\x00\x20" + params[:32] + b"\x01\x00\x20"
+                              + params[32:] + b"\x05" + got(telemetry),
+        "straddles-reconnect": b"\x04\x00\x28" + params[:40] + b"\x05\x04\x00\x18" + params[40:] + b"\x01",
+    }
     yield "loaderreplies", {
         "connect-ok-version-11": reply(1, 11),
         "load-ok-value-128": reply(4, 128),
