@@ -10,12 +10,7 @@
 // - whatever came before, a quiet line and then a good frame bring that frame out;
 // - a parameter record decoded and encoded again gives the bytes it came from,
 //   so writing back what was read changes nothing in the module.
-//
-// The link's reply dispatching (connection state, flash answer, character
-// acknowledgement) still lives inside the link thread together with its port;
-// once it is a session class of its own, its target goes beside this one:
-// the same stream fed to the session, checked that its state stays valid and
-// that no frame with a bad CRC changes it.
+// What the replies mean to the link's session: fuzz_linksession.
 #include "devicestate.h"
 #include "frame.h"
 #include "frameparser.h"

@@ -24,7 +24,8 @@
 //   disconnecting and a reply promise about the state holds;
 // - a flash answer only for a request of this connection, and it ends it;
 // - every frame built starts AB CD, has a matching CRC and carries the
-//   command and flash request, and the time-out comes only after its polls.
+//   command and flash request, and the time-out comes at the first poll
+//   past its limit (a limit lowered meanwhile included), never earlier.
 #include "devicestate.h"
 #include "frame.h"
 #include "frameparser.h"
@@ -165,6 +166,7 @@ public:
         if (timesOut) {
             FUZZ_CHECK(!session.isConnected());
             FUZZ_CHECK(session.pendingCommand() == Frame::CmdReadParams && session.awaitsReply());
+            FUZZ_CHECK(session.pollsSinceReply() == before.silent);
         } else {
             FUZZ_CHECK(Snapshot(session).command == before.command);
             FUZZ_CHECK(session.pollsSinceReply() == before.silent + 1);
@@ -213,8 +215,6 @@ private:
     void checkState()
     {
         FUZZ_CHECK(commandKnown(session.pendingCommand()));
-        // A module silent past its limit is noticed at the next poll, never later.
-        FUZZ_CHECK(int(session.pollsSinceReply()) <= timeoutPolls + 1);
     }
 
     void checkReply(const LinkSession::Reply &reply, const quint8 *frame, bool &connected, bool &flashPending)
