@@ -33,7 +33,9 @@ using StringList = QStringList;
 // The object itself, its signals and its slots belong to the thread that
 // created it (the user-interface thread). Requests cross to the link thread
 // through a queue; connecting, disconnecting and closing wait for theirs, so
-// their outcome is known when they return. What the link announces crosses
+// their outcome is known when they return (while a reply is awaited, a
+// request is taken with that reply or at the next poll, whichever comes
+// first: at most one poll period). What the link announces crosses
 // back through another queue and is emitted on this object's thread, in the
 // order it happened. Both queues are guarded by handoffLock. The loop takes
 // requests from start() until stop().

@@ -368,10 +368,13 @@ void TestLinkThread::reconnect_sendsNothingBuiltForTheOldPort()
     startModule();
     connectAndWaitForParameters();
 
-    // A busy user-interface thread: the poll loop queues telemetry polls that
-    // cannot be written yet.
+    // A busy user-interface thread while the link keeps polling.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     link->closePort();
+    // A frame written just before the close may still be on its way to the
+    // module; it belongs to the old port, not to what is counted below.
+    // (Still without running this thread's events.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     module->setFaults(ModuleFaults());
     link->connectCom();
 
