@@ -4,6 +4,7 @@
 #include "bootflashlib.h"
 #include "loaderprotocol.h"
 #include "portfolder.h"
+#include "runreports.h"
 #include "scriptedloaderport.h"
 #include "simulatedmodule.h"
 #include "testfirmware.h"
@@ -20,7 +21,8 @@
 
 namespace P = LoaderProtocol;
 using Fault = BootloaderResponder::Fault;
-using Codes = QList<int>;
+using RunReports::Codes;
+using RunReports::blocksOf;
 
 namespace {
 
@@ -32,39 +34,13 @@ constexpr int SlowReplyMs = 500;
 constexpr int FaultReplyMs = 30;
 
 // Collects a run's reports on the test's thread.
-class ReportCollector : public QObject
+class ReportCollector : public QObject, public RunReports::ReportList
 {
 public:
-    QList<UpgradeReport> reports;
-    QStringList reasons;  ///< one per report
 
     bool finished() const { return !reports.isEmpty() && reports.last().code == UpgradeCode::Exit; }
     bool has(qint32 code) const { return std::any_of(reports.begin(), reports.end(),
                                                      [code](const UpgradeReport &r) { return r.code == code; }); }
-    Codes codes() const
-    {
-        Codes list;
-        for (const UpgradeReport &report : reports)
-            list << report.code;
-        return list;
-    }
-    QList<int> percents() const
-    {
-        QList<int> list;
-        for (const UpgradeReport &report : reports) {
-            if (report.code == UpgradeCode::Progress)
-                list << report.percent;
-        }
-        return list;
-    }
-    UpgradeReport first(qint32 code) const
-    {
-        for (const UpgradeReport &report : reports) {
-            if (report.code == code)
-                return report;
-        }
-        return {};
-    }
 
 protected:
     bool event(QEvent *event) override
@@ -85,22 +61,11 @@ QByteArray replyFrame(quint8 status, quint32 value)
     return QByteArray(reinterpret_cast<const char *>(frame), P::buildReply(frame, status, value));
 }
 
-// The reports of a clean run over a body of this size.
+// The reports of a clean run over a body of this size: the port opened, the
+// run's own reports, Exit.
 Codes successCodes(int bodySize)
 {
-    Codes codes{3, 13, 15, 5, 6, 29};
-    if (bodySize > 0)
-        codes << 30;
-    codes << 16 << 17 << 21;
-    for (int block = 0; block < (bodySize + P::MaxBlock - 1) / P::MaxBlock; ++block)
-        codes << 11;
-    codes << 11 << 22 << 25 << 27 << 1;
-    return codes;
-}
-
-int blocksOf(int bodySize)
-{
-    return (bodySize + P::MaxBlock - 1) / P::MaxBlock;
+    return Codes{3} + RunReports::successCodes(bodySize) + Codes{1};
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // command can get, with no device, no pseudo-terminal and no waiting.
 #include "flashloaderrun.h"
 #include "loaderprotocol.h"
+#include "runreports.h"
 #include "scriptedloaderport.h"
 #include "testfirmware.h"
 
@@ -14,7 +15,9 @@ namespace P = LoaderProtocol;
 using Answer = ScriptedLoaderPort::Answer;
 using Rule = ScriptedLoaderPort::Rule;
 using Script = QList<Rule>;
-using Codes = QList<int>;
+using RunReports::Codes;
+using RunReports::blocksOf;
+using RunReports::successCodes;
 using Outcome = FlashLoaderRun::Outcome;
 
 namespace {
@@ -30,24 +33,6 @@ QString commandName(quint8 command)
 {
     static const char *const names[] = {"", "Connect", "Check", "EraseFlash", "LoadData", "AppHead", "GoToApp"};
     return QString::fromLatin1(names[command]);
-}
-
-int blocksOf(int bodySize)
-{
-    return (bodySize + P::MaxBlock - 1) / P::MaxBlock;
-}
-
-// The run's reports of a clean upgrade over a body of this size.
-Codes successCodes(int bodySize)
-{
-    Codes codes{13, 15, 5, 6, 29};
-    if (bodySize > 0)
-        codes << 30;
-    codes << 16 << 17 << 21;
-    for (int block = 0; block < blocksOf(bodySize); ++block)
-        codes << 11;
-    codes << 11 << 22 << 25 << 27;
-    return codes;
 }
 
 // The reports of a clean run over the 256-byte body before the command's first frame.
@@ -82,37 +67,11 @@ FlashLoaderRun::Limits testLimits()
     return limits;
 }
 
-struct RunResult
+struct RunResult : RunReports::ReportList
 {
     Outcome outcome = Outcome::Failed;
-    QList<UpgradeReport> reports;
-    QStringList reasons; ///< one per report
     std::shared_ptr<ScriptedLoaderPort::Wire> wire;
 
-    Codes codes() const
-    {
-        Codes list;
-        for (const UpgradeReport &report : reports)
-            list << report.code;
-        return list;
-    }
-    QList<int> percents() const
-    {
-        QList<int> list;
-        for (const UpgradeReport &report : reports) {
-            if (report.code == UpgradeCode::Progress)
-                list << report.percent;
-        }
-        return list;
-    }
-    UpgradeReport first(qint32 code) const
-    {
-        for (const UpgradeReport &report : reports) {
-            if (report.code == code)
-                return report;
-        }
-        return {};
-    }
     int framesOf(quint8 command) const { return int(ScriptedLoaderPort::payloadsOf(*wire, command).size()); }
 };
 
