@@ -379,8 +379,8 @@ BasicSettingPage::WaitResult BasicSettingPage::waitForCharacterAck()
     if (result != WaitResult::Pending)
         return result;
 
-    // Sleep in an event loop instead of polling: the link's reply handling,
-    // the tick timer and the window all run in it, and every time it is about
+    // Sleep in an event loop instead of polling: the link's announcements,
+    // the tick timer and the window all arrive in it, and every time it is about
     // to block (all pending events handled) the state is checked again.
     QEventLoop loop;
     const QPointer<BasicSettingPage> self(this);
