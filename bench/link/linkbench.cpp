@@ -10,16 +10,12 @@
 //   - last, the two against each other. Goals: the link's CPU at most twice
 //     the bare loop's, its p99 period at most 30 ms + the bare loop's p99
 //     lateness + 10 ms.
-#include "moduleresponder.h"
-#include "osdsimulator.h"
-#include "vuzivevovadu.h"
+#include "linkrig.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,22 +32,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Timestamps every frame the module receives.
+// Timestamps every frame the module receives. Fed the same bytes right after
+// the module, it counts the frames the module has just taken; it answers nothing.
 class TimingResponder : public SimResponder
 {
 public:
-    explicit TimingResponder(std::shared_ptr<ModuleResponder> module) : module(std::move(module)) {}
+    explicit TimingResponder(const ModuleResponder &module) : module(module) {}
 
-    QByteArray feed(const QByteArray &bytes) override
+    QByteArray feed(const QByteArray &) override
     {
-        const int before = module->framesReceived();
-        QByteArray reply = module->feed(bytes);
-        const int frames = module->framesReceived() - before;
+        const int received = module.framesReceived();
+        const int frames = received - framesCounted;
+        framesCounted = received;
         const auto now = Clock::now();
         std::lock_guard<std::mutex> locker(lock);
         for (int i = 0; i < frames; ++i)
             arrivals.push_back(now);
-        return reply;
+        return QByteArray();
     }
 
     std::vector<Clock::time_point> take()
@@ -63,7 +60,8 @@ public:
     }
 
 private:
-    std::shared_ptr<ModuleResponder> module;
+    const ModuleResponder &module;
+    int framesCounted = 0;  ///< simulator thread only
     std::mutex lock;
     std::vector<Clock::time_point> arrivals;
 };
@@ -163,28 +161,17 @@ int main(int argc, char *argv[])
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     const Baseline bare = printBareSleepBaseline(std::min(seconds, 5));
 
-    QTemporaryDir portDir;
-    qputenv("QOR_COM_DIR", portDir.path().toLocal8Bit());
-    auto module = std::make_shared<ModuleResponder>();
-    auto timing = std::make_shared<TimingResponder>(module);
-    OsdSimulator simulator;
-    simulator.addResponder(timing);
-    QString error;
-    if (!simulator.start(OsdSimulator::Options(), &error)) {
-        std::fprintf(stderr, "linkbench: %s\n", qPrintable(error));
+    LinkRig rig;
+    auto timing = std::make_shared<TimingResponder>(rig.module());
+    rig.simulated().addResponder(timing);
+    if (!rig.startModule(1)) {
+        std::fprintf(stderr, "linkbench: %s\n", qPrintable(rig.errorString()));
         return 1;
     }
-
-    VUZIVEVovadu link;
-    {
-        QSignalSpy telemetry(&link, &VUZIVEVovadu::telemetryChanged);
-        link.start();
-        link.portNameChanged(simulator.portName());
-        link.connectCom();
-        if (!telemetry.wait(5000)) {
-            std::fprintf(stderr, "linkbench: no telemetry reply\n");
-            return 1;
-        }
+    rig.startLink();
+    if (!rig.connectLink(5000)) {
+        std::fprintf(stderr, "linkbench: %s\n", qPrintable(rig.errorString()));
+        return 1;
     }
 
     // Measure the idle window only.
@@ -200,10 +187,7 @@ int main(int argc, char *argv[])
     const double sim = simulatorCpuSeconds() - simStart;
     const auto arrivals = timing->take();
 
-    link.closePort();
-    link.stop();
-    link.wait();
-    simulator.stop();
+    rig.link().closePort();  // the rig then stops the link, then the module
 
     std::vector<double> intervals;
     for (size_t i = 1; i < arrivals.size(); ++i)

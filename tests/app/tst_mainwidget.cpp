@@ -3,8 +3,8 @@
 #include "contentwidget.h"
 #include "devicestate.h"
 #include "mainwidget.h"
-#include "moduleresponder.h"
-#include "osdsimulator.h"
+#include "portfolder.h"
+#include "simulatedmodule.h"
 #include "startup.h"
 #include "statuswidget.h"
 #include "toolwidget.h"
@@ -76,7 +76,7 @@ private:
     std::unique_ptr<mainWidget> makeWindow();
     static QString settingsValue(const char *key);
 
-    std::unique_ptr<QTemporaryDir> portDir;
+    std::unique_ptr<PortFolder> ports;
 };
 
 void tst_MainWidget::initTestCase()
@@ -116,22 +116,20 @@ void tst_MainWidget::answerModals(QTimer &driver, QStringList *boxes, int choice
 void tst_MainWidget::init()
 {
     removeSettingsFile();
-    portDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(portDir->isValid());
-    qputenv("QOR_COM_DIR", QFile::encodeName(portDir->path()));
+    ports = std::make_unique<PortFolder>();
+    QVERIFY(ports->isValid());
 }
 
 void tst_MainWidget::cleanup()
 {
-    portDir.reset();
-    qunsetenv("QOR_COM_DIR");
+    ports.reset();
     removeSettingsFile();
 }
 
 void tst_MainWidget::publishPorts(const QStringList &names)
 {
     for (const QString &name : names)
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), portDir->filePath(name)));
+        QVERIFY(ports->publish(name, QStringLiteral("/dev/null")));
 }
 
 std::unique_ptr<mainWidget> tst_MainWidget::makeWindow()
@@ -243,16 +241,13 @@ void tst_MainWidget::portLost_toolBarBackToConnect_data()
 void tst_MainWidget::portLost_toolBarBackToConnect()
 {
     QFETCH(QString, cause);
-    OsdSimulator simulator;
+    SimulatedModule module;
     if (cause == QLatin1String("open")) {
         publishPorts({QStringLiteral("COM1")});  // /dev/null: not a terminal, cannot be opened as one
     } else if (cause == QLatin1String("vanish")) {
-        simulator.addResponder(std::make_shared<ModuleResponder>());
-        OsdSimulator::Options options;
-        options.portNumber = 1;
-        options.portFolder = portDir->path();
-        QString error;
-        QVERIFY2(simulator.start(options, &error), qPrintable(error));
+        OsdSimulator::Options delivery;
+        delivery.portFolder = ports->path();
+        QVERIFY2(module.start(1, delivery), qPrintable(module.errorString()));
     }
     auto window = makeWindow();
     auto *tool = window->findChild<toolWidget *>();
@@ -264,7 +259,7 @@ void tst_MainWidget::portLost_toolBarBackToConnect()
     QCOMPARE(button->text(), QStringLiteral("Disconnect"));
     if (cause == QLatin1String("vanish")) {
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connected"), 10000);
-        simulator.vanish();
+        module.simulator().vanish();
     }
     QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Connect"), 10000);
     QVERIFY(tool->portBox()->isEnabled());

@@ -1,14 +1,13 @@
 // The link thread against the simulated module over a real pseudo-terminal.
 #include "devicestate.h"
 #include "frame.h"
+#include "linkrig.h"
 #include "moduleresponder.h"
-#include "osdsimulator.h"
 #include "vuzivevovadu.h"
 
 #include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -19,6 +18,7 @@ Q_DECLARE_METATYPE(ModuleFaults)
 namespace {
 
 constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
+constexpr int ModulePort = 3;   ///< the module is COM3
 
 QList<quint16> statuses(const QSignalSpy &spy)
 {
@@ -80,58 +80,48 @@ private slots:
 private:
     void startModule(const OsdSimulator::Options &options = OsdSimulator::Options());
     void connectAndWaitForParameters();
+    OsdSimulator &simulator() { return rig->simulated().simulator(); }
 
-    std::unique_ptr<QTemporaryDir> portDir;
-    std::shared_ptr<ModuleResponder> module;
-    std::unique_ptr<OsdSimulator> simulator;
-    std::unique_ptr<VUZIVEVovadu> link;
+    std::unique_ptr<LinkRig> rig;
+    ModuleResponder *module = nullptr;  ///< the rig's
+    VUZIVEVovadu *link = nullptr;       ///< the rig's
     std::unique_ptr<QSignalSpy> statusSpy;
     std::unique_ptr<QSignalSpy> paramsSpy;
 };
 
 void TestLinkThread::init()
 {
-    portDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(portDir->isValid());
-    qputenv("QOR_COM_DIR", portDir->path().toLocal8Bit());
-    module = std::make_shared<ModuleResponder>(sampleParameters(), 12);
-    link = std::make_unique<VUZIVEVovadu>();
+    rig = std::make_unique<LinkRig>(SimulatedModule::Application, sampleParameters(), 12);
+    QVERIFY2(rig->ports().isValid(), qPrintable(rig->errorString()));
+    module = &rig->module();
+    link = &rig->link();
     // Shorter than the product's ~3 s so the time-out cases stay quick.
     link->setTimeoutPolls(10);
-    statusSpy = std::make_unique<QSignalSpy>(link.get(), &VUZIVEVovadu::statusChangedText);
-    paramsSpy = std::make_unique<QSignalSpy>(link.get(), &VUZIVEVovadu::parametersChanged);
+    statusSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::statusChangedText);
+    paramsSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::parametersChanged);
     QVERIFY(statusSpy->isValid());
-    link->start();
+    rig->startLink();
 }
 
 void TestLinkThread::cleanup()
 {
     statusSpy.reset();
     paramsSpy.reset();
-    link.reset();  // stops and waits for the poll loop
-    simulator.reset();
-    module.reset();
-    portDir.reset();
-    qunsetenv("QOR_COM_DIR");
+    module = nullptr;
+    link = nullptr;
+    rig.reset();  // the link stopped and waited for, then the module, then the port folder
 }
 
 void TestLinkThread::startModule(const OsdSimulator::Options &options)
 {
-    simulator = std::make_unique<OsdSimulator>();
-    simulator->addResponder(module);
-    OsdSimulator::Options chosen = options;
-    chosen.portNumber = 3;
-    chosen.portFolder = portDir->path();
-    QString error;
-    QVERIFY2(simulator->start(chosen, &error), qPrintable(error));
+    QVERIFY2(rig->startModule(ModulePort, options), qPrintable(rig->errorString()));
 }
 
 void TestLinkThread::connectAndWaitForParameters()
 {
-    link->portNameChanged(QStringLiteral("COM3"));
-    link->connectCom();
-    QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
+    // Also waits until the module has seen a telemetry poll and its reply is in.
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    QVERIFY(paramsSpy->count() >= 1);
 }
 
 void TestLinkThread::connect_firstFrameGives253AndParameters()
@@ -149,7 +139,7 @@ void TestLinkThread::connect_firstFrameGives253AndParameters()
     QCOMPARE(module->commandCount(Frame::CmdWriteParams), 0);
 
     // Connecting with no port name keeps the open port: nothing is lost.
-    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
+    QSignalSpy lost(link, &VUZIVEVovadu::portLost);
     paramsSpy->clear();
     link->portNameChanged(QString());
     link->connectCom();
@@ -161,7 +151,7 @@ void TestLinkThread::writeParameters_announces251Then252()
 {
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy uploaded(link.get(), &VUZIVEVovadu::parametersUploadedOk);
+    QSignalSpy uploaded(link, &VUZIVEVovadu::parametersUploadedOk);
 
     deviceState().modify([](DeviceState &s) {
         s.params.voltageAlarm = 12.58f;
@@ -282,28 +272,25 @@ void TestLinkThread::flashRequest_endsWithItsConnection()
     } else if (ending == QLatin1String("closePort")) {
         link->closePort();
     } else {
-        QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
-        simulator->vanish();
+        QSignalSpy errors(link, &VUZIVEVovadu::portError);
+        simulator().vanish();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1, Patience);
     }
 
-    std::shared_ptr<ModuleResponder> next = module;
-    OsdSimulator otherSimulator;
+    SimulatedModule other(SimulatedModule::Application, sampleParameters(), 12);
+    ModuleResponder *next = module;
     if (otherModule) {
-        next = std::make_shared<ModuleResponder>(sampleParameters(), 12);
-        otherSimulator.addResponder(next);
-        OsdSimulator::Options options;
-        options.portNumber = 4;
-        options.portFolder = portDir->path();
-        QString error;
-        QVERIFY2(otherSimulator.start(options, &error), qPrintable(error));
-        link->portNameChanged(QStringLiteral("COM4"));
+        next = &other.module();
+        OsdSimulator::Options delivery;
+        delivery.portFolder = rig->ports().path();
+        QVERIFY2(other.start(4, delivery), qPrintable(other.errorString()));
+        link->portNameChanged(other.portName());
     } else {
         module->setFaults(ModuleFaults());
     }
     statusSpy->clear();
     paramsSpy->clear();
-    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
     link->connectCom();
 
     // Well into the new connection: its first frames have all been answered.
@@ -323,9 +310,9 @@ void TestLinkThread::unaskedFlashAnswer_reportsNothing()
     // "Save Flash OK" only answers a request of this connection.
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
-    simulator->sendRaw(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashSaved)
-                       + ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashFailed));
+    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    simulator().sendRaw(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashSaved)
+                        + ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashFailed));
     QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
 }
@@ -336,7 +323,7 @@ void TestLinkThread::silentFromStart_reportsNothing()
     silent.silentAfterFrames = 0;
     module->setFaults(silent);
     startModule();
-    link->portNameChanged(QStringLiteral("COM3"));
+    link->portNameChanged(rig->simulated().portName());
     link->connectCom();
 
     // Well past the time-out: the link was never up, so there is nothing to report.
@@ -354,7 +341,7 @@ void TestLinkThread::closePort_freesThePortSilently()
     link->closePort();
     QVERIFY(!link->isConnected());
     // The flash loader opens the same device next.
-    QSerialPort loader(simulator->publishedPath());
+    QSerialPort loader(simulator().publishedPath());
     QVERIFY2(loader.open(QIODevice::ReadWrite), qPrintable(loader.errorString()));
     // Absence needs a wait: ten poll periods without a signal or a new frame.
     QVERIFY(!statusSpy->wait(300));
@@ -397,7 +384,7 @@ void TestLinkThread::outstandingWrite()
     QFETCH(quint8, commandAfter);
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
 
     ModuleFaults ignoreWrites;
     ignoreWrites.ignoredCommand = Frame::CmdWriteParams;
@@ -407,7 +394,7 @@ void TestLinkThread::outstandingWrite()
 
     const int telemetryBefore = telemetry.count();
     const int paramsBefore = paramsSpy->count();
-    simulator->sendRaw(ModuleResponder::replyFrame(injectedReply, 12, 0));
+    simulator().sendRaw(ModuleResponder::replyFrame(injectedReply, 12, 0));
     QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() > telemetryBefore || paramsSpy->count() > paramsBefore, Patience);
 
     const int writesSeen = module->commandCount(Frame::CmdWriteParams);
@@ -467,7 +454,7 @@ void TestLinkThread::charAck()
 
 void TestLinkThread::disconnectWithoutPort_reports255()
 {
-    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
+    QSignalSpy lost(link, &VUZIVEVovadu::portLost);
     link->disconnectCom();
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     link->closePort();
@@ -507,7 +494,7 @@ void TestLinkThread::faultyLine()
     options.replyChunkSize = chunkSize;
     options.replyDelay = delay;
     startModule(options);
-    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
 
     connectAndWaitForParameters();
     QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 20, Patience);
@@ -519,11 +506,11 @@ void TestLinkThread::vanishedPort_reports255Once()
 {
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
+    QSignalSpy errors(link, &VUZIVEVovadu::portError);
     statusSpy->clear();
 
-    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
-    simulator->vanish();
+    QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    simulator().vanish();
     QTRY_VERIFY_WITH_TIMEOUT(statusSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     QCOMPARE(errors.count(), 1);
@@ -539,8 +526,8 @@ void TestLinkThread::vanishedPort_reports255Once()
 
 void TestLinkThread::missingPort_reportsReason()
 {
-    QSignalSpy errors(link.get(), &VUZIVEVovadu::portError);
-    QSignalSpy lost(link.get(), &VUZIVEVovadu::portLost);
+    QSignalSpy errors(link, &VUZIVEVovadu::portError);
+    QSignalSpy lost(link, &VUZIVEVovadu::portLost);
     link->portNameChanged(QStringLiteral("COM7"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
@@ -560,12 +547,12 @@ void TestLinkThread::missingPort_reportsReason()
 
 void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
 {
-    QSignalSpy announced(link.get(), &VUZIVEVovadu::updatePortNames);
-    const QString target = portDir->filePath("device");
+    QSignalSpy announced(link, &VUZIVEVovadu::updatePortNames);
+    const QString target = rig->ports().filePath("device");
     QFile file(target);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    auto publish = [&](const QString &name) { QVERIFY(QFile::link(target, portDir->filePath(name))); };
+    auto publish = [&](const QString &name) { QVERIFY(rig->ports().publish(name, target)); };
 
     publish("COM2");
     publish("COM10");
@@ -574,7 +561,7 @@ void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
     QCOMPARE(announced.count(), 0);
 
     // Same count, other names: not announced.
-    QVERIFY(QFile::remove(portDir->filePath("COM2")));
+    QVERIFY(QFile::remove(rig->ports().filePath("COM2")));
     publish("COM4");
     link->refreshDevices();
     QCOMPARE(announced.count(), 0);

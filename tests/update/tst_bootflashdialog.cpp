@@ -275,7 +275,7 @@ void TestBootflashDialog::download_refusedBeforeRequest()
     QFETCH(QString, message);
 
     if (folderIsAFile)
-        QVERIFY(writeFile(QStringLiteral("firmware"), "not a folder"));
+        QVERIFY(TestFirmware::write(QStringLiteral("firmware"), "not a folder"));
     dialog->setLatest(121, latestName, 4100, QString());
     actionButton()->click();
     QCOMPARE(text().split(QLatin1Char('\n')).last(), message);

@@ -471,7 +471,7 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
     QFETCH(QString, version);
 
     if (!packages.isEmpty())
-        QVERIFY(writeFile(QStringLiteral("Packages.xml"), packages));
+        QVERIFY(TestFirmware::write(QStringLiteral("Packages.xml"), packages));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();
     QCOMPARE(child<QLabel>("labelSoftwareVersion")->text(), version);
@@ -480,7 +480,7 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
 
 void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
 {
-    QVERIFY(writeFile(QStringLiteral("Updater"), "#!/bin/sh\ntouch updater-ran\n"));
+    QVERIFY(TestFirmware::write(QStringLiteral("Updater"), "#!/bin/sh\ntouch updater-ran\n"));
     QVERIFY(QFile::setPermissions(QStringLiteral("Updater"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("updater-ran")), Patience);

@@ -7,6 +7,7 @@
 // bootloader on one pseudo-terminal) with the program's link to it.
 
 #include "linkrig.h"
+#include "testfirmware.h"
 #include "updateserver.h"
 
 #include <QDir>
@@ -163,13 +164,6 @@ inline QString firmwareFolder(const QString &root)
     return folder;
 }
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -248,7 +242,10 @@ public:
 
     // A file the server hands out from its firmware folder.
     QString served(const QString &name) const { return firmwareFolder(httpRoot) + QLatin1Char('/') + name; }
-    bool serveConfig(const QByteArray &xml) const { return writeFile(served(QStringLiteral("QOR_OSD_updateConfig.xml")), xml); }
+    bool serveConfig(const QByteArray &xml) const
+    {
+        return TestFirmware::write(served(QStringLiteral("QOR_OSD_updateConfig.xml")), xml);
+    }
     QString local(const QString &name) const { return runDir->filePath(name); }
     QString serverUrl() const { return server.baseUrl(); }
     QString errorString() const { return error; }
