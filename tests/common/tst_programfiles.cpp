@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <unistd.h>
 
 using ProgramFiles::ProgramFolderState;
@@ -52,12 +53,12 @@ void TestProgramFiles::stateBeside_data()
         s.installedLayout = installed;
         return s;
     };
-    QTest::newRow("writable folder without sys.ini: made there") << state(true, false, false) << true;
+    // No sys.ini and a read-only one look the same: made there by the first
+    // write, or reported as unwritable there, never silently replaced elsewhere.
+    QTest::newRow("writable folder, no sys.ini or a read-only one") << state(true, false, false) << true;
     QTest::newRow("writable folder with sys.ini") << state(true, true, false) << true;
-    QTest::newRow("writable folder, sys.ini read-only: reported there, not replaced") << state(true, false, false) << true;
-    QTest::newRow("read-only folder without sys.ini") << state(false, false, false) << false;
+    QTest::newRow("read-only folder, no sys.ini or a read-only one") << state(false, false, false) << false;
     QTest::newRow("read-only folder, writable sys.ini cannot be replaced whole") << state(false, true, false) << false;
-    QTest::newRow("read-only folder, read-only sys.ini") << state(false, false, false) << false;
     QTest::newRow("installed prefix writable by root") << state(true, false, true) << false;
     QTest::newRow("installed prefix with a writable sys.ini put there") << state(true, true, true) << true;
 }
