@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     commandLine.answerInformationRequests(argc, argv, QStringLiteral("voxbox"), QLatin1String(QOR_VERSION));
     QApplication app(argc, argv);
     commandLine.process(app);
+    QGuiApplication::setDesktopFileName(QStringLiteral("voxbox"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     GLMainWidget window;
     window.show();
