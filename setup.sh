@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs every Debian package the build, the tests, the demo, the benchmarks and
-# the sanitizer and fuzz runs (clang 16 with its runtimes, lld, llvm-symbolizer) need.
+# Installs every Debian package the build, the tests, the demo, the benchmarks,
+# the sanitizer and fuzz runs (clang 16 with its runtimes, lld, llvm-symbolizer)
+# and the Debian package with its checks (lintian, desktop-file-utils, appstream) need.
 # Idempotent: when everything is present it only checks and returns.
 set -e
 PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools \
 libcurl4-openssl-dev curl xvfb xauth fonts-dejavu-core python3 python3-pyftpdlib imagemagick socat xdotool fonts-wqy-microhei \
-fonts-liberation clang-16 libclang-rt-16-dev lld-16 llvm-16"
+fonts-liberation clang-16 libclang-rt-16-dev lld-16 llvm-16 \
+dpkg-dev file lintian desktop-file-utils appstream"
 
 missing=""
 for p in $PACKAGES; do

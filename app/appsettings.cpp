@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
-#include <QCoreApplication>
+#include "programfiles.h"
+
 #include <QSettings>
 
 namespace {
@@ -12,7 +13,7 @@ namespace AppSettings {
 
 QString filePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.ini");
+    return ProgramFiles::settingsFile();
 }
 
 namespace {
@@ -64,7 +65,7 @@ bool setPort(const QString &port)
 
 QString translationFile(int language)
 {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/language/");
+    const QString dir = ProgramFiles::dataFolder() + QStringLiteral("/language/");
     switch (language) {
     case English:
         return dir + QStringLiteral("varora_en.qm");

@@ -3,8 +3,9 @@
 
 #include <QString>
 
-// The program's only settings file, "sys.ini" beside the executable, with the
-// keys "System/lang" and "System/Port". Every call opens the file, uses it and
+// The program's only settings file, "sys.ini", with the keys "System/lang" and
+// "System/Port": beside the executable, or in the user's configuration folder
+// for an installed program (ProgramFiles::settingsFile()). Every call opens the file, uses it and
 // closes it again; nothing keeps it open across the run.
 namespace AppSettings {
 
@@ -22,7 +23,7 @@ bool setLanguage(int language);
 QString port();
 bool setPort(const QString &port);
 
-// Translation file for a language number: "<app dir>/language/varora_en.qm"
+// Translation file for a language number: "<data folder>/language/varora_en.qm"
 // for 0, ".../varora_zh.qm" for 1, empty for any other number.
 QString translationFile(int language);
 

@@ -1,17 +1,45 @@
 #include "appsettings.h"
+#include "commandline.h"
 #include "mainwidget.h"
 #include "singleinstance.h"
 #include "startup.h"
+#include "toolwidget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QTimer>
 
+namespace {
+
+const char *const connectOption = "connect";
+
+// What --connect asks for: the named port, when listed, is selected and
+// connected as if the user had pressed Connect; an unlisted one is ignored.
+void connectAtStart(mainWidget &window, const QString &port)
+{
+    toolWidget *tool = window.findChild<toolWidget *>();
+    const int index = tool ? tool->portBox()->findText(port) : -1;
+    if (index < 0)
+        return;
+    tool->portBox()->setCurrentIndex(index);
+    tool->connectPort();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    CommandLine commandLine(QStringLiteral("Configures the QOR on-screen display module of a drone's video link:\n"
+                                           "OSD layout, alarms, character font and firmware."));
+    commandLine.addOption(QCommandLineOption(QLatin1String(connectOption),
+                                             QStringLiteral("Connects to <port> (e.g. COM3) at start."),
+                                             QStringLiteral("port")));
+    commandLine.answerInformationRequests(argc, argv, QStringLiteral("overlaydesk"), QLatin1String(QOR_VERSION));
     Startup::registerResources();
 
     QApplication app(argc, argv);
+    commandLine.process(app);
     SingleInstance instance(QStringLiteral("overlaydesk-QOR-OSD"));
     if (!instance.tryAcquire()) {
         QMessageBox notice(QMessageBox::Information, QStringLiteral("Notice"),
@@ -31,6 +59,8 @@ int main(int argc, char *argv[])
     auto *window = new mainWidget;
     window->setWindowTitle(QStringLiteral("QOR-OSD"));
     window->show();
+    if (commandLine.isSet(QLatin1String(connectOption)))
+        connectAtStart(*window, commandLine.value(QLatin1String(connectOption)));
 
     const int result = app.exec();
     delete window;  // saves "System/Port" and stops the link

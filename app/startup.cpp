@@ -30,6 +30,7 @@ void applyLookAndIdentity(QApplication &app)
         app.setWindowIcon(QIcon(icon));
     QCoreApplication::setOrganizationName(QStringLiteral("VORLANE"));
     QCoreApplication::setApplicationName(QStringLiteral("QOR-OSD"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("overlaydesk"));  // the desktop's icon and name
 }
 
 } // namespace Startup

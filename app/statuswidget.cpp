@@ -4,6 +4,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
+
+// Every text the status bar shows, one line each on the debug output, off by
+// default: QT_LOGGING_RULES="qor.status.info=true" lets scripts watch the
+// program (the package's smoke test waits for "Connected" this way).
+Q_LOGGING_CATEGORY(statusLog, "qor.status", QtWarningMsg)
 
 statusWidget::statusWidget(QWidget *parent)
     : QWidget(parent)
@@ -32,25 +38,25 @@ void statusWidget::statusTextChanged(quint16 text)
 {
     switch (LinkStatus(text)) {
     case LinkStatus::FlashSaved:
-        statusLabel->setText(tr("Save Flash OK"));
+        showText(tr("Save Flash OK"));
         break;
     case LinkStatus::FlashFailed:
-        statusLabel->setText(tr("Save Flash Error"));
+        showText(tr("Save Flash Error"));
         break;
     case LinkStatus::ParamsUploading:
-        statusLabel->setText(tr("Parameters Uploading..."));
+        showText(tr("Parameters Uploading..."));
         break;
     case LinkStatus::ParamsUploaded:
-        statusLabel->setText(tr("Parameters Uploaded"));
+        showText(tr("Parameters Uploaded"));
         break;
     case LinkStatus::Connected:
-        statusLabel->setText(tr("Connected"));
+        showText(tr("Connected"));
         break;
     case LinkStatus::Unconnected:
-        statusLabel->setText(tr("Unconnected"));
+        showText(tr("Unconnected"));
         break;
     case LinkStatus::Disconnected:
-        statusLabel->setText(tr("Disconnected"));
+        showText(tr("Disconnected"));
         break;
     default:
         break;
@@ -59,10 +65,16 @@ void statusWidget::statusTextChanged(quint16 text)
 
 void statusWidget::statusTextChanged(QString str)
 {
-    statusLabel->setText(str);
+    showText(str);
 }
 
 void statusWidget::onDisplayCloseCOMPort()
 {
-    statusLabel->setText(tr("Unconnected"));
+    showText(tr("Unconnected"));
+}
+
+void statusWidget::showText(const QString &text)
+{
+    statusLabel->setText(text);
+    qCInfo(statusLog).noquote() << text;
 }

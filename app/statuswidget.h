@@ -22,6 +22,8 @@ public slots:
     void onDisplayCloseCOMPort();
 
 private:
+    void showText(const QString &text);
+
     QLabel *statusLabel = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "helpfolder.h"
 
+#include "programfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +18,9 @@ QString locate(quint8 language)
     const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative);
     if (QFileInfo(inAppDir).isDir())
         return inAppDir;
+    const QString inDataFolder = QDir(ProgramFiles::dataFolder()).absoluteFilePath(relative);
+    if (QFileInfo(inDataFolder).isDir())
+        return inDataFolder;
     return inWorkingDir;
 }
 

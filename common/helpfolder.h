@@ -5,7 +5,8 @@
 
 // Where the local help pages of a language live: "doc/zh_CN/" for language 1,
 // "doc/en_US/" for every other value, under the working directory, or beside the
-// program when the working directory has no such folder (started from elsewhere).
+// program when the working directory has no such folder (started from elsewhere),
+// or in the program's data folder (an installed program, see ProgramFiles).
 namespace HelpFolder {
 
 QString locate(quint8 language);

@@ -2,6 +2,7 @@
 
 #include "firmwarereceiver.h"
 #include "onlinecheck.h"
+#include "programfiles.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
@@ -207,7 +208,7 @@ void BootflashDialog::downloadFirmware()
         textEdit->append(tr("Download firmware file name error!"));
         return;
     }
-    const QDir here = QDir::current();
+    const QDir here(ProgramFiles::firmwareHome());
     const QString folder = QStringLiteral("firmware");
     if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
         textEdit->append(tr("Do not exsit right file folder!"));

@@ -3,6 +3,7 @@
 #include "glftpobject.h"
 #include "gluploadstatus.h"
 #include "gluserfeedbackclient.h"
+#include "programfiles.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -18,7 +19,7 @@ constexpr int kHeight = 342;
 
 QString GLMainWidget::translationFile(int language)
 {
-    const QString dir = QCoreApplication::applicationDirPath();
+    const QString dir = ProgramFiles::dataFolder();
     switch (language) {
     case 0:
         return dir + QStringLiteral("/language/voxbox_en.qm");
@@ -35,7 +36,7 @@ GLMainWidget::GLMainWidget(QWidget *parent)
     const QString appDir = QCoreApplication::applicationDirPath();
     qDebug().noquote() << appDir;
 
-    const QSettings settings(appDir + QStringLiteral("/sys.ini"), QSettings::IniFormat);
+    const QSettings settings(ProgramFiles::settingsFile(), QSettings::IniFormat);
     language = settings.value(QStringLiteral("System/lang"), 0).toInt();
 
     // Owned by the window, so a second window in a test starts clean.

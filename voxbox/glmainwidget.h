@@ -16,7 +16,7 @@ class GLMainWidget : public QWidget
 public:
     explicit GLMainWidget(QWidget *parent = nullptr);
 
-    // "<app dir>/language/voxbox_en.qm" for 0, "..._zh.qm" for 1, empty otherwise.
+    // "<data folder>/language/voxbox_en.qm" for 0, "..._zh.qm" for 1, empty otherwise.
     static QString translationFile(int language);
 
 public slots:

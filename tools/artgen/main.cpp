@@ -310,17 +310,33 @@ void refreshIcon()
     save(img, QStringLiteral("images/refresh.ico"), "ico");
 }
 
-void windowIcon()
+// The program's icon on a 64-unit canvas; the feedback program's shows a speech
+// bubble where overlaydesk's shows a screen with an overlay.
+void drawAppIcon(QPainter &p, bool feedback)
 {
-    QImage img = canvas(64, 64);
-    QPainter p(&img);
-    begin(p);
     QLinearGradient g(0, 0, 64, 64);
     g.setColorAt(0, QColor(0x85, 0x6a, 0xb8));
     g.setColorAt(1, accentBlueDark);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(2, 2, 60, 60), 13, 13);
+    if (feedback) {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(11, 13, 42, 28), 6, 6);
+        QPainterPath tail;
+        tail.moveTo(19, 39);
+        tail.lineTo(17, 52);
+        tail.lineTo(30, 39);
+        tail.closeSubpath();
+        p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(bubble.united(tail));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int x : {22, 32, 42})
+            p.drawEllipse(QPointF(x, 27), 3, 3);
+        return;
+    }
     // A screen with an overlay cross-hair: what the module draws.
     p.setPen(QPen(Qt::white, 3.5));
     p.setBrush(Qt::NoBrush);
@@ -331,7 +347,31 @@ void windowIcon()
     p.drawEllipse(QPointF(32, 30), 4, 4);
     p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(24, 52), QPointF(40, 52));
-    save(img, QStringLiteral("qoricon.ico"), "ico");
+}
+
+QImage appIcon(int size, bool feedback)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    begin(p);
+    p.scale(size / 64.0, size / 64.0);
+    drawAppIcon(p, feedback);
+    return img;
+}
+
+void windowIcon()
+{
+    save(appIcon(64, false), QStringLiteral("qoricon.ico"), "ico");
+}
+
+// The desktop's icons of both programs, in the hicolor theme's sizes.
+void desktopIcons()
+{
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("icons/hicolor/%1x%1/apps/").arg(size);
+        save(appIcon(size, false), folder + QStringLiteral("overlaydesk.png"));
+        save(appIcon(size, true), folder + QStringLiteral("voxbox.png"));
+    }
 }
 
 } // namespace
@@ -362,5 +402,6 @@ int main(int argc, char *argv[])
     chevron(QStringLiteral("images/1downarrow.png"), 11, 7, false, QColor(0x30, 0x35, 0x40), 1.8);
     refreshIcon();
     windowIcon();
+    desktopIcons();
     return failures == 0 ? 0 : 1;
 }

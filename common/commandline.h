@@ -1,0 +1,36 @@
+#ifndef COMMANDLINE_H
+#define COMMANDLINE_H
+
+#include <QCommandLineParser>
+#include <QString>
+
+class QCoreApplication;
+
+// The command line of a program: --help and --version, as Qt programs have
+// them, plus the program's own options. Qt's own options (-platform, -style...)
+// are taken by the application object before process() sees them.
+class CommandLine
+{
+public:
+    explicit CommandLine(const QString &description);
+
+    void addOption(const QCommandLineOption &option);
+
+    // Answers --help or --version before any window or application object
+    // exists, so both work without a display and while another copy of the
+    // program runs. Returns when argv asks for neither; otherwise prints the
+    // answer and ends the process with 0.
+    void answerInformationRequests(int argc, char **argv, const QString &programName, const QString &version);
+
+    // Reads what the application object left: an unknown option or a missing
+    // value prints the usual message and ends the process with 1.
+    void process(const QCoreApplication &app);
+
+    bool isSet(const QString &name) const { return parser.isSet(name); }
+    QString value(const QString &name) const { return parser.value(name); }
+
+private:
+    QCommandLineParser parser;
+};
+
+#endif
