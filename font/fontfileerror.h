@@ -22,7 +22,7 @@ public:
         BadLine,           ///< a line that is not eight binary digits
         TooFewLines,       ///< the file ends before 16,385 lines
         TooManyLines,      ///< more than 16,385 lines, empty ones at the end aside
-        NotAPicture,       ///< no image format recognised
+        NotAPicture,       ///< not a PNG, or one that does not decode
         WrongPictureSize,  ///< pictureSize found; the accepted sizes are in the message
         WriteFailed,
     };

@@ -138,18 +138,25 @@ bool read(const QString &path, OsdFont *font, FontFileError *error)
             error->limit = MaxFileSize;
         return false;
     }
-    QBuffer buffer(&bytes);
+    return parse(bytes, path, font, error);
+}
+
+bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, FontFileError *error)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);  // PNG only: no other decoder sees outside files
     const QSize size = reader.size();  // from the header: nothing decoded yet
     if (!size.isValid())
-        return refuse(error, FontFileError::NotAPicture, path);
+        return refuse(error, FontFileError::NotAPicture, fileName);
     if (scaleOf(size) == 0)
-        return refuseSize(error, path, size);
+        return refuseSize(error, fileName, size);
     QImage image;
     if (!reader.read(&image))
-        return refuse(error, FontFileError::NotAPicture, path);
-    return fromImage(image, path, font, error);
+        return refuse(error, FontFileError::NotAPicture, fileName);
+    return fromImage(image, fileName, font, error);
 }
 
 bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error)

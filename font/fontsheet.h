@@ -48,8 +48,12 @@ QImage toImage(const OsdFont &font, int scale = 1);
 // Refuses a picture of another size (WrongPictureSize, naming `fileName`).
 bool fromImage(const QImage &image, const QString &fileName, OsdFont *font, FontFileError *error);
 
-// Reads a regular PNG (or other readable picture) file of at most MaxFileSize
-// bytes; its size is checked before the picture is decoded.
+// Reads a PNG picture from its file contents (no other format); its
+// size is checked from the header before anything is decoded. `fileName` only
+// names the file in the error.
+bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, FontFileError *error);
+
+// Reads a regular file of at most MaxFileSize bytes with parse().
 bool read(const QString &path, OsdFont *font, FontFileError *error);
 bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error);
 
