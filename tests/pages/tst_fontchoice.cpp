@@ -204,7 +204,7 @@ void TestFontChoice::restoredChoice_fallsBackToBundledWithNotice_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missingFile") << "gone.mcm" << QByteArray() << "gone.mcm: not a regular file";
     QTest::newRow("refusedFile") << "bad.mcm" << QByteArray("MAX7456\r\n01010101\r\nxx\r\n") << "bad.mcm, line 3";
-    QTest::newRow("garbagePicture") << "noise.png" << QByteArray(5000, '\x89') << "noise.png: not a picture";
+    QTest::newRow("garbagePicture") << "noise.png" << QByteArray(5000, '\x89') << "noise.png: not a PNG picture";
 }
 
 void TestFontChoice::restoredChoice_fallsBackToBundledWithNotice()
