@@ -25,7 +25,7 @@ QString FontFileError::reasonText() const
     case TooManyLines:
         return tr("more than %1 lines").arg(McmFontFile::LineCount);
     case NotAPicture:
-        return tr("not a PNG picture");
+        return tr("not a PNG picture, or a damaged one");
     case WrongPictureSize:
         return tr("the picture is %1 x %2 pixels; a font sheet is %3")
             .arg(pictureSize.width())

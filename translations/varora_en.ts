@@ -366,7 +366,7 @@ QPushButton:pressed {
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>not a PNG picture</source>
+        <source>not a PNG picture, or a damaged one</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -380,8 +380,8 @@ QPushButton:pressed {
         <translation>超过 %1 行</translation>
     </message>
     <message>
-        <source>not a PNG picture</source>
-        <translation>不是 PNG 图片</translation>
+        <source>not a PNG picture, or a damaged one</source>
+        <translation>不是 PNG 图片，或图片已损坏</translation>
     </message>
     <message>
         <source>the picture is %1 x %2 pixels; a font sheet is %3</source>

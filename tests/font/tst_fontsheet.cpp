@@ -244,6 +244,11 @@ void TestFontSheet::fileBounds_data()
     QTest::newRow("textFile") << QByteArray("MAX7456\r\n") << false << FontFileError::NotAPicture;
     QTest::newRow("emptyFile") << QByteArray() << false << FontFileError::NotAPicture;
     QTest::newRow("folder") << QByteArray() << true << FontFileError::NotAFile;
+    QByteArray sheet;
+    QBuffer buffer(&sheet);
+    buffer.open(QIODevice::WriteOnly);
+    FontSheet::toImage(patternFont()).save(&buffer, "png");
+    QTest::newRow("truncatedSheet") << sheet.left(sheet.size() / 2) << false << FontFileError::NotAPicture;
     QTest::newRow("largerThanCap") << QByteArray(FontSheet::MaxFileSize + 1, '\0') << false << FontFileError::TooLarge;
 }
 
