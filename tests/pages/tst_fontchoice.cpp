@@ -67,6 +67,7 @@ private slots:
     void restoredChoice_ofReadableFileIsChosen();
     void dialog_showsChosenFontAndNamesHoveredCharacter();
     void preview_isDrawnFromChosenFont();
+    void dialog_writesChosenFontAsPictureAndMcm();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -310,6 +311,31 @@ void TestFontChoice::preview_isDrawnFromChosenFont()
 
     page->chooseFont(0);
     QVERIFY(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32) == shipped);
+}
+
+void TestFontChoice::dialog_writesChosenFontAsPictureAndMcm()
+{
+    FontDialog *dialog = page->showFontDialog();
+    child<QListWidget>(dialog, "listWidgetFonts")->setCurrentRow(1);
+    const QString png = files->filePath(QStringLiteral("bold.png"));
+    const QString mcm = files->filePath(QStringLiteral("bold.mcm"));
+    QVERIFY(dialog->exportPicture(png));
+    QVERIFY(dialog->saveMcm(mcm));
+
+    QFile bundled(QStringLiteral(":/Chars/qor_osd_large_bold.mcm"));
+    QVERIFY(bundled.open(QIODevice::ReadOnly));
+    QFile saved(mcm);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), bundled.readAll());
+    QCOMPARE(QImage(png).size(), QSize(FontSheet::Width, FontSheet::Height));
+    QVERIFY(dialog->openFont(png));
+    QCOMPARE(page->chosenFontSource(), png);
+    QVERIFY(page->fontCatalog().at(page->chosenFont()).font == page->fontCatalog().at(1).font);
+
+    QVERIFY(!dialog->saveMcm(files->filePath(QStringLiteral("no/such/folder/x.mcm"))));
+    QMessageBox *box = dialog->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY2(box->text().startsWith(QLatin1String("x.mcm: cannot be written")), qPrintable(box->text()));
 }
 
 QTEST_MAIN(TestFontChoice)
