@@ -7,6 +7,7 @@
 namespace {
 const char *const langKey = "System/lang";
 const char *const portKey = "System/Port";
+const char *const fontKey = "System/Font";
 }
 
 namespace AppSettings {
@@ -61,6 +62,17 @@ QString port()
 bool setPort(const QString &port)
 {
     return writeValue(portKey, port);
+}
+
+QString font()
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.value(fontKey).toString();
+}
+
+bool setFont(const QString &source)
+{
+    return writeValue(fontKey, source);
 }
 
 QString translationFile(int language)

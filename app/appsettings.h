@@ -3,9 +3,10 @@
 
 #include <QString>
 
-// The program's only settings file, "sys.ini", with the keys "System/lang" and
-// "System/Port": beside the executable, or in the user's configuration folder
-// for an installed program (ProgramFiles::settingsFile()). Every call opens the file, uses it and
+// The program's only settings file, "sys.ini", with the keys "System/lang",
+// "System/Port" and "System/Font": beside the executable, or in the user's
+// configuration folder for an installed program (ProgramFiles::settingsFile()).
+// Every call opens the file, uses it and
 // closes it again; nothing keeps it open across the run.
 namespace AppSettings {
 
@@ -22,6 +23,12 @@ bool setLanguage(int language);
 // "System/Port": empty when missing.
 QString port();
 bool setPort(const QString &port);
+
+// "System/Font": the chosen character font, as the settings page names it (a
+// bundled font's resource path, or an MCM or PNG file). Empty when missing:
+// the bundled default.
+QString font();
+bool setFont(const QString &source);
 
 // Translation file for a language number: "<data folder>/language/varora_en.qm"
 // for 0, ".../varora_zh.qm" for 1, empty for any other number.

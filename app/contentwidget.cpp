@@ -1,5 +1,6 @@
 #include "contentwidget.h"
 
+#include "appsettings.h"
 #include "basicsettingpage.h"
 #include "updatesettingpage.h"
 
@@ -44,6 +45,9 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
     layout->addLayout(row);
 
     connect(basic, &BasicSettingPage::noticeStatusChanged, this, &contentWidget::noticeStatusChanged);
+    // The font choice lives in sys.ini: restored here, stored whenever the pilot chooses.
+    basic->restoreFontChoice(AppSettings::font());
+    connect(basic, &BasicSettingPage::fontChoiceChanged, this, [](const QString &source) { AppSettings::setFont(source); });
     connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
 }
 

@@ -1,9 +1,16 @@
-// The MCM font reader over any file, opened in text mode as the page opens it.
+// Both MCM font readers over any file: the lenient one that sends the bundled
+// default, opened in text mode as the page opens it, and the strict one that
+// takes the fonts a pilot opens.
 //
-// Checks: the reader ends; it reads the whole file; it gives one character
-// per 64 data lines and drops an incomplete rest; every line it turns into a
-// byte sets exactly the bits whose digit is "1".
+// Checks: the lenient reader ends; it reads the whole file; it gives one
+// character per 64 data lines and drops an incomplete rest; every line it turns
+// into a byte sets exactly the bits whose digit is "1". The strict reader
+// accepts only what the lenient one reads as at least 256 characters, the
+// first 256 with the same bytes; what it accepts it writes back to a file it accepts again with
+// the same pixels; a refusal names a line of the file (or the one after it)
+// and leaves the font untouched.
 #include "fuzzcheck.h"
+#include "mcmfontfile.h"
 #include "mcmfontreader.h"
 
 #include <QBuffer>
@@ -59,5 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int l = 0; l < McmFontReader::LinesPerCharacter; ++l)
             FUZZ_CHECK(characters[c][size_t(l)] == digitsToByte(lines[1 + c * McmFontReader::LinesPerCharacter + l]));
     }
+
+    OsdFont font;
+    font.character(3)[5] = 0x5A;
+    const OsdFont untouched = font;
+    FontFileError error;
+    if (!McmFontFile::parse(file, QStringLiteral("f.mcm"), &font, &error)) {
+        FUZZ_CHECK(error.isError() && font == untouched);
+        FUZZ_CHECK(error.line >= 1 && error.line <= file.count('\n') + 2);
+        return 0;
+    }
+    // Empty lines after the last character are data lines to the lenient reader.
+    FUZZ_CHECK(head && characters.size() >= OsdFont::CharacterCount);
+    for (int c = 0; c < OsdFont::CharacterCount; ++c)
+        FUZZ_CHECK(font.character(c) == characters[c]);
+    OsdFont again;
+    FUZZ_CHECK(McmFontFile::parse(McmFontFile::format(font), QString(), &again, &error));
+    FUZZ_CHECK(again.samePixels(font));
     return 0;
 }

@@ -4,6 +4,8 @@ golden byte vectors of the tests and from the files the program ships.
 Run it again after a format changes; the fuzzers only read the result."""
 import os
 import shutil
+import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -55,6 +57,36 @@ def shipped_font(characters, line_end=b"\r\n"):
     return line_end.join(lines[:1 + 64 * characters]) + line_end
 
 
+def font_pixels(path):
+    """The 256 characters of an MCM file as rows of 2-bit pixel values (12 x 18 each)."""
+    with open(os.path.join(ROOT, path), "rb") as f:
+        lines = f.read().split(b"\r\n")[1:1 + 256 * 64]
+    data = [int(line, 2) for line in lines]
+    return [[[(data[c * 64 + y * 3 + x // 4] >> (6 - 2 * (x % 4))) & 3 for x in range(12)] for y in range(18)]
+            for c in range(256)]
+
+
+def png(width, height, pixel):
+    """An 8-bit RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+SHEET_COLOURS = [(0, 0, 0, 255), (128, 128, 128, 255), (255, 255, 255, 255), (0, 0, 0, 0)]
+
+
+def font_sheet(scale=1, path="resources/pages/Chars/qor_osd.mcm"):
+    glyphs = font_pixels(path)
+
+    def pixel(x, y):
+        x, y = x // scale, y // scale
+        return SHEET_COLOURS[glyphs[(y // 18) * 16 + x // 12][y % 18][x % 12]]
+    return png(192 * scale, 288 * scale, pixel)
+
+
 def seeds():
     damaged = bytearray(link_frame(0x12, 6, 12, 0, RECORD))
     damaged[10] ^= 0x01
@@ -103,6 +135,17 @@ def seeds():
         "incomplete-character": shipped_font(1) + b"01010101\r\n" * 10,
         "head-lower-case": b"max7456\r\n" + shipped_font(1)[9:],
         "short-lines": b"MAX7456\r\n" + b"1\r\n10000001\r\n" * 32,
+        "whole-font": shipped_font(256),
+        "whole-font-lf-no-last-break": shipped_font(256, b"\n")[:-1],
+    }
+    sheet = font_sheet()
+    yield "fontsheet", {
+        "shipped-font": sheet,
+        "large-bold-scaled-2": font_sheet(2, "resources/pages/Chars/qor_osd_large_bold.mcm"),
+        "grey-levels": png(192, 288, lambda x, y: ((x * 7) % 256, (y * 3) % 256, (x + y) % 256, (x * y) % 256)),
+        "wrong-size": png(200, 300, lambda x, y: (255, 255, 255, 255)),
+        "header-claims-huge": sheet[:16] + struct.pack(">II", 60000, 90000) + sheet[24:],
+        "truncated": sheet[:len(sheet) // 2],
     }
     yield "updateconfig", {
         "description": b'<?xml version="1.0" encoding="UTF-8"?>\n<firmware name="qor-osd" version="120">\n'

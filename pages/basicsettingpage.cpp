@@ -2,6 +2,9 @@
 #include "ui_basicsettingpage.h"
 
 #include "devicestate.h"
+#include "fontcatalog.h"
+#include "fontdialog.h"
+#include "fontpreview.h"
 #include "frame.h"
 #include "helpfolder.h"
 #include "mcmfontreader.h"
@@ -37,6 +40,7 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
 {
     initPagesResources();
     ui->setupUi(this);
+    fonts = std::make_unique<FontCatalog>();
 
     uploadTimer->setInterval(uploadTickInterval);
     uploadTimer->setTimerType(Qt::PreciseTimer);  // the time-out counts ticks: none may come early
@@ -52,7 +56,8 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     if (QFileInfo::exists(helpPage.toLocalFile()))
         ui->webView->setSource(helpPage);
 
-    previewPixmap.load(QStringLiteral("://images/s1_no.png"));
+    // What ://images/s1_no.png shows, drawn from the chosen font.
+    previewPixmap = drawnPreview(true, false, false);
     ui->labelPicture->setPixmap(previewPixmap);
     ui->labelPicture->setFixedSize(previewPixmap.size());
 
@@ -63,6 +68,7 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     connect(ui->doubleSpinBoxVoltage, &QDoubleSpinBox::valueChanged, this, &BasicSettingPage::onVoltageChanged);
     connect(ui->pushButtonWriteFlash, &QPushButton::clicked, this, &BasicSettingPage::onWriteFlash);
     connect(ui->pushButtonWriteFont, &QPushButton::clicked, this, &BasicSettingPage::onWriteFont);
+    connect(ui->pushButtonFonts, &QPushButton::clicked, this, &BasicSettingPage::onFonts);
     connect(ui->checkBoxLeft, &QCheckBox::clicked, this, &BasicSettingPage::onAdjustLeft);
     connect(ui->checkBoxRight, &QCheckBox::clicked, this, &BasicSettingPage::onAdjustRight);
     connect(ui->radioButtonType1, &QRadioButton::clicked, this, &BasicSettingPage::onScreenType1);
@@ -212,10 +218,19 @@ void BasicSettingPage::updatePreview()
         return;
     const bool left = ui->checkBoxLeft->isChecked();
     const bool right = ui->checkBoxRight->isChecked();
-    const char *indent = left ? (right ? "lr" : "l") : (right ? "r" : "no");
-    const QString path = QStringLiteral("://images/s%1_%2.png").arg(attitude ? 1 : 2).arg(QLatin1String(indent));
-    previewPixmap.load(path);
+    previewPixmap = drawnPreview(attitude, left, right);
     ui->labelPicture->setPixmap(previewPixmap);
+}
+
+QPixmap BasicSettingPage::drawnPreview(bool attitude, bool left, bool right)
+{
+    // The shipped pictures ://images/s<1|2>_<lr|l|r|no>.png, drawn from the chosen font.
+    QPixmap &drawn = drawnPreviews[size_t((attitude ? 0 : 4) + (left ? 2 : 0) + (right ? 1 : 0))];
+    if (drawn.isNull())
+        drawn = QPixmap::fromImage(FontPreview::render(
+            fonts->at(chosenFontIndex).font, attitude ? FontPreview::Screen::Attitude : FontPreview::Screen::Position,
+            left, right));
+    return drawn;
 }
 
 void BasicSettingPage::refreshFromDevice()
@@ -270,7 +285,7 @@ void BasicSettingPage::onWriteFont()
     if (!linkConnected() || activeWait)
         return;
     link->setCharRejected(false);
-    ui->pushButtonWriteFont->setEnabled(false);
+    setUploadEnabled(false);
 
     const QPointer<BasicSettingPage> self(this);
     const UploadEnd end = uploadFont();
@@ -286,7 +301,7 @@ void BasicSettingPage::onWriteFont()
         break;
     case UploadEnd::Rejected:
         uploadTimer->stop();
-        ui->pushButtonWriteFont->setEnabled(true);
+        setUploadEnabled(true);
         emit noticeStatusChanged(tr("Characters uploaded error!"));
         return;
     case UploadEnd::Timeout:
@@ -302,17 +317,30 @@ void BasicSettingPage::onWriteFont()
     if (!self)
         return;  // a receiver of the notice destroyed the page
     uploadTimer->stop();
-    ui->pushButtonWriteFont->setEnabled(true);
+    setUploadEnabled(true);
 }
 
 BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
 {
+    // The bundled default is read from its file as it goes, as it always was;
+    // any other choice was read in whole and accepted when it was listed.
     QFile file(fontFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return UploadEnd::FileOpenFailed;
     McmFontReader reader(&file);
-    if (!reader.readHead())
-        return UploadEnd::HeadError;
+    std::function<bool(McmFontReader::Character &)> nextCharacter;
+    if (chosenFontIndex == 0) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return UploadEnd::FileOpenFailed;
+        if (!reader.readHead())
+            return UploadEnd::HeadError;
+        nextCharacter = [&reader](McmFontReader::Character &character) { return reader.nextCharacter(character); };
+    } else {
+        nextCharacter = [font = fonts->at(chosenFontIndex).font, sent = 0](McmFontReader::Character &character) mutable {
+            if (sent == OsdFont::CharacterCount)
+                return false;
+            character = font.character(sent++);
+            return true;
+        };
+    }
 
     timeoutTicks = 0;
     uploadTimer->start();
@@ -320,7 +348,7 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
 
     const QPointer<BasicSettingPage> self(this);
     McmFontReader::Character character;
-    while (reader.nextCharacter(character)) {
+    while (nextCharacter(character)) {
         deviceState().modify([&](DeviceState &s) { s.charBuffer = character; });
         if (!link)
             return UploadEnd::Disconnected;
@@ -401,4 +429,74 @@ BasicSettingPage::WaitResult BasicSettingPage::waitForCharacterAck()
     // Anything that ended the loop without a decision (the application quitting)
     // ends the upload.
     return result == WaitResult::Pending ? WaitResult::Aborted : result;
+}
+
+void BasicSettingPage::setUploadEnabled(bool enabled)
+{
+    ui->pushButtonWriteFont->setEnabled(enabled);
+    if (fontDialog)
+        fontDialog->setUploadEnabled(enabled);
+}
+
+void BasicSettingPage::redrawPreview()
+{
+    if (ui->radioButtonType1->isChecked() || ui->radioButtonType2->isChecked()) {
+        updatePreview();
+        return;
+    }
+    previewPixmap = drawnPreview(true, false, false);
+    ui->labelPicture->setPixmap(previewPixmap);
+}
+
+QString BasicSettingPage::chosenFontSource() const
+{
+    return fonts->at(chosenFontIndex).source;
+}
+
+void BasicSettingPage::chooseFont(int index)
+{
+    if (index < 0 || index >= fonts->count())
+        return;
+    chosenFontIndex = index;
+    drawnPreviews.fill(QPixmap());
+    redrawPreview();
+    emit fontChoiceChanged(chosenFontSource());
+}
+
+void BasicSettingPage::restoreFontChoice(const QString &source)
+{
+    int index = source.isEmpty() ? 0 : fonts->indexOf(source);
+    FontFileError error;
+    if (index < 0)
+        index = fonts->add(source, &error);
+    if (index < 0) {
+        // Nobody listens yet while the window is being built: say it once the event loop runs.
+        const QString notice = tr("Font not loaded, the bundled font is used: %1").arg(error.message());
+        QMetaObject::invokeMethod(this, [this, notice] { emit noticeStatusChanged(notice); }, Qt::QueuedConnection);
+        index = 0;
+    }
+    chosenFontIndex = index;
+    drawnPreviews.fill(QPixmap());
+    redrawPreview();
+    if (fontDialog)
+        fontDialog->showChoice(index);
+}
+
+FontDialog *BasicSettingPage::showFontDialog()
+{
+    if (!fontDialog) {
+        fontDialog = new FontDialog(fonts.get(), chosenFontIndex, this);
+        fontDialog->setUploadEnabled(ui->pushButtonWriteFont->isEnabled());
+        connect(fontDialog, &FontDialog::fontChosen, this, &BasicSettingPage::chooseFont);
+        connect(fontDialog, &FontDialog::uploadRequested, this, &BasicSettingPage::onWriteFont);
+    }
+    fontDialog->show();
+    fontDialog->raise();
+    fontDialog->activateWindow();
+    return fontDialog;
+}
+
+void BasicSettingPage::onFonts()
+{
+    showFontDialog();
 }

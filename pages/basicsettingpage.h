@@ -6,9 +6,13 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <memory>
 
 struct OsdParameters;
+class FontCatalog;
+class FontDialog;
 class QEventLoop;
 class QTimer;
 class VUZIVEVovadu;
@@ -32,14 +36,29 @@ public:
     // Loads every control from the shared parameter record.
     void refreshFromDevice();
 
-    // The MCM file "Font Update" sends; the compiled-in font unless changed.
+    // The MCM file "Font Update" sends while the bundled default font is
+    // chosen; the compiled-in font unless changed.
     void setFontFile(const QString &path) { fontFile = path; }
+
+    // The fonts to choose from and the chosen one, which "Font Update" sends
+    // and the preview draws.
+    const FontCatalog &fontCatalog() const { return *fonts; }
+    int chosenFont() const { return chosenFontIndex; }
+    QString chosenFontSource() const;
+    // Chooses a listed font: redraws the preview, announces fontChoiceChanged().
+    void chooseFont(int index);
+    // The choice remembered from an earlier run (empty: the default). A source
+    // that is missing or refused leaves the default chosen, with a notice.
+    void restoreFontChoice(const QString &source);
+    // The "Fonts..." dialog, created on first use and shown.
+    FontDialog *showFontDialog();
 
     // How a font upload ended.
     enum class UploadEnd { Completed, FileOpenFailed, HeadError, Rejected, Timeout, Disconnected, Aborted };
 
 signals:
     void noticeStatusChanged(QString str);
+    void fontChoiceChanged(const QString &source);
 
 public slots:
     void updateTelemetryInfo();
@@ -61,12 +80,17 @@ private slots:
     void onScreenType2();
     void onWriteFlash();
     void onWriteFont();
+    void onFonts();
     void onTimeOut();
 
 private:
     enum class WaitResult { Pending, Acked, Rejected, Disconnected, Timeout, Aborted };
 
     void updatePreview();
+    // The preview of the chosen font for a screen and indents, drawn once per choice.
+    QPixmap drawnPreview(bool attitude, bool left, bool right);
+    // After a new choice: the preview as the controls ask, or the default one.
+    void redrawPreview();
     // An alarm edit: highlight the box and store the value (sent on Return/Enter).
     void storeEdit(QWidget *box, const QString &changedStyle, const std::function<void(OsdParameters &)> &apply);
     // A layout choice: update the preview, store it and send it at once.
@@ -74,6 +98,7 @@ private:
     void sendParameters();
     bool linkConnected() const;
     UploadEnd uploadFont();
+    void setUploadEnabled(bool enabled);
     WaitResult waitForCharacterAck();
     WaitResult checkCharacterState() const;
 
@@ -84,6 +109,10 @@ private:
     bool updatingFromDevice = false;
     QMutex pageMutex;
     QPixmap previewPixmap;
+    std::unique_ptr<FontCatalog> fonts;
+    int chosenFontIndex = 0;
+    QPointer<FontDialog> fontDialog;
+    std::array<QPixmap, 8> drawnPreviews;  ///< for the chosen font, by screen and indents; null until drawn
     qint16 timeoutTicks = 0;
     QTimer *uploadTimer;
     QEventLoop *activeWait = nullptr;  ///< the font upload's wait, while one runs

@@ -125,6 +125,14 @@ QPushButton:pressed {
         <source>%1% chars uploaded!</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Fonts...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not loaded, the bundled font is used: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BootflashDialog</name>
@@ -238,6 +246,154 @@ QPushButton:pressed {
     </message>
     <message>
         <source>The server did not send the firmware file in time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontCatalog</name>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Large bold (goggles)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontDialog</name>
+    <message>
+        <source>Upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fonts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload the chosen font to the module, as &quot;Font Update&quot; does</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open font...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import picture...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export picture...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as MCM...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fonts:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bundled with the program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAX7456 fonts (*.mcm);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PNG font sheets (*.png)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as MCM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAX7456 fonts (*.mcm)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontFileError</name>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the first line is not &quot;MAX7456&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the line is not eight binary digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file ends here; a font has %1 lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>more than %1 lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a PNG picture, or a damaged one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture is %1 x %2 pixels; a font sheet is %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be written (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontGridWidget</name>
+    <message>
+        <source>Character %1 (0x%2)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -139,6 +139,14 @@ QPushButton:pressed {
         <source>%1% chars uploaded!</source>
         <translation>已上传 %1% 字符！</translation>
     </message>
+    <message>
+        <source>Fonts...</source>
+        <translation>字库...</translation>
+    </message>
+    <message>
+        <source>Font not loaded, the bundled font is used: %1</source>
+        <translation>字库未能载入，使用内置字库：%1</translation>
+    </message>
 </context>
 <context>
     <name>BootflashDialog</name>
@@ -253,6 +261,154 @@ QPushButton:pressed {
     <message>
         <source>The server did not send the firmware file in time.</source>
         <translation>服务器未能及时发送固件文件。</translation>
+    </message>
+</context>
+<context>
+    <name>FontCatalog</name>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Large bold (goggles)</source>
+        <translation>大号粗体（眼镜）</translation>
+    </message>
+</context>
+<context>
+    <name>FontDialog</name>
+    <message>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Fonts</source>
+        <translation>字库</translation>
+    </message>
+    <message>
+        <source>Upload the chosen font to the module, as &quot;Font Update&quot; does</source>
+        <translation>将所选字库上传到模块（与“字库更新”相同）</translation>
+    </message>
+    <message>
+        <source>Open font...</source>
+        <translation>打开字库...</translation>
+    </message>
+    <message>
+        <source>Import picture...</source>
+        <translation>导入图片...</translation>
+    </message>
+    <message>
+        <source>Export picture...</source>
+        <translation>导出图片...</translation>
+    </message>
+    <message>
+        <source>Save as MCM...</source>
+        <translation>另存为 MCM...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Fonts:</source>
+        <translation>字库：</translation>
+    </message>
+    <message>
+        <source>Bundled with the program</source>
+        <translation>程序内置</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Open font</source>
+        <translation>打开字库</translation>
+    </message>
+    <message>
+        <source>MAX7456 fonts (*.mcm);;All files (*)</source>
+        <translation>MAX7456 字库 (*.mcm);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Import picture</source>
+        <translation>导入图片</translation>
+    </message>
+    <message>
+        <source>PNG font sheets (*.png)</source>
+        <translation>PNG 字库图 (*.png)</translation>
+    </message>
+    <message>
+        <source>Export picture</source>
+        <translation>导出图片</translation>
+    </message>
+    <message>
+        <source>Save as MCM</source>
+        <translation>另存为 MCM</translation>
+    </message>
+    <message>
+        <source>MAX7456 fonts (*.mcm)</source>
+        <translation>MAX7456 字库 (*.mcm)</translation>
+    </message>
+</context>
+<context>
+    <name>FontFileError</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <translation>无法读取（%1）</translation>
+    </message>
+    <message>
+        <source>the first line is not &quot;MAX7456&quot;</source>
+        <translation>第一行不是“MAX7456”</translation>
+    </message>
+    <message>
+        <source>the line is not eight binary digits</source>
+        <translation>该行不是八位二进制数字</translation>
+    </message>
+    <message>
+        <source>the file ends here; a font has %1 lines</source>
+        <translation>文件在此结束；字库应有 %1 行</translation>
+    </message>
+    <message>
+        <source>more than %1 lines</source>
+        <translation>超过 %1 行</translation>
+    </message>
+    <message>
+        <source>not a PNG picture, or a damaged one</source>
+        <translation>不是 PNG 图片，或图片已损坏</translation>
+    </message>
+    <message>
+        <source>the picture is %1 x %2 pixels; a font sheet is %3</source>
+        <translation>图片为 %1 x %2 像素；字库图应为 %3</translation>
+    </message>
+    <message>
+        <source>cannot be written (%1)</source>
+        <translation>无法写入（%1）</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1，第 %2 行：%3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
+        <translation>%1 x %2 像素，或其 2 到 %3 的整数倍（%4 x %5 至 %6 x %7）</translation>
+    </message>
+</context>
+<context>
+    <name>FontGridWidget</name>
+    <message>
+        <source>Character %1 (0x%2)</source>
+        <translation>字符 %1 (0x%2)</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,9 @@
 // delay), as the user starts it with "Font Update". The module runs as its own
 // process (osdsim), so the CPU time measured here is the program's alone.
 // Goals: wall time at most 1.05 x 256 x 30 ms; CPU time at most 10% of it.
-// Usage: fontuploadbench [runs]   (run offscreen; osdsim must sit beside it)
+// Usage: fontuploadbench [runs] [--large-bold]   (run offscreen; osdsim must sit beside it)
+// --large-bold uploads the second bundled font, a chosen font sent from memory,
+// instead of the default read from its file.
 #include "basicsettingpage.h"
 #include "connectandsettle.h"
 #include "namedchild.h"
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+    const bool chosenFont = app.arguments().contains(QLatin1String("--large-bold"));
 
     PortFolder ports;
     SimulatorProcess module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("osdsim")));
@@ -54,6 +57,8 @@ int main(int argc, char **argv)
         VUZIVEVovadu link;
         link.start();
         BasicSettingPage page(nullptr, &link, 0);
+        if (chosenFont)
+            page.chooseFont(1);
         QString error;
         if (!connectAndSettle(link, module.portName(), 5000, nullptr, &error)) {
             std::fprintf(stderr, "fontuploadbench: %s\n", qPrintable(error));

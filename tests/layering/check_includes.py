@@ -8,7 +8,7 @@ Every folder may include its own headers and those of the folders below it:
 
     app                       (overlaydesk)
     pages, update             (the two pages; neither includes the other)
-    link, bootflash           (the module link; the loader library)
+    link, bootflash, font     (the module link; the loader library; font files and preview)
     common                    (shared by all of the above and by voxbox)
     voxbox                    (the feedback program, on common only)
 
@@ -28,9 +28,10 @@ MAY_INCLUDE = {
     'common': set(),
     'link': {'common'},
     'bootflash': {'common'},
-    'pages': {'link', 'bootflash', 'common'},
+    'font': {'common'},
+    'pages': {'link', 'bootflash', 'font', 'common'},
     'update': {'link', 'bootflash', 'common'},
-    'app': {'pages', 'update', 'link', 'bootflash', 'common'},
+    'app': {'pages', 'update', 'link', 'bootflash', 'font', 'common'},
     'voxbox': {'common'},
 }
 ON_TOP = {'tools', 'tests', 'bench', 'fuzz'}
@@ -158,6 +159,9 @@ def self_test():
          {'bootflash/CMakeLists.txt': 'generate_export_header(Bootflash BASE_NAME bootflash)\n',
           'bootflash/lib.h': '#include "bootflash_export.h"\n',
           'pages/page.ui': '', 'pages/page.cpp': '#include "ui_page.h"\n#include "page.moc"\n'}, None),
+        ('font library stays below the pages',
+         {'font/sheet.cpp': '#include "basicsettingpage.h"\n', 'pages/basicsettingpage.h': ''},
+         'font/sheet.cpp:1: includes "basicsettingpage.h" from pages/'),
         ('folder without a layer fails',
          {'support/rig.cpp': ''}, 'support/: holds sources'),
     ]

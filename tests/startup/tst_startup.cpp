@@ -1,4 +1,6 @@
 #include "appsettings.h"
+#include "basicsettingpage.h"
+#include "contentwidget.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -36,6 +38,8 @@ private slots:
     void settings_missingPortIsEmpty();
     void settings_unwritableFileStoresNothing_data();
     void settings_unwritableFileStoresNothing();
+    void fontChoice_restoredFromAndStoredInSettingsFile_data();
+    void fontChoice_restoredFromAndStoredInSettingsFile();
 
     void singleInstance_inProcess();
     void singleInstance_secondProgramRefusedWithZero();
@@ -256,6 +260,45 @@ void tst_Startup::singleInstance_lockOfKilledProgramIsTakenOver()
     QVERIFY(first->waitForStarted());
     waitForLockOwner(first->processId());
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_Startup::fontChoice_restoredFromAndStoredInSettingsFile_data()
+{
+    QTest::addColumn<QString>("stored");  ///< "System/Font" before the start; empty: no key
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("no key: the default") << QString() << 0 << false;
+    QTest::newRow("bundled large bold") << ":/Chars/qor_osd_large_bold.mcm" << 1 << false;
+    QTest::newRow("missing file falls back") << "/nonexistent/qor/font.mcm" << 0 << true;
+}
+
+void tst_Startup::fontChoice_restoredFromAndStoredInSettingsFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, chosen);
+    QFETCH(bool, notice);
+    if (!stored.isEmpty())
+        QVERIFY(AppSettings::setFont(stored));
+
+    contentWidget content(nullptr, nullptr, 0);
+    QSignalSpy notices(&content, &contentWidget::noticeStatusChanged);
+    BasicSettingPage *page = content.basicPage();
+    QCOMPARE(page->chosenFont(), chosen);
+    if (notice)
+        QTRY_COMPARE(notices.size(), 1);
+    else
+        QTest::qWait(20);
+    QCOMPARE(notices.size(), notice ? 1 : 0);
+    // Falling back changes nothing stored: the file may be back at the next start.
+    QCOMPARE(AppSettings::font(), stored);
+
+    page->chooseFont(1);
+    QCOMPARE(AppSettings::font(), QStringLiteral(":/Chars/qor_osd_large_bold.mcm"));
+    page->chooseFont(0);
+    QCOMPARE(AppSettings::font(), QStringLiteral(":/Chars/qor_osd.mcm"));
+    QFile f(AppSettings::filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("Font=:/Chars/qor_osd.mcm"));
 }
 
 QTEST_MAIN(tst_Startup)

@@ -242,6 +242,16 @@ QImage symbol(int code)
     return image;
 }
 
+// Every white pixel also whitens its right neighbour: strokes one pixel wider.
+void embolden(QImage &image)
+{
+    const QImage before = image.copy();
+    for (int y = 0; y < GlyphHeight; ++y)
+        for (int x = 1; x < GlyphWidth; ++x)
+            if (qAlpha(before.pixel(x - 1, y)) > 127 && qGray(before.pixel(x - 1, y)) > 127)
+                image.setPixel(x, y, qRgba(255, 255, 255, 255));
+}
+
 bool isWhite(const QImage &shape, int x, int y)
 {
     if (x < 0 || y < 0 || x >= GlyphWidth || y >= GlyphHeight)
@@ -253,14 +263,17 @@ bool isWhite(const QImage &shape, int x, int y)
 
 namespace Glyphs {
 
-QImage drawShape(int code)
+QImage drawShape(int code, Style style)
 {
-    if (code > 0x20 && code < 0x7F) {
-        QImage image = blankCanvas();
-        drawText(image, QString(QChar(code)), 14, QRect(0, 0, GlyphWidth, GlyphHeight));
-        return image;
-    }
-    return symbol(code);
+    const bool large = style == Style::LargeBold;
+    QImage image = blankCanvas();
+    if (code > 0x20 && code < 0x7F)
+        drawText(image, QString(QChar(code)), large ? 17 : 14, QRect(0, 0, GlyphWidth, GlyphHeight));
+    else
+        image = symbol(code);
+    if (large)
+        embolden(image);
+    return image;
 }
 
 std::array<quint8, 64> encode(const QImage &shape)

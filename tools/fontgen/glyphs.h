@@ -9,8 +9,13 @@
 // what keeps OSD text readable over any picture.
 namespace Glyphs {
 
+enum class Style {
+    Regular,   ///< the shipped default font
+    LargeBold, ///< larger letters and every stroke a pixel wider: for goggles
+};
+
 // White shape of character `code` (white = drawn, anything else = empty).
-QImage drawShape(int code);
+QImage drawShape(int code, Style style = Style::Regular);
 
 // MAX7456 pixel data of a shape: 18 rows of 12 pixels, 2 bits each
 // (00 black, 10 white, 01 transparent), 54 bytes, then 10 padding bytes 0x55.

@@ -1,4 +1,4 @@
-#include "previews.h"
+#include "fontpreview.h"
 
 #include "osdcharset.h"
 
@@ -54,7 +54,7 @@ QImage videoBackground(int width, int height)
     return image;
 }
 
-void drawCharacter(QImage &screen, const std::array<quint8, 64> &glyph, int column, int row)
+void drawCharacter(QImage &screen, const OsdFont::Character &glyph, int column, int row)
 {
     for (int y = 0; y < GlyphHeight; ++y) {
         for (int x = 0; x < GlyphWidth; ++x) {
@@ -105,7 +105,7 @@ QVector<Item> positionItems()
 
 // The horizon line of the attitude screen, banked a few degrees, drawn with
 // the horizon pieces; the aircraft mark sits in the middle.
-void drawHorizon(QImage &screen, const Previews::Font &font)
+void drawHorizon(QImage &screen, const OsdFont &font)
 {
     const int centreRow = 6;
     const qreal slope = -0.12;  // pixels down per pixel right
@@ -116,22 +116,22 @@ void drawHorizon(QImage &screen, const Previews::Font &font)
         const qreal y = centreRow * GlyphHeight + 9 + slope * x;
         const int row = int(std::floor(y / GlyphHeight));
         const int piece = qBound(0, int((y - row * GlyphHeight - 1) / 2), HorizonCount - 1);
-        drawCharacter(screen, font.at(HorizonFirst + piece), column, row);
+        drawCharacter(screen, font.character(HorizonFirst + piece), column, row);
     }
-    drawCharacter(screen, font.at(CraftLeft), 13, centreRow);
-    drawCharacter(screen, font.at(CraftCentre), 14, centreRow);
-    drawCharacter(screen, font.at(CraftRight), 15, centreRow);
-    drawCharacter(screen, font.at(LadderLeft), 10, centreRow - 3);
-    drawCharacter(screen, font.at(LadderRight), 19, centreRow - 3);
-    drawCharacter(screen, font.at(LadderLeft), 10, centreRow + 3);
-    drawCharacter(screen, font.at(LadderRight), 19, centreRow + 3);
+    drawCharacter(screen, font.character(CraftLeft), 13, centreRow);
+    drawCharacter(screen, font.character(CraftCentre), 14, centreRow);
+    drawCharacter(screen, font.character(CraftRight), 15, centreRow);
+    drawCharacter(screen, font.character(LadderLeft), 10, centreRow - 3);
+    drawCharacter(screen, font.character(LadderRight), 19, centreRow - 3);
+    drawCharacter(screen, font.character(LadderLeft), 10, centreRow + 3);
+    drawCharacter(screen, font.character(LadderRight), 19, centreRow + 3);
 }
 
 } // namespace
 
-namespace Previews {
+namespace FontPreview {
 
-QImage render(const Font &font, Screen screen, bool leftIndent, bool rightIndent)
+QImage render(const OsdFont &font, Screen screen, bool leftIndent, bool rightIndent)
 {
     QImage osd = videoBackground(Columns * GlyphWidth, Rows * GlyphHeight);
     if (screen == Screen::Attitude)
@@ -146,9 +146,9 @@ QImage render(const Font &font, Screen screen, bool leftIndent, bool rightIndent
         else if (item.anchor == Anchor::Right)
             first = rightEdge - item.column - item.text.size() + 1;
         for (int i = 0; i < item.text.size(); ++i)
-            drawCharacter(osd, font.at(quint8(item.text.at(i))), first + i, item.row);
+            drawCharacter(osd, font.character(quint8(item.text.at(i))), first + i, item.row);
     }
     return osd.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-} // namespace Previews
+} // namespace FontPreview

@@ -1,0 +1,46 @@
+#include "fontfileerror.h"
+
+#include "fontsheet.h"
+#include "mcmfontfile.h"
+
+#include <QFileInfo>
+
+QString FontFileError::reasonText() const
+{
+    switch (reason) {
+    case None:
+        return QString();
+    case NotAFile:
+        return tr("not a regular file");
+    case TooLarge:
+        return tr("larger than %1 bytes").arg(limit);
+    case Unreadable:
+        return tr("cannot be read (%1)").arg(systemError);
+    case WrongHead:
+        return tr("the first line is not \"MAX7456\"");
+    case BadLine:
+        return tr("the line is not eight binary digits");
+    case TooFewLines:
+        return tr("the file ends here; a font has %1 lines").arg(McmFontFile::LineCount);
+    case TooManyLines:
+        return tr("more than %1 lines").arg(McmFontFile::LineCount);
+    case NotAPicture:
+        return tr("not a PNG picture, or a damaged one");
+    case WrongPictureSize:
+        return tr("the picture is %1 x %2 pixels; a font sheet is %3")
+            .arg(pictureSize.width())
+            .arg(pictureSize.height())
+            .arg(FontSheet::acceptedSizes());
+    case WriteFailed:
+        return tr("cannot be written (%1)").arg(systemError);
+    }
+    return QString();
+}
+
+QString FontFileError::message() const
+{
+    const QString name = QFileInfo(file).fileName().isEmpty() ? file : QFileInfo(file).fileName();
+    if (line > 0)
+        return tr("%1, line %2: %3").arg(name).arg(line).arg(reasonText());
+    return tr("%1: %2").arg(name, reasonText());
+}

@@ -1,0 +1,49 @@
+#ifndef FONTFILEERROR_H
+#define FONTFILEERROR_H
+
+#include <QCoreApplication>
+#include <QSize>
+#include <QString>
+
+// Why a font file or picture was refused: the reason, the file, and the line
+// (MCM) or the size found (PNG) where that helps. The page shows message() in
+// a message box, qorfont prints it; its texts are translated in this context.
+class FontFileError
+{
+    Q_DECLARE_TR_FUNCTIONS(FontFileError)
+
+public:
+    enum Reason {
+        None,
+        NotAFile,          ///< missing, a folder, a device or a pipe
+        TooLarge,          ///< bigger than the reader's cap (detail: the cap in bytes)
+        Unreadable,        ///< cannot be opened or read
+        WrongHead,         ///< line 1 is not "MAX7456"
+        BadLine,           ///< a line that is not eight binary digits
+        TooFewLines,       ///< the file ends before 16,385 lines
+        TooManyLines,      ///< more than 16,385 lines, empty ones at the end aside
+        NotAPicture,       ///< not a PNG, or one that does not decode
+        WrongPictureSize,  ///< pictureSize found; the accepted sizes are in the message
+        WriteFailed,
+    };
+
+    FontFileError() = default;
+    FontFileError(Reason reason, const QString &file, int line = 0)
+        : reason(reason), file(file), line(line)
+    {
+    }
+
+    bool isError() const { return reason != None; }
+    // "<file name>, line <n>: <reason>" or "<file name>: <reason>".
+    QString message() const;
+    QString reasonText() const;
+
+    Reason reason = None;
+    QString file;
+    int line = 0;         ///< 1-based; 0 when the reason is about the whole file
+    QSize pictureSize;    ///< WrongPictureSize: what the picture holds
+    qint64 limit = 0;     ///< TooLarge: the cap in bytes
+    QString systemError;  ///< Unreadable, WriteFailed: what the system said
+};
+
+#endif

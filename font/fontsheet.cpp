@@ -1,0 +1,176 @@
+#include "fontsheet.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace {
+
+bool refuse(FontFileError *error, FontFileError::Reason reason, const QString &file)
+{
+    if (error)
+        *error = FontFileError(reason, file);
+    return false;
+}
+
+bool refuseSize(FontFileError *error, const QString &file, const QSize &size)
+{
+    refuse(error, FontFileError::WrongPictureSize, file);
+    if (error)
+        error->pictureSize = size;
+    return false;
+}
+
+} // namespace
+
+namespace FontSheet {
+
+int scaleOf(const QSize &size)
+{
+    if (size.width() <= 0 || size.width() % Width != 0)
+        return 0;
+    const int scale = size.width() / Width;
+    return scale <= MaxScale && size.height() == scale * Height ? scale : 0;
+}
+
+QString acceptedSizes()
+{
+    return FontFileError::tr("%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)")
+        .arg(Width)
+        .arg(Height)
+        .arg(MaxScale)
+        .arg(2 * Width)
+        .arg(2 * Height)
+        .arg(MaxScale * Width)
+        .arg(MaxScale * Height);
+}
+
+OsdFont::Pixel pixelOf(QRgb colour)
+{
+    if (qAlpha(colour) < OpaqueFrom)
+        return OsdFont::AlsoTransparent;
+    const int grey = qGray(colour);
+    if (grey < BlackBelow)
+        return OsdFont::Black;
+    if (grey >= WhiteFrom)
+        return OsdFont::White;
+    return OsdFont::Transparent;
+}
+
+QRgb colourOf(OsdFont::Pixel pixel)
+{
+    switch (pixel) {
+    case OsdFont::Black:
+        return BlackColour;
+    case OsdFont::White:
+        return WhiteColour;
+    case OsdFont::Transparent:
+        return GreyColour;
+    case OsdFont::AlsoTransparent:
+        break;
+    }
+    return ClearColour;
+}
+
+QImage toImage(const OsdFont &font, int scale)
+{
+    scale = qBound(1, scale, MaxScale);
+    QImage image(Width * scale, Height * scale, QImage::Format_ARGB32);
+    for (int index = 0; index < OsdFont::CharacterCount; ++index) {
+        const int left = (index % Columns) * OsdFont::Width;
+        const int top = (index / Columns) * OsdFont::Height;
+        for (int y = 0; y < OsdFont::Height; ++y) {
+            for (int x = 0; x < OsdFont::Width; ++x) {
+                const QRgb colour = colourOf(font.pixel(index, x, y));
+                for (int dy = 0; dy < scale; ++dy) {
+                    auto *row = reinterpret_cast<QRgb *>(image.scanLine((top + y) * scale + dy));
+                    for (int dx = 0; dx < scale; ++dx)
+                        row[(left + x) * scale + dx] = colour;
+                }
+            }
+        }
+    }
+    return image;
+}
+
+bool fromImage(const QImage &image, const QString &fileName, OsdFont *font, FontFileError *error)
+{
+    const int scale = scaleOf(image.size());
+    if (scale == 0)
+        return refuseSize(error, fileName, image.size());
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    OsdFont result;
+    for (int index = 0; index < OsdFont::CharacterCount; ++index) {
+        const int left = (index % Columns) * OsdFont::Width;
+        const int top = (index / Columns) * OsdFont::Height;
+        for (int y = 0; y < OsdFont::Height; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(pixels.constScanLine((top + y) * scale + scale / 2));
+            for (int x = 0; x < OsdFont::Width; ++x)
+                result.setPixel(index, x, y, pixelOf(row[(left + x) * scale + scale / 2]));
+        }
+    }
+    if (font)
+        *font = result;
+    if (error)
+        *error = FontFileError();
+    return true;
+}
+
+bool read(const QString &path, OsdFont *font, FontFileError *error)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refuse(error, FontFileError::NotAFile, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(error, FontFileError::Unreadable, path);
+        if (error)
+            error->systemError = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) {
+        refuse(error, FontFileError::TooLarge, path);
+        if (error)
+            error->limit = MaxFileSize;
+        return false;
+    }
+    return parse(bytes, path, font, error);
+}
+
+bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, FontFileError *error)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);  // PNG only: no other decoder sees outside files
+    const QSize size = reader.size();  // from the header: nothing decoded yet
+    if (!size.isValid())
+        return refuse(error, FontFileError::NotAPicture, fileName);
+    if (scaleOf(size) == 0)
+        return refuseSize(error, fileName, size);
+    QImage image;
+    if (!reader.read(&image))
+        return refuse(error, FontFileError::NotAPicture, fileName);
+    return fromImage(image, fileName, font, error);
+}
+
+bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        QImageWriter writer(&file, "png");
+        if (writer.write(toImage(font, scale)) && file.commit())
+            return true;
+    }
+    refuse(error, FontFileError::WriteFailed, path);
+    if (error)
+        error->systemError = file.errorString();
+    return false;
+}
+
+} // namespace FontSheet

@@ -1,0 +1,184 @@
+#include "fontdialog.h"
+
+#include "fontcatalog.h"
+#include "fontgridwidget.h"
+#include "fontsheet.h"
+#include "mcmfontfile.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
+    : QDialog(parent)
+    , catalog(catalog)
+    , list(new QListWidget(this))
+    , grid(new FontGridWidget(this))
+    , hoveredLabel(new QLabel(this))
+    , uploadButton(new QPushButton(tr("Upload"), this))
+{
+    setWindowTitle(tr("Fonts"));
+    list->setObjectName(QStringLiteral("listWidgetFonts"));
+    grid->setObjectName(QStringLiteral("fontGrid"));
+    hoveredLabel->setObjectName(QStringLiteral("labelCharacter"));
+    uploadButton->setObjectName(QStringLiteral("pushButtonUpload"));
+    uploadButton->setToolTip(tr("Upload the chosen font to the module, as \"Font Update\" does"));
+
+    const auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton *open = button(tr("Open font..."), "pushButtonOpenFont");
+    QPushButton *import = button(tr("Import picture..."), "pushButtonImportPicture");
+    QPushButton *exportPng = button(tr("Export picture..."), "pushButtonExportPicture");
+    QPushButton *save = button(tr("Save as MCM..."), "pushButtonSaveMcm");
+    QPushButton *close = button(tr("Close"), "pushButtonClose");
+    uploadButton->setAutoDefault(false);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(tr("Fonts:"), this));
+    side->addWidget(list, 1);
+    side->addWidget(open);
+    side->addWidget(import);
+    side->addSpacing(8);
+    side->addWidget(exportPng);
+    side->addWidget(save);
+    side->addSpacing(8);
+    side->addWidget(uploadButton);
+    side->addWidget(close);
+
+    auto *gridColumn = new QVBoxLayout;
+    gridColumn->addWidget(grid);
+    gridColumn->addWidget(hoveredLabel);
+    hoveredLabel->setMinimumWidth(grid->width());
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(side);
+    layout->addLayout(gridColumn);
+    list->setMinimumWidth(180);
+
+    connect(list, &QListWidget::currentRowChanged, this, &FontDialog::onRowChanged);
+    connect(grid, &FontGridWidget::hovered, this, [this](int index) {
+        hoveredLabel->setText(index < 0 ? QString() : FontGridWidget::characterName(index));
+    });
+    connect(open, &QPushButton::clicked, this, &FontDialog::onOpenFont);
+    connect(import, &QPushButton::clicked, this, &FontDialog::onImportPicture);
+    connect(exportPng, &QPushButton::clicked, this, &FontDialog::onExportPicture);
+    connect(save, &QPushButton::clicked, this, &FontDialog::onSaveMcm);
+    connect(uploadButton, &QPushButton::clicked, this, &FontDialog::uploadRequested);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    showChoice(chosen);
+}
+
+void FontDialog::showChoice(int chosen)
+{
+    filling = true;
+    list->clear();
+    for (int i = 0; i < catalog->count(); ++i) {
+        auto *item = new QListWidgetItem(catalog->at(i).name, list);
+        item->setToolTip(catalog->at(i).bundled ? tr("Bundled with the program") : catalog->at(i).source);
+    }
+    list->setCurrentRow(chosen);
+    grid->setOsdFont(catalog->at(chosen).font);
+    filling = false;
+}
+
+void FontDialog::setUploadEnabled(bool enabled)
+{
+    uploadButton->setEnabled(enabled);
+}
+
+int FontDialog::chosenRow() const
+{
+    return qMax(0, list->currentRow());
+}
+
+void FontDialog::onRowChanged(int row)
+{
+    if (filling || row < 0)
+        return;
+    grid->setOsdFont(catalog->at(row).font);
+    emit fontChosen(row);
+}
+
+void FontDialog::refuse(const FontFileError &error)
+{
+    // Not exec(): the upload and the link keep running while it is shown.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Notice"), error.message(), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool FontDialog::openFont(const QString &path)
+{
+    FontFileError error;
+    const int index = catalog->add(path, &error);
+    if (index < 0) {
+        refuse(error);
+        return false;
+    }
+    showChoice(index);
+    emit fontChosen(index);
+    return true;
+}
+
+bool FontDialog::exportPicture(const QString &path)
+{
+    FontFileError error;
+    if (FontSheet::write(path, catalog->at(chosenRow()).font, 1, &error))
+        return true;
+    refuse(error);
+    return false;
+}
+
+bool FontDialog::saveMcm(const QString &path)
+{
+    FontFileError error;
+    if (McmFontFile::write(path, catalog->at(chosenRow()).font, &error))
+        return true;
+    refuse(error);
+    return false;
+}
+
+void FontDialog::onOpenFont()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open font"), QString(),
+                                                      tr("MAX7456 fonts (*.mcm);;All files (*)"));
+    if (!path.isEmpty())
+        openFont(path);
+}
+
+void FontDialog::onImportPicture()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import picture"), QString(),
+                                                      tr("PNG font sheets (*.png)"));
+    if (!path.isEmpty())
+        openFont(path);
+}
+
+void FontDialog::onExportPicture()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("Export picture"), QString(), tr("PNG font sheets (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        path += QLatin1String(".png");
+    exportPicture(path);
+}
+
+void FontDialog::onSaveMcm()
+{
+    QString path = QFileDialog::getSaveFileName(this, tr("Save as MCM"), QString(), tr("MAX7456 fonts (*.mcm)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".mcm"), Qt::CaseInsensitive))
+        path += QLatin1String(".mcm");
+    saveMcm(path);
+}

@@ -1,0 +1,57 @@
+#ifndef FONTDIALOG_H
+#define FONTDIALOG_H
+
+#include <QDialog>
+
+class FontCatalog;
+class FontFileError;
+class FontGridWidget;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// "Fonts...": the fonts to choose from, the chosen one's 256 characters, and
+// the file actions (open an MCM file, import a PNG sheet, export either) and
+// the upload. Choosing a row chooses the font at once; the page keeps the
+// choice, the preview and the upload.
+class FontDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    FontDialog(FontCatalog *catalog, int chosen, QWidget *parent);
+
+    // Shows the catalog again with row `chosen` selected (without announcing it).
+    void showChoice(int chosen);
+    void setUploadEnabled(bool enabled);
+
+    // What the buttons do once their file dialog has named a file. A refused
+    // or unwritable file is reported in a message box; false then.
+    bool openFont(const QString &path);
+    bool exportPicture(const QString &path);
+    bool saveMcm(const QString &path);
+
+signals:
+    void fontChosen(int index);
+    void uploadRequested();
+
+private slots:
+    void onRowChanged(int row);
+    void onOpenFont();
+    void onImportPicture();
+    void onExportPicture();
+    void onSaveMcm();
+
+private:
+    void refuse(const FontFileError &error);
+    int chosenRow() const;
+
+    FontCatalog *catalog;
+    QListWidget *list;
+    FontGridWidget *grid;
+    QLabel *hoveredLabel;
+    QPushButton *uploadButton;
+    bool filling = false;
+};
+
+#endif

@@ -1,0 +1,94 @@
+// qorfont: the program's own font reader and writer on the command line.
+#include "fontsheet.h"
+#include "mcmfontfile.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitStatus { Done = 0, Refused = 1, BadArguments = 2 };
+
+const char usage[] =
+    "usage: qorfont check FILE.mcm\n"
+    "       qorfont to-png FILE.mcm OUT.png [--scale N]\n"
+    "       qorfont from-png IN.png OUT.mcm\n"
+    "       qorfont --help\n"
+    "\n"
+    "check     reads a MAX7456 font file (\"MAX7456\", then 64 lines of eight 0/1 for each of\n"
+    "          the 256 characters) and names the line and the reason when it is refused.\n"
+    "to-png    writes the font as a sheet of 16 x 16 characters of 12 x 18 pixels (192 x 288),\n"
+    "          each pixel N x N with --scale N (1 to 8): black, white, and the two transparent\n"
+    "          values as mid-grey #808080 (01) and fully transparent (11).\n"
+    "from-png  reads such a sheet, at any of those scales (each block read at its centre):\n"
+    "          alpha below 128 is transparent; otherwise grey = (11 R + 16 G + 5 B) / 32 is\n"
+    "          black below 64, white from 192, transparent between. Padding is 01010101.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file refused or not written, 2 bad arguments.\n";
+
+int badArguments(const char *why)
+{
+    std::fprintf(stderr, "qorfont: %s\n%s", why, usage);
+    return BadArguments;
+}
+
+int refused(const FontFileError &error)
+{
+    std::fprintf(stderr, "qorfont: %s\n", qPrintable(error.message()));
+    return Refused;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(usage, stdout);
+        return Done;
+    }
+    if (args.isEmpty())
+        return badArguments("no command");
+
+    int scale = 1;
+    const qsizetype scaleAt = args.indexOf(QLatin1String("--scale"));
+    if (scaleAt >= 0) {
+        if (args.at(0) != QLatin1String("to-png"))
+            return badArguments("--scale goes with to-png only");
+        bool number = false;
+        scale = scaleAt + 1 < args.size() ? args.at(scaleAt + 1).toInt(&number) : 0;
+        if (!number || scale < 1 || scale > FontSheet::MaxScale)
+            return badArguments("--scale takes a whole number from 1 to 8");
+        args.remove(scaleAt, 2);
+    }
+
+    const QString command = args.takeFirst();
+    OsdFont font;
+    FontFileError error;
+    if (command == QLatin1String("check")) {
+        if (args.size() != 1)
+            return badArguments("check takes one file");
+        if (!McmFontFile::read(args.at(0), &font, &error))
+            return refused(error);
+        std::printf("%s: a font of 256 characters\n", qPrintable(args.at(0)));
+        return Done;
+    }
+    if (command == QLatin1String("to-png")) {
+        if (args.size() != 2)
+            return badArguments("to-png takes a font file and a picture file");
+        if (!McmFontFile::read(args.at(0), &font, &error) || !FontSheet::write(args.at(1), font, scale, &error))
+            return refused(error);
+        return Done;
+    }
+    if (command == QLatin1String("from-png")) {
+        if (args.size() != 2)
+            return badArguments("from-png takes a picture file and a font file");
+        if (!FontSheet::read(args.at(0), &font, &error) || !McmFontFile::write(args.at(1), font, &error))
+            return refused(error);
+        return Done;
+    }
+    return badArguments("unknown command");
+}
