@@ -23,7 +23,7 @@ fail() { echo "install_prefix: $*" >&2; exit 1; }
 
 prefix="$work/opt/qor"
 cmake --install "$BUILD" --prefix "$prefix" >/dev/null
-for program in overlaydesk voxbox qorflash osdsim; do
+for program in overlaydesk voxbox qorflash qorfont osdsim; do
     [ -x "$prefix/bin/$program" ] || fail "$program is not in $prefix/bin"
 done
 [ "$(env -u LD_LIBRARY_PATH "$prefix/bin/overlaydesk" --version)" = "overlaydesk $VERSION" ] || fail "overlaydesk --version"
@@ -54,5 +54,5 @@ until grep -q "qor.status: 已连接\$" "$work/overlaydesk.log"; do
     sleep 0.1
     tries=$((tries + 1))
 done
-[ -z "$(ls "$prefix/bin" | grep -v -x -e overlaydesk -e voxbox -e qorflash -e osdsim)" ] || fail "files beside the programs: $(ls "$prefix/bin")"
+[ -z "$(ls "$prefix/bin" | grep -v -x -e overlaydesk -e voxbox -e qorflash -e qorfont -e osdsim)" ] || fail "files beside the programs: $(ls "$prefix/bin")"
 echo "install_prefix: $prefix runs"
