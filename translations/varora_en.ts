@@ -240,6 +240,14 @@ QPushButton:pressed {
         <source>The server did not send the firmware file in time.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The description&apos;s sha256 is not 64 hexadecimal digits.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VUZIVEVovadu</name>

@@ -254,6 +254,14 @@ QPushButton:pressed {
         <source>The server did not send the firmware file in time.</source>
         <translation>服务器未能及时发送固件文件。</translation>
     </message>
+    <message>
+        <source>The description&apos;s sha256 is not 64 hexadecimal digits.</source>
+        <translation>更新描述中的 sha256 不是 64 位十六进制数字。</translation>
+    </message>
+    <message>
+        <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
+        <translation>文件的 SHA-256 摘要为 %1，更新描述中为 %2。</translation>
+    </message>
 </context>
 <context>
     <name>VUZIVEVovadu</name>
