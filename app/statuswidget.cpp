@@ -32,25 +32,26 @@ void statusWidget::statusTextChanged(quint16 text)
 {
     switch (LinkStatus(text)) {
     case LinkStatus::FlashSaved:
-        statusLabel->setText(tr("Save Flash OK"));
+        showText(tr("Save Flash OK"));
         break;
     case LinkStatus::FlashFailed:
-        statusLabel->setText(tr("Save Flash Error"));
+        showText(tr("Save Flash Error"));
         break;
     case LinkStatus::ParamsUploading:
-        statusLabel->setText(tr("Parameters Uploading..."));
+        showText(tr("Parameters Uploading..."));
         break;
     case LinkStatus::ParamsUploaded:
-        statusLabel->setText(tr("Parameters Uploaded"));
+        showText(tr("Parameters Uploaded"));
         break;
     case LinkStatus::Connected:
-        statusLabel->setText(tr("Connected"));
+        showText(tr("Connected"));
         break;
     case LinkStatus::Unconnected:
-        statusLabel->setText(tr("Unconnected"));
+        showText(tr("Unconnected"));
         break;
     case LinkStatus::Disconnected:
-        statusLabel->setText(tr("Disconnected"));
+        showText(tr("Disconnected"));
+        disconnectedShown = true;
         break;
     default:
         break;
@@ -59,10 +60,26 @@ void statusWidget::statusTextChanged(quint16 text)
 
 void statusWidget::statusTextChanged(QString str)
 {
-    statusLabel->setText(str);
+    showText(str);
 }
 
 void statusWidget::onDisplayCloseCOMPort()
 {
-    statusLabel->setText(tr("Unconnected"));
+    showText(tr("Unconnected"));
+}
+
+void statusWidget::showNoAnswer(const QString &portName)
+{
+    if (!disconnectedShown)
+        showText(tr("%1 does not answer").arg(portName));
+    statusLabel->setToolTip(tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
+                               "module is not powered, or another program holds the port.")
+                                .arg(portName));
+}
+
+void statusWidget::showText(const QString &text)
+{
+    statusLabel->setText(text);
+    statusLabel->setToolTip(QString());
+    disconnectedShown = false;
 }

@@ -333,6 +333,14 @@ QPushButton:pressed {
         <source>Disconnected</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>titleWidget</name>
@@ -373,6 +381,22 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Disconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
