@@ -116,9 +116,7 @@ void mainWidget::restorePort()
     portBox->clear();
     for (const QString &name : names)
         portBox->addItem(name);
-    const QList<ComPortMap::PortDetails> ports = PortWatcher::sortedPorts();
-    tool->describePorts(ports);
-    portWatcher->start(ports);
+    tool->describePorts(portWatcher->start());
 
     // Only the port of exactly the saved name: COM1 must not pick COM10.
     const QString saved = AppSettings::port();

@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <QTimer>
 
-// Follows the serial ports as devices come and go: looks at the list about
-// once a second (ComPortMap::availablePorts(), which opens no port, so an
-// open one and the link's timing are left alone) and tells when it changed.
-// Runs on the thread that owns it, the user-interface thread.
+// Follows the serial ports as devices come and go: about once a second it
+// looks whether anything changed and tells when the list of ports did. It
+// opens no port, so an open one and the link's timing are left alone. Runs on
+// the thread that owns it, the user-interface thread.
 class PortWatcher : public QObject
 {
     Q_OBJECT
@@ -21,8 +21,9 @@ public:
 
     explicit PortWatcher(QObject *parent = nullptr);
 
-    // Starts looking; only a difference to `known` is news.
-    void start(const QList<ComPortMap::PortDetails> &known);
+    // Starts looking from the ports there now, which it returns; only a
+    // difference to them is news.
+    QList<ComPortMap::PortDetails> start();
     void setInterval(int milliseconds) { timer.setInterval(milliseconds); }
     // In the order the port box shows them (by name, code-unit order, as the link sorts).
     static QList<ComPortMap::PortDetails> sortedPorts();
@@ -33,9 +34,11 @@ signals:
 
 private:
     void look();
+    static QStringList deviceSignature();
 
     QTimer timer;
     QList<ComPortMap::PortDetails> known;
+    QStringList knownSignature;
 };
 
 #endif
