@@ -220,6 +220,8 @@ void tst_PortList::silentPort_statusNamesTheUsualCauses()
         module->module().setFaults(silent);
     makeWindow();
     window->linkThread()->setTimeoutPolls(10);
+    QSignalSpy noAnswer(window->linkThread(), &VUZIVEVovadu::noAnswer);
+    QVERIFY(noAnswer.isValid());
     connectButton()->click();
     if (answeredFirst) {
         QTRY_COMPARE_WITH_TIMEOUT(statusLabel()->text(), QStringLiteral("Connected"), Patience);
@@ -233,6 +235,11 @@ void tst_PortList::silentPort_statusNamesTheUsualCauses()
     QVERIFY2(causes.contains(QLatin1String("COM4")), qPrintable(causes));
     for (const char *cause : {"wrong port", "not powered", "another program holds the port"})
         QVERIFY2(causes.contains(QLatin1String(cause)), qPrintable(causes));
+    // Told once per silence, though every further frame goes unanswered too.
+    const int frames = module->module().framesReceived();
+    QTRY_VERIFY_WITH_TIMEOUT(module->module().framesReceived() > frames + 30, Patience);
+    QCOMPARE(noAnswer.count(), 1);
+    QCOMPARE(noAnswer.at(0).at(0).toString(), QStringLiteral("COM4"));
 
     // The module answers again: the bar says so, and the hint goes.
     module->module().setFaults(ModuleFaults());
