@@ -38,6 +38,7 @@ export QOR_COM_DIR
 
 PIDS=""
 cleanup() {
+    status=$?
     trap - EXIT INT TERM
     for pid in $PIDS; do
         kill "$pid" 2>/dev/null || true
@@ -52,8 +53,12 @@ cleanup() {
             kill "${proc#/proc/}" 2>/dev/null || true
         fi
     done
-    # Kept when it holds feedback or downloads someone may want to look at.
-    if [ -n "$(find "$FEEDBACK_ROOT/UserFeedback/VARORA" "$DESK_DIR" -mindepth 1 -print -quit 2>/dev/null)" ]; then
+    # Kept when something failed (its logs tell why), or when it holds
+    # feedback or downloads someone may want to look at.
+    if [ $status -ne 0 ] && [ $status -ne 130 ] && [ $status -ne 143 ]; then
+        rm -rf "$QOR_COM_DIR"
+        echo "demo: kept $WORK (logs)" >&2
+    elif [ -n "$(find "$FEEDBACK_ROOT/UserFeedback/VARORA" "$DESK_DIR" -mindepth 1 -print -quit 2>/dev/null)" ]; then
         rm -rf "$QOR_COM_DIR"
         echo "demo: kept $WORK (feedback and downloads)" >&2
     else
