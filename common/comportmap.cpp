@@ -171,8 +171,13 @@ QList<PortDetails> availablePorts()
             listed = true;
         }
         for (const QSerialPortInfo &info : std::as_const(infos)) {
+#ifdef Q_OS_WIN
+            if (info.portName() != port.name)
+                continue;
+#else
             if (info.systemLocation() != port.device)
                 continue;
+#endif
             port.manufacturer = info.manufacturer();
             port.product = info.description();
             port.serialNumber = info.serialNumber();
