@@ -150,14 +150,16 @@ void toolWidget::fillPortBox(const QStringList &names)
 
 QString toolWidget::portToolTip(const ComPortMap::PortDetails &port)
 {
-    QStringList lines{tr("Device: %1").arg(port.device.isEmpty() ? port.name : port.device)};
+    // The USB strings come from the device: shown as text, never as markup.
+    const auto line = [](const QString &text, const QString &value) { return text.arg(value.toHtmlEscaped()); };
+    QStringList lines{line(tr("Device: %1"), port.device.isEmpty() ? port.name : port.device)};
     if (!port.manufacturer.isEmpty())
-        lines << tr("Maker: %1").arg(port.manufacturer);
+        lines << line(tr("Maker: %1"), port.manufacturer);
     if (!port.product.isEmpty())
-        lines << tr("Product: %1").arg(port.product);
+        lines << line(tr("Product: %1"), port.product);
     if (!port.serialNumber.isEmpty())
-        lines << tr("Serial number: %1").arg(port.serialNumber);
-    return lines.join(QLatin1Char('\n'));
+        lines << line(tr("Serial number: %1"), port.serialNumber);
+    return QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</qt>");
 }
 
 void toolWidget::describePorts(const QList<ComPortMap::PortDetails> &ports)

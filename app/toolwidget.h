@@ -25,8 +25,8 @@ public:
 
     QComboBox *portBox() const { return portCombo; }
     QListWidget *pageList() const { return pages; }
-    // The tool tip of a port's entry: its device, and its USB maker, product
-    // and serial number when known.
+    // The tool tip of a port's entry (rich text, one line each): its device,
+    // and its USB maker, product and serial number when known.
     static QString portToolTip(const ComPortMap::PortDetails &port);
 
 signals:

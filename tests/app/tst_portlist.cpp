@@ -116,12 +116,17 @@ void tst_PortList::portToolTip_namesWhatTheSystemKnows_data()
     QTest::addColumn<QStringList>("details");  // device, maker, product, serial number
     QTest::addColumn<QString>("toolTip");
 
-    QTest::newRow("pseudo-terminal") << QStringList{"/dev/pts/5", "", "", ""} << "Device: /dev/pts/5";
+    QTest::newRow("pseudo-terminal") << QStringList{"/dev/pts/5", "", "", ""} << "<qt>Device: /dev/pts/5</qt>";
     QTest::newRow("USB adapter")
         << QStringList{"/dev/ttyUSB0", "FTDI", "FT232R USB UART", "A50285BI"}
-        << "Device: /dev/ttyUSB0\nMaker: FTDI\nProduct: FT232R USB UART\nSerial number: A50285BI";
+        << "<qt>Device: /dev/ttyUSB0<br>Maker: FTDI<br>Product: FT232R USB UART<br>Serial number: A50285BI</qt>";
     QTest::newRow("USB device without a serial number")
-        << QStringList{"/dev/ttyACM0", "Arduino", "", ""} << "Device: /dev/ttyACM0\nMaker: Arduino";
+        << QStringList{"/dev/ttyACM0", "Arduino", "", ""} << "<qt>Device: /dev/ttyACM0<br>Maker: Arduino</qt>";
+    // The device chooses its strings: markup in them is shown, not obeyed.
+    QTest::newRow("markup in the USB strings")
+        << QStringList{"/dev/ttyUSB1", "<img src=\"/etc/x\">", "<b>OSD</b> & co", ""}
+        << "<qt>Device: /dev/ttyUSB1<br>Maker: &lt;img src=&quot;/etc/x&quot;&gt;<br>"
+           "Product: &lt;b&gt;OSD&lt;/b&gt; &amp; co</qt>";
 }
 
 void tst_PortList::portToolTip_namesWhatTheSystemKnows()
@@ -155,12 +160,12 @@ void tst_PortList::notConnected_newPortChosenGonePortLeaves()
     SimulatedModule *first = plug(2);
     makeWindow();
     QCOMPARE(entries(portBox()), QStringList{"COM2"});
-    QCOMPARE(portBox()->itemData(0, Qt::ToolTipRole).toString(), "Device: " + deviceOf(*first));
+    QCOMPARE(portBox()->itemData(0, Qt::ToolTipRole).toString(), "<qt>Device: " + deviceOf(*first) + "</qt>");
 
     SimulatedModule *second = plug(5);
     QTRY_COMPARE_WITH_TIMEOUT(entries(portBox()), QStringList({"COM2", "COM5"}), Patience);
     QCOMPARE(portBox()->currentText(), QStringLiteral("COM5"));
-    QCOMPARE(portBox()->itemData(1, Qt::ToolTipRole).toString(), "Device: " + deviceOf(*second));
+    QCOMPARE(portBox()->itemData(1, Qt::ToolTipRole).toString(), "<qt>Device: " + deviceOf(*second) + "</qt>");
     QTRY_COMPARE_WITH_TIMEOUT(window->linkThread()->portName(), QStringLiteral("COM5"), Patience);
 
     second->stop();
