@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "portwatcher.h"
 #include "programfiles.h"
 #include "statuswidget.h"
 #include "titlewidget.h"
@@ -77,6 +78,7 @@ mainWidget::mainWidget(QWidget *parent)
     connect(link, &VUZIVEVovadu::portError, status, qOverload<QString>(&statusWidget::statusTextChanged),
             Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::portLost, tool, &toolWidget::onPortLost, Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::noAnswer, status, &statusWidget::showNoAnswer, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
             Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::telemetryChanged, content->basicPage(), &BasicSettingPage::updateTelemetryInfo,
@@ -85,6 +87,8 @@ mainWidget::mainWidget(QWidget *parent)
             Qt::QueuedConnection);
     link->start(QThread::InheritPriority);
 
+    portWatcher = new PortWatcher(this);
+    connect(portWatcher, &PortWatcher::portsChanged, tool, &toolWidget::followPorts);
     restorePort();
 
     auto *layout = new QVBoxLayout(this);
@@ -112,6 +116,7 @@ void mainWidget::restorePort()
     portBox->clear();
     for (const QString &name : names)
         portBox->addItem(name);
+    tool->describePorts(portWatcher->start());
 
     // Only the port of exactly the saved name: COM1 must not pick COM10.
     const QString saved = AppSettings::port();

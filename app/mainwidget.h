@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class PortWatcher;
 class QTranslator;
 class VUZIVEVovadu;
 class contentWidget;
@@ -49,6 +50,7 @@ private:
     VUZIVEVovadu *link = nullptr;  ///< owned, no Qt parent
     toolWidget *tool = nullptr;
     statusWidget *status = nullptr;
+    PortWatcher *portWatcher = nullptr;  ///< follows ports that come and go
     contentWidget *content = nullptr;
     titleWidget *title = nullptr;
     QTranslator *translator = nullptr;

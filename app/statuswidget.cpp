@@ -57,6 +57,7 @@ void statusWidget::statusTextChanged(quint16 text)
         break;
     case LinkStatus::Disconnected:
         showText(tr("Disconnected"));
+        disconnectedShown = true;
         break;
     default:
         break;
@@ -73,8 +74,19 @@ void statusWidget::onDisplayCloseCOMPort()
     showText(tr("Unconnected"));
 }
 
+void statusWidget::showNoAnswer(const QString &portName)
+{
+    if (!disconnectedShown)
+        showText(tr("%1 does not answer").arg(portName));
+    statusLabel->setToolTip(tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
+                               "module is not powered, or another program holds the port.")
+                                .arg(portName));
+}
+
 void statusWidget::showText(const QString &text)
 {
     statusLabel->setText(text);
+    statusLabel->setToolTip(QString());
+    disconnectedShown = false;
     qCInfo(statusLog).noquote() << text;
 }

@@ -20,11 +20,16 @@ public slots:
     void statusTextChanged(quint16 text);
     void statusTextChanged(QString str);
     void onDisplayCloseCOMPort();
+    // The open port has not answered for the link's time-out: "Disconnected"
+    // stays when the module had answered, otherwise the bar says so; either way
+    // the text's tool tip names the usual causes until the next text.
+    void showNoAnswer(const QString &portName);
 
 private:
     void showText(const QString &text);
 
     QLabel *statusLabel = nullptr;
+    bool disconnectedShown = false;  ///< the text is the link's "Disconnected"
 };
 
 #endif

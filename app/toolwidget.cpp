@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -136,8 +137,68 @@ void toolWidget::showDisconnected()
 void toolWidget::updatePortCombo(StringList portNames)
 {
     portCombo->clear();
-    for (const QString &name : portNames)
+    fillPortBox(portNames);
+}
+
+void toolWidget::fillPortBox(const QStringList &names)
+{
+    for (const QString &name : names) {
         portCombo->addItem(name);
+        portCombo->setItemData(portCombo->count() - 1, portToolTips.value(name), Qt::ToolTipRole);
+    }
+}
+
+QString toolWidget::portToolTip(const ComPortMap::PortDetails &port)
+{
+    // The USB strings come from the device: shown as text, never as markup.
+    const auto line = [](const QString &text, const QString &value) { return text.arg(value.toHtmlEscaped()); };
+    QStringList lines{line(tr("Device: %1"), port.device.isEmpty() ? port.name : port.device)};
+    if (!port.manufacturer.isEmpty())
+        lines << line(tr("Maker: %1"), port.manufacturer);
+    if (!port.product.isEmpty())
+        lines << line(tr("Product: %1"), port.product);
+    if (!port.serialNumber.isEmpty())
+        lines << line(tr("Serial number: %1"), port.serialNumber);
+    return QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</qt>");
+}
+
+void toolWidget::describePorts(const QList<ComPortMap::PortDetails> &ports)
+{
+    portToolTips.clear();
+    for (const ComPortMap::PortDetails &port : ports)
+        portToolTips.insert(port.name, portToolTip(port));
+    for (int i = 0; i < portCombo->count(); ++i)
+        portCombo->setItemData(i, portToolTips.value(portCombo->itemText(i)), Qt::ToolTipRole);
+}
+
+void toolWidget::followPorts(const QList<ComPortMap::PortDetails> &ports, const QStringList &appeared)
+{
+    describePorts(ports);
+    QStringList names;
+    for (const ComPortMap::PortDetails &port : ports)
+        names << port.name;
+    if (names.isEmpty() && !connected) {
+        portCombo->clear();  // the link hears that no port is left to choose
+        return;
+    }
+    QString chosen = portCombo->currentText();
+    if (!connected) {
+        for (const QString &name : names) {
+            if (appeared.contains(name)) {
+                chosen = name;
+                break;
+            }
+        }
+    }
+    {
+        // Rebuilt quietly: the link hears only the choice at the end.
+        const QSignalBlocker quiet(portCombo);
+        portCombo->clear();
+        fillPortBox(names);
+        portCombo->setCurrentIndex(connected ? portCombo->findText(chosen) : -1);
+    }
+    if (!connected)
+        portCombo->setCurrentIndex(qMax(0, portCombo->findText(chosen)));
 }
 
 void toolWidget::refreshDevices()
@@ -154,4 +215,6 @@ void toolWidget::onDisplayCloseCOMPort()
 void toolWidget::onPortLost()
 {
     showDisconnected();
+    if (portCombo->currentIndex() < 0 && portCombo->count() > 0)
+        portCombo->setCurrentIndex(0);
 }

@@ -152,6 +152,42 @@ QString deviceForPortNumber(int portNumber)
 #endif
 }
 
+QList<PortDetails> availablePorts()
+{
+    QList<PortDetails> ports;
+    const QMap<int, QString> current = currentPorts();
+    const bool fromFolder = !portFolder().isEmpty();
+    QList<QSerialPortInfo> infos;
+    bool listed = !fromFolder;  // the system's list, asked for once and only when needed
+    if (listed)
+        infos = QSerialPortInfo::availablePorts();
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        PortDetails port;
+        port.name = QStringLiteral("COM%1").arg(it.key());
+        // A folder entry leads to its device; a pseudo-terminal is never in the system's list.
+        port.device = fromFolder ? QFileInfo(it.value()).canonicalFilePath() : it.value();
+        if (!listed && !port.device.startsWith(QLatin1String("/dev/pts/"))) {
+            infos = QSerialPortInfo::availablePorts();
+            listed = true;
+        }
+        for (const QSerialPortInfo &info : std::as_const(infos)) {
+#ifdef Q_OS_WIN
+            if (info.portName() != port.name)
+                continue;
+#else
+            if (info.systemLocation() != port.device)
+                continue;
+#endif
+            port.manufacturer = info.manufacturer();
+            port.product = info.description();
+            port.serialNumber = info.serialNumber();
+            break;
+        }
+        ports.append(port);
+    }
+    return ports;
+}
+
 QStringList availablePortNames()
 {
     QStringList names;

@@ -1,6 +1,7 @@
 #ifndef COMPORTMAP_H
 #define COMPORTMAP_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,23 @@
 // are the ports and each entry's path is the device. Otherwise every device the
 // system lists gets a fixed number by its kernel name (see automaticPortNumber()).
 namespace ComPortMap {
+
+// A port as the system describes it, so that a user can tell which is which.
+struct PortDetails
+{
+    QString name;          ///< "COM<n>"
+    QString device;        ///< what it opens: "/dev/ttyUSB0", or a pseudo-terminal such as "/dev/pts/5"
+    QString manufacturer;  ///< the USB maker, when the system knows it
+    QString product;       ///< the USB product
+    QString serialNumber;  ///< the USB serial number
+
+    bool operator==(const PortDetails &other) const
+    {
+        return name == other.name && device == other.device && manufacturer == other.manufacturer
+               && product == other.product && serialNumber == other.serialNumber;
+    }
+    bool operator!=(const PortDetails &other) const { return !(*this == other); }
+};
 
 // The decimal number after "COM"; 0 for a name with no number or one that is
 // not all digits (as the link reads it).
@@ -43,6 +61,9 @@ QString deviceForPortNumber(int portNumber);
 
 // The "COM<n>" names of the ports present now, in ascending number order.
 QStringList availablePortNames();
+// The same ports with what the system knows of each, in the same order. Lists
+// the devices without opening any: cheap enough to repeat every second.
+QList<PortDetails> availablePorts();
 
 } // namespace ComPortMap
 

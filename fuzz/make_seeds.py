@@ -2,6 +2,7 @@
 """Writes the seed corpora under fuzz/corpus/: small inputs made from the
 golden byte vectors of the tests and from the files the program ships.
 Run it again after a format changes; the fuzzers only read the result."""
+import hashlib
 import os
 import shutil
 import struct
@@ -154,6 +155,10 @@ def seeds():
                        b'</firmware>\n',
         "two-files-two-notes": b"<c name='qor-osd' version='121'><files><f name='a.osdf' size='9' path='/p'/>"
                                b"<f name='b.osdf'/></files><update><i content='A'/><x/><i content='B'/></update></c>",
+        "sha256": b"<c name='qor-osd' version='121'><files><f name='a.osdf' size='9' sha256='"
+                  + hashlib.sha256(b"123456789").hexdigest().upper().encode() + b"'/></files></c>",
+        "sha256-malformed": b"<c name='qor-osd' version='121'><files><f name='a.osdf' size='9' sha256='"
+                            + b"0" * 63 + b"g'/></files></c>",
         "version-not-a-number": b"<c name='qor-osd' version='abc'/>",
         "other-product": b"<c name='QOR-OSD' version='500'/>",
         "html-error-page": b"<html><body>404</body></html>",

@@ -7,6 +7,8 @@ void LinkSession::startConnection()
     connected = false;
     // A new connection starts without a save that nobody asked of it.
     flash = 0;
+    unansweredPolls = 0;
+    silenceTold = false;
 }
 
 void LinkSession::endConnection()
@@ -50,6 +52,14 @@ LinkSession::Poll LinkSession::nextPoll(const DeviceState &state)
     } else {
         ++silentPolls;
     }
+    // Counted apart from silentPolls, which a new connection keeps: a port
+    // that never answers is told about the time-out after it was opened.
+    if (unansweredPolls > timeoutPolls) {
+        poll.unanswered = !silenceTold;
+        silenceTold = true;
+    } else {
+        ++unansweredPolls;
+    }
     return poll;
 }
 
@@ -71,6 +81,8 @@ LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
     reply.linkUp = !connected;
     connected = true;
     silentPolls = 0;
+    unansweredPolls = 0;
+    silenceTold = false;
     reply.deviceType = frame[2];
     reply.firmwareVersion = frame[3];
 

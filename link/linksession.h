@@ -32,6 +32,10 @@ public:
         std::array<quint8, Frame::Size> frame{};
         bool uploading = false;  ///< the frame carries the parameters: status 251 as it goes out
         bool timedOut = false;   ///< the module fell silent while connected: status 255 after the frame
+        // No valid reply for the time-out since the connection started or since
+        // the module's last reply, connected before or not (a port that opens
+        // but never answers too): told once per silence, after `timedOut`.
+        bool unanswered = false;
     };
 
     // What one valid reply meant, in the order the link announces it.
@@ -99,6 +103,8 @@ private:
     bool connected = false;
     quint16 silentPolls = 0;          ///< pollsSinceReply
     quint16 timeoutPolls = DefaultTimeoutPolls;
+    quint16 unansweredPolls = 0;  ///< like silentPolls, but from the start of each connection
+    bool silenceTold = false;     ///< `unanswered` was reported for this silence
 };
 
 #endif

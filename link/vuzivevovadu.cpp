@@ -224,6 +224,8 @@ void VUZIVEVovadu::pollNow()
     // A port that went away with this write has said "Disconnected" already.
     if (next.timedOut && port)
         report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
+    if (next.unanswered && port)
+        report([this, name = openedPortName] { emit noAnswer(name); });
 }
 
 void VUZIVEVovadu::writeFrame(const quint8 *frame)

@@ -84,6 +84,10 @@ signals:
     // The link is without a port by itself, not by request: the port went
     // away or connectCom() opened none. Never sent by disconnectCom() or closePort().
     void portLost();
+    // The open port has carried no valid reply for the time-out, since it was
+    // opened or since the module's last reply: once per silence (after status
+    // 255 when the module had answered). Names the port as it was chosen.
+    void noAnswer(QString portName);
 
 public slots:
     void connectCom();

@@ -248,6 +248,14 @@ QPushButton:pressed {
         <source>The server did not send the firmware file in time.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The description&apos;s sha256 is not 64 hexadecimal digits.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>
@@ -481,6 +489,14 @@ QPushButton:pressed {
         <source>Disconnected</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>titleWidget</name>
@@ -521,6 +537,22 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Disconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

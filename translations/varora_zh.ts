@@ -262,6 +262,14 @@ QPushButton:pressed {
         <source>The server did not send the firmware file in time.</source>
         <translation>服务器未能及时发送固件文件。</translation>
     </message>
+    <message>
+        <source>The description&apos;s sha256 is not 64 hexadecimal digits.</source>
+        <translation>更新描述中的 sha256 不是 64 位十六进制数字。</translation>
+    </message>
+    <message>
+        <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
+        <translation>文件的 SHA-256 摘要为 %1，更新描述中为 %2。</translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>
@@ -495,6 +503,14 @@ QPushButton:pressed {
         <source>Disconnected</source>
         <translation>已断开</translation>
     </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 无应答</translation>
+    </message>
+    <message>
+        <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
+        <translation>%1 上的模块没有应答。常见原因：选错了端口、模块未通电，或端口被其他程序占用。</translation>
+    </message>
 </context>
 <context>
     <name>titleWidget</name>
@@ -536,6 +552,22 @@ QPushButton:pressed {
     <message>
         <source>Disconnect</source>
         <translation>断开</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>设备：%1</translation>
+    </message>
+    <message>
+        <source>Maker: %1</source>
+        <translation>制造商：%1</translation>
+    </message>
+    <message>
+        <source>Product: %1</source>
+        <translation>产品：%1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>序列号：%1</translation>
     </message>
 </context>
 <context>

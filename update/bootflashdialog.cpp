@@ -62,7 +62,12 @@ BootflashDialog::BootflashDialog(QWidget *parent)
     onlineCheck = new OnlineCheck(manager, this);
     connect(onlineCheck, &OnlineCheck::described, this, &BootflashDialog::showCheck);
     connect(onlineCheck, &OnlineCheck::failed, this, [this](OnlineCheck::Failure failure) {
-        checkFailed(failure == OnlineCheck::Failure::NoUsableFirmware ? noUsableFirmwareText() : QString());
+        if (failure == OnlineCheck::Failure::NoUsableFirmware)
+            checkFailed(noUsableFirmwareText());
+        else if (failure == OnlineCheck::Failure::MalformedDigest)
+            checkFailed(tr("The description's sha256 is not 64 hexadecimal digits."));
+        else
+            checkFailed();
     });
     pushButtonDownloadFirmware->setEnabled(false);
 }
@@ -160,11 +165,13 @@ void BootflashDialog::setCurrentVersion(quint16 version)
     label_3->setText(QString::number(version / 10.0, 'f', 2));
 }
 
-void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 size, const QString &notes)
+void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 size, const QByteArray &sha256,
+                                const QString &notes)
 {
     latestVersion = version;
     latestName = name;
     latestSize = size;
+    latestSha256 = sha256;
     updateContent = notes;
     if (version > 99) {
         pushButtonDownloadFirmware->setEnabled(true);
@@ -215,7 +222,7 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     downloadingPath = here.absoluteFilePath(folder + QLatin1Char('/') + localName);
-    firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize);
+    firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize, latestSha256);
     if (!firmwareFile->open()) {
         if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite)
             textEdit->append(tr("Firmware file open failed!"));
@@ -346,6 +353,11 @@ void BootflashDialog::reportDownloadFailure(const QString &transferError)
     case FirmwareReceiver::Failure::Transfer:
         reason = transferError;
         break;
+    case FirmwareReceiver::Failure::DigestMismatch:
+        reason = tr("The file's SHA-256 digest is %1, the description's %2.")
+                     .arg(QString::fromLatin1(firmwareFile->receivedDigest().toHex()),
+                          QString::fromLatin1(firmwareFile->announcedDigest().toHex()));
+        break;
     }
     if (!reason.isEmpty())
         UpgradeLog::appendPlain(textEdit, reason);
@@ -365,6 +377,7 @@ void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
     if (newer) {
         latestName = *config.fileName;
         latestSize = *config.fileSize;
+        latestSha256 = config.fileSha256.value_or(QByteArray());
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;

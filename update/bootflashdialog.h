@@ -35,8 +35,9 @@ public:
     void setLink(VUZIVEVovadu *link);
     void setCurrentVersion(quint16 version);  ///< tenths
     // What the last check found: version in hundredths, the firmware file's
-    // name and announced size (bytes), and the release notes.
-    void setLatest(quint16 version, const QString &name, qint64 size, const QString &notes);
+    // name, announced size (bytes) and SHA-256 digest (32 bytes; empty when
+    // the description gave none), and the release notes.
+    void setLatest(quint16 version, const QString &name, qint64 size, const QByteArray &sha256, const QString &notes);
 
 public slots:
     void refreshXml();
@@ -73,6 +74,7 @@ private:
     quint16 latestVersion = 0;          ///< hundredths
     QString latestName;
     qint64 latestSize = 0;  ///< bytes, as the description announced
+    QByteArray latestSha256;  ///< empty when the description announced no digest
     QString latestPath;
     QString updateContent;
     quint8 dialogState = 0;   ///< 0 nothing downloaded, 1 firmware downloaded, 2 upgrade running

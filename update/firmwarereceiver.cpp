@@ -6,9 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-FirmwareReceiver::FirmwareReceiver(const QString &path, qint64 announcedSize)
+FirmwareReceiver::FirmwareReceiver(const QString &path, qint64 announcedSize, const QByteArray &announcedSha256)
     : path(path)
     , announcedSize(announcedSize)
+    , announcedSha256(announcedSha256)
 {
 }
 
@@ -48,6 +49,7 @@ bool FirmwareReceiver::take(const QByteArray &bytes)
         fileErrorText = file->errorString();
         return fail(Failure::CannotWrite);
     }
+    hash.addData(bytes);
     receivedBytes += bytes.size();
     return true;
 }
@@ -60,6 +62,9 @@ bool FirmwareReceiver::finish(bool transferOk)
         return fail(Failure::Transfer);
     if (receivedBytes != announcedSize)
         return fail(Failure::TooShort);
+    receivedSha256 = hash.result();
+    if (!announcedSha256.isEmpty() && receivedSha256 != announcedSha256)
+        return fail(Failure::DigestMismatch);
     if (!file->commit()) {
         fileErrorText = file->errorString();
         return fail(Failure::CannotWrite);

@@ -2,6 +2,7 @@
 #define FIRMWARERECEIVER_H
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <memory>
@@ -9,7 +10,8 @@
 class QSaveFile;
 
 // Takes a firmware file as it arrives and keeps it only when it is exactly the
-// size its description announced. The bytes go into a temporary file beside
+// size its description announced and, when the description gave one, has its
+// SHA-256 digest. The bytes go into a temporary file beside
 // the final name as they arrive, and take that name only when complete; a
 // download that fails leaves nothing of that name behind.
 class FirmwareReceiver
@@ -23,10 +25,12 @@ public:
         TooLong,         ///< more bytes arrived than announced; none past the announced size are written
         TooShort,        ///< the transfer ended before the announced size
         Transfer,        ///< the transfer itself failed (network, HTTP status, time-out)
+        DigestMismatch,  ///< all bytes arrived, but their SHA-256 digest is not the announced one
     };
 
-    // `path` is where the file lands when complete.
-    FirmwareReceiver(const QString &path, qint64 announcedSize);
+    // `path` is where the file lands when complete. `announcedSha256`: the
+    // 32-byte digest the file must have; empty when the description gave none.
+    FirmwareReceiver(const QString &path, qint64 announcedSize, const QByteArray &announcedSha256 = QByteArray());
     ~FirmwareReceiver();  ///< unless finish() kept the file, nothing is left at `path`
 
     FirmwareReceiver(const FirmwareReceiver &) = delete;
@@ -45,6 +49,8 @@ public:
     qint64 announced() const { return announcedSize; }
     qint64 contentLength() const { return serverLength; }  ///< -1 until the server gave one
     QString fileError() const { return fileErrorText; }
+    QByteArray announcedDigest() const { return announcedSha256; }
+    QByteArray receivedDigest() const { return receivedSha256; }  ///< set once all announced bytes arrived
 
 private:
     bool fail(Failure failure);
@@ -54,6 +60,9 @@ private:
     qint64 announcedSize = 0;  ///< bytes
     qint64 receivedBytes = 0;  ///< bytes written so far
     qint64 serverLength = -1;  ///< bytes
+    QByteArray announcedSha256;
+    QByteArray receivedSha256;
+    QCryptographicHash hash{QCryptographicHash::Sha256};
     Failure failed = Failure::None;
     bool kept = false;
     QString fileErrorText;

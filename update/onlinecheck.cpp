@@ -65,6 +65,11 @@ void OnlineCheck::finish()
         emit failed(Failure::NotADescription);
         return;
     }
+    // A digest that cannot be checked vouches for nothing, whatever the version.
+    if (config.fileSha256Malformed) {
+        emit failed(Failure::MalformedDigest);
+        return;
+    }
     const bool newer = UpdateConfigReader::isNewer(config.version, moduleVersion);
     if (newer && !UpdateConfigReader::offersFirmware(config)) {
         emit failed(Failure::NoUsableFirmware);

@@ -23,6 +23,7 @@ public:
         Transfer,          ///< the whole description did not arrive (network, HTTP status, time-out, too large)
         NotADescription,   ///< not XML, or not this product's description
         NoUsableFirmware,  ///< newer firmware, but no file name with a size a firmware file can have
+        MalformedDigest,   ///< the firmware entry's "sha256" is not 64 hexadecimal digits
     };
     Q_ENUM(Failure)
 

@@ -61,6 +61,10 @@ UpdateConfig parse(const QByteArray &xml)
             }
             if (entry.hasAttribute(QStringLiteral("path")))
                 config.filePath = entry.attribute(QStringLiteral("path"));
+            if (entry.hasAttribute(QStringLiteral("sha256"))) {
+                config.fileSha256 = sha256FromHex(entry.attribute(QStringLiteral("sha256")));
+                config.fileSha256Malformed = !config.fileSha256;
+            }
         } else if (child.tagName() == QLatin1String("update")) {
             for (QDomElement line = child.firstChildElement(); !line.isNull(); line = line.nextSiblingElement()) {
                 if (line.hasAttribute(QStringLiteral("content")))
@@ -74,7 +78,21 @@ UpdateConfig parse(const QByteArray &xml)
 bool offersFirmware(const UpdateConfig &config)
 {
     return config.fileName && !config.fileName->isEmpty() && config.fileSize && *config.fileSize >= 1
-           && *config.fileSize <= UpdateServer::MaxFirmwareBytes;
+           && *config.fileSize <= UpdateServer::MaxFirmwareBytes && !config.fileSha256Malformed;
+}
+
+std::optional<QByteArray> sha256FromHex(const QString &text)
+{
+    constexpr int HexDigits = 64;
+    if (text.size() != HexDigits)
+        return std::nullopt;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!hex)
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(text.toLatin1());
 }
 
 QString shownNotes(const QString &notes)

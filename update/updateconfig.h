@@ -15,6 +15,10 @@ struct UpdateConfig
     std::optional<QString> fileName;
     std::optional<qint64> fileSize;  ///< bytes; only when the attribute is a decimal number
     std::optional<QString> filePath;
+    // The entry's "sha256": the file's SHA-256 digest (32 bytes) when the
+    // attribute is 64 hexadecimal digits; a malformed one spoils the description.
+    std::optional<QByteArray> fileSha256;
+    bool fileSha256Malformed = false;
     QString notes;                ///< one line per "content" attribute under "update", each ending in "\r\n"
 };
 
@@ -24,8 +28,12 @@ UpdateConfig parse(const QByteArray &xml);
 
 // Newer firmware can be offered only when the first "files" entry names the
 // file and announces a size a firmware file can have (1 byte to
-// UpdateServer::MaxFirmwareBytes); a description that does not is refused.
+// UpdateServer::MaxFirmwareBytes), with no malformed digest; a description that
+// does not is refused.
 bool offersFirmware(const UpdateConfig &config);
+
+// 64 hexadecimal digits, either case, and nothing else.
+std::optional<QByteArray> sha256FromHex(const QString &text);
 
 // Release notes as they are shown: at most MaxNoteLines lines of at most
 // MaxNoteLineChars characters, each ending in "\r\n"; a shortened line ends in

@@ -166,7 +166,8 @@ void updatesettingpage::updateFirmware()
     BootflashDialog dialog(nullptr);
     dialog.setLink(link);
     dialog.setCurrentVersion(currentVersion);
-    dialog.setLatest(quint16(qBound(0, latestVersion, 0xFFFF)), latestName, latestSize, updateContent);
+    dialog.setLatest(quint16(qBound(0, latestVersion, 0xFFFF)), latestName, latestSize, latestSha256,
+                     updateContent);
     dialog.exec();
 }
 
@@ -200,6 +201,7 @@ void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
             ui->labelUpdateFirmware->setText(tr("New firmware available!"));
         latestName = *config.fileName;
         latestSize = *config.fileSize;
+        latestSha256 = config.fileSha256.value_or(QByteArray());
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;

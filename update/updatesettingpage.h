@@ -68,6 +68,7 @@ private:
     int latestVersion = 0;  ///< hundredths
     QString latestName;
     qint64 latestSize = 0;  ///< bytes, as the description announced
+    QByteArray latestSha256;  ///< empty when the description announced no digest
     QString latestPath;
     QString updateContent;
 };

@@ -1,10 +1,14 @@
 // The simulated module: its application protocol without a port, and its
 // pseudo-terminal transport with the delivery faults.
+#include "bootloaderresponder.h"
 #include "frame.h"
 #include "frameparser.h"
+#include "loaderprotocol.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
 #include "portfolder.h"
+#include "simulatedfirmware.h"
+#include "testfirmware.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -41,6 +45,35 @@ QList<QByteArray> validFrames(const QByteArray &bytes)
 quint8 at(const QByteArray &frame, int i)
 {
     return quint8(frame.at(i));
+}
+
+// One loader frame with this payload.
+QByteArray loaderFrame(const quint8 *payload, int length)
+{
+    quint8 frame[LoaderProtocol::MaxFrameSize];
+    const int size = LoaderProtocol::buildFrame(frame, payload, quint8(length));
+    return QByteArray(reinterpret_cast<const char *>(frame), size);
+}
+
+// The loader's frames for a whole upgrade with `file`, in order; GoToApp last.
+QList<QByteArray> upgradeFrames(const QByteArray &file)
+{
+    namespace P = LoaderProtocol;
+    const auto *bytes = reinterpret_cast<const quint8 *>(file.constData());
+    const int bodySize = int(file.size()) - P::HeadWordSize;
+    quint8 payload[P::MaxPayload];
+    QList<QByteArray> frames;
+    frames << loaderFrame(payload, P::connectPayload(payload, bytes));
+    frames << loaderFrame(payload, P::offsetBlockPayload(payload, P::Check, 0, bytes + P::HeadWordSize, 16));
+    frames << loaderFrame(payload, P::erasePayload(payload, quint32(bodySize)));
+    for (int offset = 0; offset < bodySize; offset += P::MaxBlock) {
+        frames << loaderFrame(payload, P::offsetBlockPayload(payload, P::LoadData, quint32(offset),
+                                                             bytes + P::HeadWordSize + offset,
+                                                             qMin(P::MaxBlock, bodySize - offset)));
+    }
+    frames << loaderFrame(payload, P::bareCommandPayload(payload, P::AppHead));
+    frames << loaderFrame(payload, P::bareCommandPayload(payload, P::GoToApp));
+    return frames;
 }
 
 // Answers with its input, so a test sees that every responder is fed.
@@ -93,6 +126,8 @@ private slots:
     void reply();
     void parameters_storedAndReturned();
     void characters_allKept();
+    void upgrade_runsFlashedImage_data();
+    void upgrade_runsFlashedImage();
     void faults_data();
     void faults();
     void input_splitAndForeignBytes();
@@ -175,6 +210,47 @@ void TestOsdSim::characters_allKept()
     QCOMPARE(module.charactersStored(), 256);
     QCOMPARE(module.character(200), QByteArray(Frame::CharPayloadSize, char(200)));
     QCOMPARE(module.commandCount(Frame::CmdWriteChar), 256);
+}
+
+void TestOsdSim::upgrade_runsFlashedImage_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("goToApp");  // the run gets as far as GoToApp
+    QTest::addColumn<int>("version");   // what the module reports afterwards (it starts at 12)
+
+    QTest::newRow("simulated firmware 1.30") << SimulatedFirmware::file(13) << true << 13;
+    QTest::newRow("simulated firmware, one block") << SimulatedFirmware::file(200, 1) << true << 200;
+    QTest::newRow("stopped before GoToApp") << SimulatedFirmware::file(13) << false << 12;
+    QTest::newRow("a test pattern names no version") << TestFirmware::file(TestFirmware::body(4096)) << true << 12;
+    QByteArray badCheck = SimulatedFirmware::file(13);
+    const qsizetype checkByte = badCheck.indexOf(". v") + 4;  // after the stamp and the version byte
+    badCheck[checkByte] = char(badCheck[checkByte] ^ 0x10);
+    QTest::newRow("stamp with a wrong check byte") << badCheck << true << 12;
+}
+
+// The bootloader and the application share one line: after GoToApp the module
+// reports the version of the simulated firmware it was given.
+void TestOsdSim::upgrade_runsFlashedImage()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, goToApp);
+    QFETCH(int, version);
+
+    auto module = std::make_shared<ModuleResponder>(OsdParameters(), 12);
+    BootloaderResponder bootloader;
+    SimulatedFirmware::runFlashedImages(bootloader, module);
+    QList<QByteArray> frames = upgradeFrames(file);
+    if (!goToApp)
+        frames.removeLast();
+    for (const QByteArray &frame : frames) {
+        const QByteArray reply = bootloader.feed(frame);
+        quint8 payload[LoaderProtocol::ParserDestinationSize];
+        QVERIFY(LoaderProtocol::parseReplies(reinterpret_cast<const quint8 *>(reply.constData()), int(reply.size()),
+                                             payload));
+        QCOMPARE(LoaderProtocol::decodeReply(payload).status, quint8(frame.at(4)));  // each step succeeds
+    }
+    QCOMPARE(bootloader.image(), file.mid(LoaderProtocol::HeadWordSize));
+    QCOMPARE(at(validFrames(module->feed(request(Frame::CmdPollTelemetry))).value(0), 3), quint8(version));
 }
 
 void TestOsdSim::faults_data()

@@ -1,5 +1,7 @@
 #include "simulatedmodule.h"
 
+#include "simulatedfirmware.h"
+
 SimulatedModule::SimulatedModule(Protocols protocols, const OsdParameters &parameters, quint8 firmwareVersion)
 {
     if (protocols & Application) {
@@ -10,6 +12,8 @@ SimulatedModule::SimulatedModule(Protocols protocols, const OsdParameters &param
         loader = std::make_shared<BootloaderResponder>();
         sim.addResponder(loader);
     }
+    if (application && loader)
+        SimulatedFirmware::runFlashedImages(*loader, application);
 }
 
 ModuleResponder &SimulatedModule::module()

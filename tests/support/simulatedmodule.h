@@ -13,7 +13,9 @@
 // bootloader or both answering on one pseudo-terminal published as COM<n>.
 // The responders are there from construction, so faults and parameters can be
 // set before the line starts; stopping joins the simulator's thread, after
-// which the bootloader's image can be read.
+// which the bootloader's image can be read. With both, a simulated firmware
+// (SimulatedFirmware::file()) flashed to the bootloader changes the version
+// the application reports.
 class SimulatedModule
 {
 public:

@@ -120,7 +120,7 @@ void TestBootflashDialog::cleanup()
 
 void TestBootflashDialog::download(const QString &name, qint64 size)
 {
-    dialog->setLatest(121, name, size, QString());
+    dialog->setLatest(121, name, size, QByteArray(), QString());
     QCOMPARE(actionButton()->text(), QStringLiteral("DownLoad"));
     actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(actionButton()->isEnabled(), Patience);
@@ -150,7 +150,8 @@ void TestBootflashDialog::setLatest_showsVersionAndNotes()
     QFETCH(bool, enabled);
 
     QCOMPARE(child<QLabel>("label_3")->text(), QStringLiteral("1.20"));
-    dialog->setLatest(quint16(version), QStringLiteral("fw.osdf"), 4100, QStringLiteral("Faster font upload\r\n"));
+    dialog->setLatest(quint16(version), QStringLiteral("fw.osdf"), 4100, QByteArray(),
+                      QStringLiteral("Faster font upload\r\n"));
     QCOMPARE(this->text().trimmed(), text);
     QCOMPARE(actionButton()->isEnabled(), enabled);
 }
@@ -189,7 +190,7 @@ void TestBootflashDialog::refresh_showsServerState()
 
     if (!config.isEmpty())
         QVERIFY(world.serveConfig(config));
-    dialog->setLatest(121, QStringLiteral("old.osdf"), 4100, QString());
+    dialog->setLatest(121, QStringLiteral("old.osdf"), 4100, QByteArray(), QString());
     auto *refresh = child<QPushButton>("pushButtonRefresh");
     refresh->click();
     QCOMPARE(this->text(), QStringLiteral("Checking for firmware updates..."));
@@ -276,7 +277,7 @@ void TestBootflashDialog::download_refusedBeforeRequest()
 
     if (folderIsAFile)
         QVERIFY(TestFirmware::write(QStringLiteral("firmware"), "not a folder"));
-    dialog->setLatest(121, latestName, 4100, QString());
+    dialog->setLatest(121, latestName, 4100, QByteArray(), QString());
     actionButton()->click();
     QCOMPARE(text().split(QLatin1Char('\n')).last(), message);
     QVERIFY(actionButton()->isEnabled());
@@ -294,8 +295,8 @@ void TestBootflashDialog::hostileServer_reportsAndKeepsNoFile_data()
     QTest::addColumn<bool>("kept");           // firmware/fw.osdf is there afterwards
 
     const QByteArray body = TestFirmware::file(TestFirmware::body(4096));  // 4100 bytes
-    const auto describing = [](qint64 size, int dripMs = 0) {
-        return Answer{configXml("121", "fw.osdf", {"Note"}, size), QStringLiteral("honest"), dripMs, false};
+    const auto describing = [](qint64 size, int dripMs = 0, const QString &sha256 = QString()) {
+        return Answer{configXml("121", "fw.osdf", {"Note"}, size, sha256), QStringLiteral("honest"), dripMs, false};
     };
     const auto serving = [](const QByteArray &bytes, const QString &length, int dripMs = 0, bool endless = false) {
         return Answer{bytes, length, dripMs, endless};
@@ -325,6 +326,22 @@ void TestBootflashDialog::hostileServer_reportsAndKeepsNoFile_data()
     QTest::newRow("firmware dripped past the deadline")
         << describing(300) << serving(body.left(300), "honest", 100)
         << QStringList{"The server did not send the firmware file in time.", failed} << false;
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    QString otherDigest = digest;
+    otherDigest[63] = otherDigest[63] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    QTest::newRow("sha256 matches") << describing(4100, 0, digest) << serving(body, "honest")
+                                    << QStringList{"Download firmware file OK!"} << true;
+    QTest::newRow("sha256 in capitals matches") << describing(4100, 0, digest.toUpper()) << serving(body, "none")
+                                                << QStringList{"Download firmware file OK!"} << true;
+    // Whole and of the right size, but not the file the description meant.
+    QTest::newRow("sha256 differs")
+        << describing(4100, 0, otherDigest) << serving(body, "honest")
+        << QStringList{QStringLiteral("The file's SHA-256 digest is %1, the description's %2.").arg(digest, otherDigest),
+                       failed}
+        << false;
+    QTest::newRow("sha256 malformed")
+        << describing(4100, 0, digest.left(63)) << serving(body, "honest")
+        << QStringList{checkFailed, "The description's sha256 is not 64 hexadecimal digits."} << false;
     QTest::newRow("description announces more than the ceiling")
         << describing(UpdateServer::MaxFirmwareBytes + 1) << serving(body, "honest")
         << QStringList{checkFailed, "The description does not name a firmware file of 1 to 16777216 bytes."}
@@ -407,7 +424,8 @@ void TestBootflashDialog::notes_shownBounded()
         QCOMPARE(shown.count(QLatin1Char('\n')), 1 + shownLines);
         QVERIFY(shown.size() < 100 + shownLines * 201);
     };
-    dialog->setLatest(121, QStringLiteral("fw.osdf"), 4100, notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    dialog->setLatest(121, QStringLiteral("fw.osdf"), 4100, QByteArray(),
+                      notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     verifyShown();
 
     QVERIFY(world.serveConfig(configXml("121", "fw.osdf", notes)));
@@ -421,7 +439,7 @@ void TestBootflashDialog::refresh_duringDownload_dropsPartialFile()
     SilentServer silentServer;
     QVERIFY(silentServer.listenLocally());
     qputenv("QOR_UPDATE_URL", silentServer.baseUrl().toUtf8());
-    dialog->setLatest(121, QStringLiteral("fw.osdf"), 4100, QString());
+    dialog->setLatest(121, QStringLiteral("fw.osdf"), 4100, QByteArray(), QString());
     actionButton()->click();
     QVERIFY(!actionButton()->isEnabled());
 

@@ -168,6 +168,19 @@ void TestOnlineCheck::answer_givesOneOutcome_data()
         << http(description("121", "<files><file name=\"fw.osdf\" size=\""
                                        + QByteArray::number(UpdateServer::MaxFirmwareBytes + 1) + "\"/></files>"))
         << 0 << "failed NoUsableFirmware";
+    const QByteArray digest(64, 'a');
+    QTest::newRow("newer with a sha256")
+        << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest + "\"/></files>"))
+        << 0 << "newer 121 fw.osdf 4100 Note";
+    // A digest that cannot be checked spoils the description, newer or not.
+    QTest::newRow("sha256 of 63 digits")
+        << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest.left(63)
+                                       + "\"/></files>"))
+        << 0 << "failed MalformedDigest";
+    QTest::newRow("older, sha256 not hexadecimal")
+        << http(description("110", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest.left(63)
+                                       + "g\"/></files>"))
+        << 0 << "failed MalformedDigest";
     QTest::newRow("another product") << http("<config name=\"other\" version=\"121\"/>") << 0
                                      << "failed NotADescription";
     QTest::newRow("html page") << http("<!DOCTYPE html>\n<html><body>Sign in</body></html>") << 0

@@ -108,25 +108,47 @@ void TestUpdateConfig::offersFirmware_data()
 {
     QTest::addColumn<QByteArray>("entry");  // the first child of "files"
     QTest::addColumn<bool>("offers");
+    QTest::addColumn<QByteArray>("sha256");  // the digest read, in lower-case hex; "-" when none; "bad" when malformed
 
-    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true;
-    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true;
-    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true;
-    QTest::newRow("one past the ceiling") << QByteArray("<f name='fw.osdf' size='16777217'/>") << false;
-    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false;
-    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false;
-    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false;
-    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false;
-    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false;
+    const QByteArray digest = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true << QByteArray("-");
+    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true << QByteArray("-");
+    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true << QByteArray("-");
+    QTest::newRow("one past the ceiling") << QByteArray("<f name='fw.osdf' size='16777217'/>") << false
+                                          << QByteArray("-");
+    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false << QByteArray("-");
+    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false << QByteArray("-");
+    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false << QByteArray("-");
+    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false << QByteArray("-");
+    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false << QByteArray("-");
+    QTest::newRow("sha256 lower case") << "<f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest;
+    QTest::newRow("sha256 capitals") << "<f name='fw.osdf' size='4100' sha256='" + digest.toUpper() + "'/>" << true
+                                     << digest;
+    QTest::newRow("sha256 of 63 digits") << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "'/>"
+                                         << false << QByteArray("bad");
+    QTest::newRow("sha256 of 65 digits") << "<f name='fw.osdf' size='4100' sha256='" + digest + "0'/>" << false
+                                         << QByteArray("bad");
+    QTest::newRow("sha256 with a non-digit") << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "g'/>"
+                                             << false << QByteArray("bad");
+    QTest::newRow("sha256 with spaces") << "<f name='fw.osdf' size='4100' sha256=' " + digest.left(62) + " '/>"
+                                        << false << QByteArray("bad");
+    QTest::newRow("sha256 empty") << QByteArray("<f name='fw.osdf' size='4100' sha256=''/>") << false
+                                  << QByteArray("bad");
+    QTest::newRow("sha256 of full-width digits")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "\xef\xbc\x91'/>" << false << QByteArray("bad");
 }
 
 void TestUpdateConfig::offersFirmware()
 {
     QFETCH(QByteArray, entry);
     QFETCH(bool, offers);
+    QFETCH(QByteArray, sha256);
     const UpdateConfig config =
         UpdateConfigReader::parse("<c name='qor-osd' version='121'><files>" + entry + "</files></c>");
     QCOMPARE(UpdateConfigReader::offersFirmware(config), offers);
+    QCOMPARE(config.fileSha256Malformed, sha256 == "bad");
+    QCOMPARE(config.fileSha256 ? config.fileSha256->toHex() : QByteArray(config.fileSha256Malformed ? "bad" : "-"),
+             sha256);
 }
 
 void TestUpdateConfig::shownNotes_data()
@@ -169,22 +191,36 @@ void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize_data()
     QTest::addColumn<qint64>("contentLength");  // -1: the server sent none
     QTest::addColumn<QByteArrayList>("chunks");
     QTest::addColumn<bool>("transferOk");
+    QTest::addColumn<QByteArray>("sha256");  // the announced digest; empty: none announced
     QTest::addColumn<Failure>("failure");
 
     const QByteArrayList twoHalves{QByteArray(50, 'a'), QByteArray(50, 'b')};
-    QTest::newRow("exact size in two chunks") << qint64(100) << qint64(-1) << twoHalves << true << Failure::None;
-    QTest::newRow("exact size and length") << qint64(100) << qint64(100) << twoHalves << true << Failure::None;
-    QTest::newRow("one byte short") << qint64(101) << qint64(-1) << twoHalves << true << Failure::TooShort;
-    QTest::newRow("one byte over") << qint64(99) << qint64(-1) << twoHalves << true << Failure::TooLong;
-    QTest::newRow("length differs") << qint64(100) << qint64(4100) << twoHalves << true << Failure::LengthMismatch;
-    QTest::newRow("transfer failed") << qint64(100) << qint64(-1) << twoHalves << false << Failure::Transfer;
-    QTest::newRow("announced 0") << qint64(0) << qint64(-1) << QByteArrayList() << true << Failure::SizeRefused;
+    const QByteArray digest = QCryptographicHash::hash(twoHalves.join(), QCryptographicHash::Sha256);
+    QByteArray otherDigest = digest;
+    otherDigest[31] = char(otherDigest[31] ^ 1);
+    const QByteArray none;
+    QTest::newRow("exact size in two chunks") << qint64(100) << qint64(-1) << twoHalves << true << none << Failure::None;
+    QTest::newRow("exact size and length") << qint64(100) << qint64(100) << twoHalves << true << none << Failure::None;
+    QTest::newRow("one byte short") << qint64(101) << qint64(-1) << twoHalves << true << none << Failure::TooShort;
+    QTest::newRow("one byte over") << qint64(99) << qint64(-1) << twoHalves << true << none << Failure::TooLong;
+    QTest::newRow("length differs") << qint64(100) << qint64(4100) << twoHalves << true << none
+                                    << Failure::LengthMismatch;
+    QTest::newRow("transfer failed") << qint64(100) << qint64(-1) << twoHalves << false << none << Failure::Transfer;
+    QTest::newRow("announced 0") << qint64(0) << qint64(-1) << QByteArrayList() << true << none
+                                 << Failure::SizeRefused;
     QTest::newRow("announced past the ceiling")
-        << UpdateServer::MaxFirmwareBytes + 1 << qint64(-1) << twoHalves << true << Failure::SizeRefused;
+        << UpdateServer::MaxFirmwareBytes + 1 << qint64(-1) << twoHalves << true << none << Failure::SizeRefused;
+    QTest::newRow("digest matches") << qint64(100) << qint64(100) << twoHalves << true << digest << Failure::None;
+    QTest::newRow("digest differs in one bit")
+        << qint64(100) << qint64(100) << twoHalves << true << otherDigest << Failure::DigestMismatch;
+    // The size is checked first: a short file is short, whatever its digest.
+    QTest::newRow("digest of a short file") << qint64(101) << qint64(-1) << twoHalves << true << digest
+                                            << Failure::TooShort;
 }
 
 // Over an earlier file of the same name and beside one of another name: the
-// download replaces the first only when complete, and removes it otherwise.
+// download replaces the first only when complete (and, when a digest was
+// announced, has it), and removes it otherwise.
 void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
 {
     using Failure = FirmwareReceiver::Failure;
@@ -192,6 +228,7 @@ void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
     QFETCH(qint64, contentLength);
     QFETCH(QByteArrayList, chunks);
     QFETCH(bool, transferOk);
+    QFETCH(QByteArray, sha256);
     QFETCH(Failure, failure);
 
     QTemporaryDir folder;
@@ -203,7 +240,7 @@ void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
         QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
     }
 
-    FirmwareReceiver receiver(path, announced);
+    FirmwareReceiver receiver(path, announced, sha256);
     bool going = receiver.open();
     if (going && contentLength >= 0)
         going = receiver.checkContentLength(contentLength);
@@ -219,6 +256,8 @@ void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
     QDir dir(folder.path());
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden),
              kept ? QStringList({"fw.osdf", "old.osdf"}) : QStringList{"old.osdf"});
+    if (!sha256.isEmpty() && (kept || failure == Failure::DigestMismatch))
+        QCOMPARE(receiver.receivedDigest(), QCryptographicHash::hash(chunks.join(), QCryptographicHash::Sha256));
     if (kept) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -57,6 +57,7 @@ private slots:
     void packages_setSoftwareVersion_data();
     void packages_setSoftwareVersion();
     void updateOnline_startsUpdaterDetached();
+    void firmwareLabel_opensDialogWithLastCheck_data();
     void firmwareLabel_opensDialogWithLastCheck();
 
 private:
@@ -488,10 +489,29 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
 
 // The dialog starts from the last check: its version, notes, and the file's
 // name and size, which a download then has to match.
+void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck_data()
+{
+    QTest::addColumn<QString>("digest");  // the description's sha256: "none", "the file's" or "another"
+    QTest::addColumn<QString>("outcome");  // the dialog's last line after the download
+
+    QTest::newRow("no digest") << "none" << "Download firmware file OK!";
+    QTest::newRow("the file's digest") << "the file's" << "Download firmware file OK!";
+    // The digest of the page's check reaches the dialog's download.
+    QTest::newRow("another digest") << "another" << "Download failed!";
+}
+
 void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
 {
+    QFETCH(QString, digest);
+    QFETCH(QString, outcome);
+
     const QByteArray firmware = TestFirmware::file(TestFirmware::body(4096));
-    QVERIFY(world.serveConfig(configXml("121", "fw.osdf", {"Note"}, firmware.size())));
+    QString sha256;
+    if (digest != QLatin1String("none")) {
+        const QByteArray hashed = digest == QLatin1String("another") ? firmware + "x" : firmware;
+        sha256 = QString::fromLatin1(QCryptographicHash::hash(hashed, QCryptographicHash::Sha256).toHex());
+    }
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf", {"Note"}, firmware.size(), sha256)));
     QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), firmware));
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
@@ -514,8 +534,11 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
     });
     QTest::mouseClick(child<ClickedLabel>("labelUpdateFirmware"), Qt::LeftButton);
     QCOMPARE(shown.trimmed(), QStringLiteral("1.20|The latest firmware version: 1.21\nUpdate:\nNote"));
-    QCOMPARE(downloaded, QStringLiteral("Download firmware file OK!"));
-    QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), firmware);
+    QCOMPARE(downloaded, outcome);
+    const bool kept = outcome == QLatin1String("Download firmware file OK!");
+    QCOMPARE(QFileInfo::exists(QStringLiteral("firmware/fw.osdf")), kept);
+    if (kept)
+        QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), firmware);
 }
 
 QTEST_MAIN(TestUpdateSettingPage)

@@ -170,13 +170,16 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// `sha256`: the firmware entry's digest attribute, as written; none when empty.
 inline QByteArray configXml(const QString &version, const QString &fileName, const QStringList &notes = {},
-                            qint64 size = 4100)
+                            qint64 size = 4100, const QString &sha256 = QString())
 {
+    const QString digest = sha256.isEmpty() ? QString() : QStringLiteral(" sha256=\"%1\"").arg(sha256);
     QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<config name=\"qor-osd\" version=\"%1\">\n"
-                                 "  <files><file name=\"%2\" size=\"%3\" path=\"/\"/></files>\n  <update>\n")
+                                 "  <files><file name=\"%2\" size=\"%3\" path=\"/\"%4/></files>\n  <update>\n")
                       .arg(version, fileName)
-                      .arg(size);
+                      .arg(size)
+                      .arg(digest);
     for (const QString &note : notes)
         xml += QStringLiteral("    <item content=\"%1\"/>\n").arg(note);
     xml += QStringLiteral("  </update>\n</config>\n");

@@ -236,6 +236,8 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
     case P::GoToApp:
         // Stays answerable: the host repeats GoToApp when the reply was lost.
         status = connected ? P::GoToAppOk : P::StateWrong;
+        if (connected && onGoToApp)
+            onGoToApp(written);
         break;
     }
     P::buildReply(reply, status, value);

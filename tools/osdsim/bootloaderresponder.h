@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 // The module's bootloader as bytes in, reply bytes out. It picks the loader's
 // frames (EB 90 ...) out of the port's traffic, steps over application frames
@@ -43,6 +44,9 @@ public:
     // Answers only after the time the request and the reply would take on a
     // wire of this speed (10 bits a byte); 0 answers at once.
     void setPaceBaud(int baud) { paceBaud = baud; }
+    // Called with the image on the simulator's thread each time GoToApp is
+    // answered with success; set before the simulator starts.
+    void setOnGoToApp(std::function<void(const QByteArray &image)> handler) { onGoToApp = std::move(handler); }
 
     // The image as written by LoadData, sized by the last EraseFlash.
     QByteArray image() const { return written; }
@@ -80,6 +84,7 @@ private:
     qint64 erasedSize = 0;
     quint32 connectHeadWord = 0;
     QByteArray written;
+    std::function<void(const QByteArray &)> onGoToApp;
     std::array<std::atomic<int>, 256> received{};
 };
 

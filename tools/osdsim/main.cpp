@@ -1,12 +1,15 @@
 // osdsim: the simulated OSD module on a pseudo-terminal, published as COM<n>
-// in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM.
+// in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM. With
+// --make-firmware it only writes a firmware file for itself and exits.
 #include "bootloaderresponder.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
+#include "simulatedfirmware.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <csignal>
@@ -19,6 +22,23 @@ int intOption(const QCommandLineParser &parser, const QString &name, int fallbac
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     return parser.isSet(name) && ok ? value : fallback;
+}
+
+int makeFirmware(const QString &versionText, const QStringList &arguments)
+{
+    bool ok = false;
+    const uint version = versionText.toUInt(&ok);
+    if (!ok || version > 255 || arguments.size() != 1) {
+        std::fprintf(stderr, "osdsim: --make-firmware takes a version (0 to 255, tenths) and one output file\n");
+        return 2;
+    }
+    QSaveFile out(arguments.first());
+    const QByteArray bytes = SimulatedFirmware::file(quint8(version));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        std::fprintf(stderr, "osdsim: %s: %s\n", qPrintable(arguments.first()), qPrintable(out.errorString()));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -64,9 +84,14 @@ int main(int argc, char *argv[])
                        " repeatable.", "fault"},
         {"boot-pace", "Pace bootloader replies to a wire of this many baud (e.g. 115200).", "baud"},
         {"boot-image", "On exit, write the flashed image to this file.", "file"},
+        {"make-firmware", "Write a firmware file of version v (tenths) for this simulator to <file> and exit;"
+                          " once flashed, the module reports that version.", "v"},
     };
     parser.addOptions(options);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Output of --make-firmware."), "[file]");
     parser.process(app);
+    if (parser.isSet("make-firmware"))
+        return makeFirmware(parser.value("make-firmware"), parser.positionalArguments());
 
     OsdParameters initial;
     initial.screenType = quint8(intOption(parser, "screen", 1));
@@ -106,6 +131,8 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+
+    SimulatedFirmware::runFlashedImages(*bootloader, module);
 
     OsdSimulator simulator;
     simulator.addResponder(module);
