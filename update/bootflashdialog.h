@@ -21,7 +21,8 @@ class VUZIVEVovadu;
 
 // The firmware download dialog: shows the module's and the server's firmware
 // versions, checks the server again on request, downloads the newest firmware
-// into "firmware/" under the working directory and flashes it. One button
+// into "firmware/" (under the working directory, or the user's data folder
+// for an installed program: ProgramFiles::firmwareHome()) and flashes it. One button
 // does the three jobs in turn: Download, Start Upgrade, Stop Upgrade. When a
 // run ends the link is connected again.
 class BootflashDialog : public QDialog
