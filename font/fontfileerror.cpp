@@ -3,6 +3,7 @@
 #include "fontsheet.h"
 #include "mcmfontfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 QString FontFileError::reasonText() const
@@ -43,4 +44,24 @@ QString FontFileError::message() const
     if (line > 0)
         return tr("%1, line %2: %3").arg(name).arg(line).arg(reasonText());
     return tr("%1: %2").arg(name, reasonText());
+}
+
+FontFileError FontFileError::readWholeFile(const QString &path, qint64 maxSize, QByteArray *bytes)
+{
+    if (!QFileInfo(path).isFile())
+        return FontFileError(NotAFile, path);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        *bytes = file.read(maxSize + 1);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        FontFileError error(Unreadable, path);
+        error.systemError = file.errorString();
+        return error;
+    }
+    if (bytes->size() > maxSize) {
+        FontFileError error(TooLarge, path);
+        error.limit = maxSize;
+        return error;
+    }
+    return FontFileError();
 }

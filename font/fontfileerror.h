@@ -44,6 +44,11 @@ public:
     QSize pictureSize;    ///< WrongPictureSize: what the picture holds
     qint64 limit = 0;     ///< TooLarge: the cap in bytes
     QString systemError;  ///< Unreadable, WriteFailed: what the system said
+
+    // Reads a whole font file: only a regular file, at most maxSize bytes (one
+    // byte past the cap is read rather than trusting the size the folder
+    // reports). The refusal, or no error with the bytes in *bytes.
+    static FontFileError readWholeFile(const QString &path, qint64 maxSize, QByteArray *bytes);
 };
 
 #endif

@@ -1,8 +1,6 @@
 #include "fontsheet.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -121,21 +119,11 @@ bool fromImage(const QImage &image, const QString &fileName, OsdFont *font, Font
 
 bool read(const QString &path, OsdFont *font, FontFileError *error)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return refuse(error, FontFileError::NotAFile, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(error, FontFileError::Unreadable, path);
+    QByteArray bytes;
+    const FontFileError refusal = FontFileError::readWholeFile(path, MaxFileSize, &bytes);
+    if (refusal.isError()) {
         if (error)
-            error->systemError = file.errorString();
-        return false;
-    }
-    QByteArray bytes = file.read(MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize) {
-        refuse(error, FontFileError::TooLarge, path);
-        if (error)
-            error->limit = MaxFileSize;
+            *error = refusal;
         return false;
     }
     return parse(bytes, path, font, error);

@@ -1,7 +1,5 @@
 #include "mcmfontfile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -99,28 +97,11 @@ bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, Font
 
 bool read(const QString &path, OsdFont *font, FontFileError *error)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return refuse(error, FontFileError::NotAFile, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(error, FontFileError::Unreadable, path);
+    QByteArray bytes;
+    const FontFileError refusal = FontFileError::readWholeFile(path, MaxFileSize, &bytes);
+    if (refusal.isError()) {
         if (error)
-            error->systemError = file.errorString();
-        return false;
-    }
-    // Read one byte past the cap rather than trust the size the folder reports.
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        refuse(error, FontFileError::Unreadable, path);
-        if (error)
-            error->systemError = file.errorString();
-        return false;
-    }
-    if (bytes.size() > MaxFileSize) {
-        refuse(error, FontFileError::TooLarge, path);
-        if (error)
-            error->limit = MaxFileSize;
+            *error = refusal;
         return false;
     }
     return parse(bytes, path, font, error);

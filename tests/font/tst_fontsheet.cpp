@@ -3,6 +3,7 @@
 // are decoded, and the exact round trip from MCM to picture and back.
 #include "fontsheet.h"
 #include "mcmfontfile.h"
+#include "patternfont.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -18,20 +19,6 @@ namespace {
 QString shippedFont(const char *name)
 {
     return QStringLiteral(QOR_BUNDLED_FONTS "/") + QLatin1String(name);
-}
-
-// A font using all four pixel values and distinct padding, so nothing can pass by chance.
-OsdFont patternFont()
-{
-    OsdFont font;
-    quint32 state = 12345;
-    for (int c = 0; c < OsdFont::CharacterCount; ++c) {
-        for (int k = 0; k < OsdFont::PixelBytes; ++k) {
-            state = state * 1103515245u + 12345u;
-            font.character(c)[size_t(k)] = quint8(state >> 16);
-        }
-    }
-    return font;
 }
 
 quint32 pngCrc(const char *data, int size)
@@ -152,7 +139,7 @@ void TestFontSheet::roundTrip_exact()
     QFETCH(QString, mcm);
     QFETCH(int, scale);
 
-    OsdFont font = patternFont();
+    OsdFont font = patternFont(12345);
     FontFileError error;
     if (!mcm.isEmpty())
         QVERIFY2(McmFontFile::read(mcm, &font, &error), qPrintable(error.message()));
@@ -180,7 +167,7 @@ void TestFontSheet::roundTrip_exact()
 
 void TestFontSheet::scaledSheet_readsBlockCentres()
 {
-    const OsdFont font = patternFont();
+    const OsdFont font = patternFont(12345);
     QImage sheet = FontSheet::toImage(font, 3);
     // Smudge every pixel off a block's centre: only the centres may count.
     for (int y = 0; y < sheet.height(); ++y)
@@ -247,7 +234,7 @@ void TestFontSheet::fileBounds_data()
     QByteArray sheet;
     QBuffer buffer(&sheet);
     buffer.open(QIODevice::WriteOnly);
-    FontSheet::toImage(patternFont()).save(&buffer, "png");
+    FontSheet::toImage(patternFont(12345)).save(&buffer, "png");
     QTest::newRow("truncatedSheet") << sheet.left(sheet.size() / 2) << false << FontFileError::NotAPicture;
     QTest::newRow("largerThanCap") << QByteArray(FontSheet::MaxFileSize + 1, '\0') << false << FontFileError::TooLarge;
 }

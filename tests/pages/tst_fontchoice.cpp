@@ -10,6 +10,7 @@
 #include "fontsheet.h"
 #include "frame.h"
 #include "mcmfontfile.h"
+#include "patternfont.h"
 #include "namedchild.h"
 
 #include <QApplication>
@@ -28,20 +29,6 @@ namespace {
 constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
 
 const QString uploadedOk = QStringLiteral("All characters uploaded OK!");
-
-// Every character different, all four pixel values used.
-OsdFont patternFont()
-{
-    OsdFont font;
-    quint32 state = 99;
-    for (int c = 0; c < OsdFont::CharacterCount; ++c) {
-        for (int k = 0; k < OsdFont::PixelBytes; ++k) {
-            state = state * 1103515245u + 12345u;
-            font.character(c)[size_t(k)] = quint8(state >> 16);
-        }
-    }
-    return font;
-}
 
 QByteArray pixelBytes(const OsdFont &font, int index)
 {
@@ -121,7 +108,7 @@ void TestFontChoice::chosenFont_uploadsExactlyItsBytes()
     QFETCH(bool, fromDialog);
 
     FontDialog *dialog = page->showFontDialog();
-    OsdFont expected = patternFont();
+    OsdFont expected = patternFont(99);
     if (how == QLatin1String("bundled")) {
         child<QListWidget>(dialog, "listWidgetFonts")->setCurrentRow(1);
         expected = page->fontCatalog().at(1).font;
@@ -235,11 +222,11 @@ void TestFontChoice::restoredChoice_fallsBackToBundledWithNotice()
 
 void TestFontChoice::restoredChoice_ofReadableFileIsChosen()
 {
-    const QString path = writeFile(QStringLiteral("mine.mcm"), McmFontFile::format(patternFont()));
+    const QString path = writeFile(QStringLiteral("mine.mcm"), McmFontFile::format(patternFont(99)));
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
     page->restoreFontChoice(path);
     QCOMPARE(page->chosenFontSource(), path);
-    QVERIFY(page->fontCatalog().at(page->chosenFont()).font.samePixels(patternFont()));
+    QVERIFY(page->fontCatalog().at(page->chosenFont()).font.samePixels(patternFont(99)));
     page->restoreFontChoice(QStringLiteral(":/Chars/qor_osd_large_bold.mcm"));
     QCOMPARE(page->chosenFont(), 1);
     QCOMPARE(page->fontCatalog().count(), 3);  // nothing listed twice
