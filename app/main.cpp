@@ -10,18 +10,27 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 const char *const connectOption = "connect";
 
 // What --connect asks for: the named port, when listed, is selected and
-// connected as if the user had pressed Connect; an unlisted one is ignored.
+// connected as if the user had pressed Connect; an unlisted one is named on
+// standard error together with the ports there are, and nothing is connected.
 void connectAtStart(mainWidget &window, const QString &port)
 {
     toolWidget *tool = window.findChild<toolWidget *>();
     const int index = tool ? tool->portBox()->findText(port) : -1;
-    if (index < 0)
+    if (index < 0) {
+        QStringList listed;
+        for (int i = 0; tool && i < tool->portBox()->count(); ++i)
+            listed << tool->portBox()->itemText(i);
+        std::fprintf(stderr, "overlaydesk: %s is not among the ports (%s); not connected\n", qPrintable(port),
+                     listed.isEmpty() ? "none" : qPrintable(listed.join(QStringLiteral(", "))));
         return;
+    }
     tool->portBox()->setCurrentIndex(index);
     tool->connectPort();
 }

@@ -41,6 +41,7 @@ private slots:
     void unknownOption_isRefusedWithOne();
     void version_answeredWhileAnotherCopyRuns();
     void connectOption_showsConnectedThroughTheLink();
+    void connectOption_namesAnUnlistedPort();
 
 private:
     QProcessEnvironment isolated() const;
@@ -173,6 +174,28 @@ void TestCommandLine::connectOption_showsConnectedThroughTheLink()
                                  || running->state() != QProcess::Running,
                              Patience);
     QVERIFY2(output.contains("qor.status: Connected"), output.constData());
+}
+
+void TestCommandLine::connectOption_namesAnUnlistedPort()
+{
+    PortFolder ports;
+    QVERIFY(ports.isValid());
+    SimulatorProcess module(program(QStringLiteral("osdsim")));
+    QVERIFY2(module.start(3, ports.path()), qPrintable(module.errorString()));
+
+    QProcessEnvironment env = isolated();
+    env.insert(QStringLiteral("QOR_COM_DIR"), ports.path());
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qor.status.info=true"));
+    running = new QProcess;
+    QVERIFY(startOverlaydesk(*running, {QStringLiteral("--connect"), QStringLiteral("COM9")}, env));
+    QByteArray output;
+    const QByteArray told = "overlaydesk: COM9 is not among the ports (COM3); not connected";
+    QTRY_VERIFY_WITH_TIMEOUT((output += running->readAllStandardError()).contains(told)
+                                 || running->state() != QProcess::Running,
+                             Patience);
+    QVERIFY2(output.contains(told), output.constData());
+    QVERIFY(!output.contains("qor.status: Connected"));
+    QCOMPARE(running->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
