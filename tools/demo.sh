@@ -34,6 +34,8 @@ FIRMWARE_DIR="$UPDATE_ROOT/VORLANE/QOR_OSD/FirmwareUpdate"
 FEEDBACK_ROOT="$WORK/feedback"
 DESK_DIR="$WORK/overlaydesk"
 mkdir -p "$QOR_COM_DIR" "$FIRMWARE_DIR" "$FEEDBACK_ROOT" "$DESK_DIR"
+# As /proc/PID/cwd names it: resolved, whatever TMPDIR looks like.
+DESK_DIR_RESOLVED="$(cd "$DESK_DIR" && pwd -P)"
 export QOR_COM_DIR
 
 PIDS=""
@@ -49,7 +51,7 @@ cleanup() {
     # voxbox, which overlaydesk starts detached, runs in overlaydesk's folder.
     for proc in /proc/[0-9]*; do
         if [ "${proc#/proc/}" != $$ ] && [ "$(cat "$proc/comm" 2>/dev/null)" = voxbox ] \
-            && [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$DESK_DIR" ]; then
+            && [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$DESK_DIR_RESOLVED" ]; then
             kill "${proc#/proc/}" 2>/dev/null || true
         fi
     done
