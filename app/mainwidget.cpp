@@ -111,12 +111,18 @@ mainWidget::mainWidget(QWidget *parent)
 
 void mainWidget::restorePort()
 {
-    const QStringList names = link->portNames();
+    link->portNames();  // the list its refresh compares with
+    // The box shows the very ports the watcher starts from: one that comes
+    // meanwhile is then a change the watcher reports, never one it already knows.
+    const QList<ComPortMap::PortDetails> ports = portWatcher->start();
+    QStringList names;
+    for (const ComPortMap::PortDetails &port : ports)
+        names << port.name;
     QComboBox *portBox = tool->portBox();
     portBox->clear();
-    for (const QString &name : names)
+    for (const QString &name : std::as_const(names))
         portBox->addItem(name);
-    tool->describePorts(portWatcher->start());
+    tool->describePorts(ports);
 
     // Only the port of exactly the saved name: COM1 must not pick COM10.
     const QString saved = AppSettings::port();

@@ -11,7 +11,10 @@
 #   itself, so once flashed the module reports 1.30;
 # - a feedback server (pyftpdlib) with voxbox's account and UserFeedback/VARORA/;
 # then runs overlaydesk with QOR_UPDATE_URL and QOR_FEEDBACK_URL naming the two
-# servers. Everything it started stops when overlaydesk exits, and on Ctrl-C or
+# servers. overlaydesk and voxbox keep their settings (port, language, font) in
+# sys.ini beside the programs, as on any run from the build tree: the demo reads
+# and changes the same file as every other run from this build folder.
+# Everything it started stops when overlaydesk exits, and on Ctrl-C or
 # SIGTERM. QOR_DEMO_NO_DESK=1 brings up the rest without overlaydesk and waits
 # for a signal.
 set -eu
@@ -34,6 +37,8 @@ FIRMWARE_DIR="$UPDATE_ROOT/VORLANE/QOR_OSD/FirmwareUpdate"
 FEEDBACK_ROOT="$WORK/feedback"
 DESK_DIR="$WORK/overlaydesk"
 mkdir -p "$QOR_COM_DIR" "$FIRMWARE_DIR" "$FEEDBACK_ROOT" "$DESK_DIR"
+# As /proc/PID/cwd names it: resolved, whatever TMPDIR looks like.
+DESK_DIR_RESOLVED="$(cd "$DESK_DIR" && pwd -P)"
 export QOR_COM_DIR
 
 PIDS=""
@@ -49,7 +54,7 @@ cleanup() {
     # voxbox, which overlaydesk starts detached, runs in overlaydesk's folder.
     for proc in /proc/[0-9]*; do
         if [ "${proc#/proc/}" != $$ ] && [ "$(cat "$proc/comm" 2>/dev/null)" = voxbox ] \
-            && [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$DESK_DIR" ]; then
+            && [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$DESK_DIR_RESOLVED" ]; then
             kill "${proc#/proc/}" 2>/dev/null || true
         fi
     done
@@ -133,6 +138,7 @@ demo:   serves          $UPDATE_ROOT
 demo: feedback server   ftp://127.0.0.1:$(cat "$WORK/feedback.port") (user $FTP_USER)
 demo:   submissions in  $FEEDBACK_ROOT/UserFeedback/VARORA
 demo: overlaydesk runs in $DESK_DIR (downloads go to firmware/ there)
+demo: settings kept in  $BIN/sys.ini (as on any run from this build)
 demo: server logs in    $WORK
 EOF
 

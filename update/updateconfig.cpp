@@ -61,6 +61,9 @@ UpdateConfig parse(const QByteArray &xml)
             }
             if (entry.hasAttribute(QStringLiteral("path")))
                 config.filePath = entry.attribute(QStringLiteral("path"));
+            // The digest belongs to this entry's file only: never one of an earlier element.
+            config.fileSha256.reset();
+            config.fileSha256Malformed = false;
             if (entry.hasAttribute(QStringLiteral("sha256"))) {
                 config.fileSha256 = sha256FromHex(entry.attribute(QStringLiteral("sha256")));
                 config.fileSha256Malformed = !config.fileSha256;

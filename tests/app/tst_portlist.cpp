@@ -20,6 +20,11 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +58,7 @@ private slots:
     void portToolTip_namesWhatTheSystemKnows();
     void availablePorts_leadToTheirDevices();
     void notConnected_newPortChosenGonePortLeaves();
+    void portComingWhileTheWindowOpens_isListed();
     void connected_portInUseStaysUntilItGoes();
     void silentPort_statusNamesTheUsualCauses_data();
     void silentPort_statusNamesTheUsualCauses();
@@ -176,6 +182,33 @@ void tst_PortList::notConnected_newPortChosenGonePortLeaves()
     // The chosen port works: the link reaches the module behind it.
     connectButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(statusLabel()->text(), QStringLiteral("Connected"), Patience);
+}
+
+void tst_PortList::portComingWhileTheWindowOpens_isListed()
+{
+    SimulatedModule *module = plug(2);
+    // Other entries make each look at the folder take a while, so the port
+    // comes between the window's first look and the ones after it.
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(QFile(folder->filePath(QStringLiteral("other%1").arg(i))).open(QIODevice::WriteOnly));
+    const int watch = inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder->path()).constData(), IN_CLOSE_NOWRITE) >= 0);
+    const QByteArray device = QFile::encodeName(deviceOf(*module));
+    const QByteArray entry = QFile::encodeName(folder->filePath(QStringLiteral("COM9")));
+    bool plugged = false;
+    std::thread plugger([&] {
+        // Once the folder has been read through for the first time.
+        pollfd ready{watch, POLLIN, 0};
+        char events[4096];
+        if (poll(&ready, 1, Patience) == 1 && read(watch, events, sizeof events) > 0)
+            plugged = symlink(device.constData(), entry.constData()) == 0;
+    });
+    makeWindow();
+    plugger.join();
+    close(watch);
+    QVERIFY(plugged);
+    QTRY_COMPARE_WITH_TIMEOUT(entries(portBox()), QStringList({"COM2", "COM9"}), Patience);
 }
 
 void tst_PortList::connected_portInUseStaysUntilItGoes()

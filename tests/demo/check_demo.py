@@ -5,16 +5,19 @@ The update server's description offers newer firmware than the simulated
 module's, with a size and a sha256 that match the file beside it; the file is
 one the simulator accepts as its own; the feedback server takes voxbox's
 account and a submission under UserFeedback/VARORA/; SIGTERM ends the script
-and every process it started, and a run without feedback leaves no folder.
+and every process it started (voxbox too, whatever TMPDIR looks like), and a
+run without feedback leaves no folder.
 """
 import ftplib
 import hashlib
 import io
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.request
 import xml.etree.ElementTree as ET
@@ -121,6 +124,35 @@ def main():
     demo.send_signal(signal.SIGTERM)
     demo.wait(PATIENCE)
     check(not os.path.exists(work), "the temporary folder is removed")
+
+    # voxbox, started detached by overlaydesk in its folder, ends with the demo
+    # also when TMPDIR ends in a slash or leads through a symbolic link. A copy
+    # of sleep named voxbox stands in for it.
+    tmp = os.environ.get("TMPDIR", "/tmp")
+    fakes = tempfile.mkdtemp(dir=tmp)
+    try:
+        voxbox = os.path.join(fakes, "voxbox")
+        shutil.copy("/bin/sleep", voxbox)
+        through_link = os.path.join(fakes, "tmp-link")
+        os.symlink(os.path.realpath(tmp), through_link)
+        for tmpdir in (tmp.rstrip("/") + "/", through_link):
+            demo = subprocess.Popen(["/bin/sh", script, build], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    text=True, env=dict(env, TMPDIR=tmpdir), start_new_session=True)
+            lines = read_banner(demo)
+            work = field(lines, r"server logs in\s+(\S+)")
+            desk = field(lines, r"overlaydesk runs in\s+(\S+)")
+            fake = subprocess.Popen([voxbox, str(PATIENCE * 4)], cwd=desk, start_new_session=True)
+            demo.send_signal(signal.SIGTERM)
+            demo.wait(PATIENCE)
+            try:
+                fake.wait(PATIENCE)
+            except subprocess.TimeoutExpired:
+                fake.kill()
+                fake.wait()
+                raise AssertionError("voxbox is left running with TMPDIR=%s" % tmpdir)
+            check(not os.path.exists(work), "the temporary folder is removed with TMPDIR=%s" % tmpdir)
+    finally:
+        shutil.rmtree(fakes)
     print("demo ok")
 
 

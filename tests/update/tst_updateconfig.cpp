@@ -106,7 +106,7 @@ void TestUpdateConfig::isNewer()
 
 void TestUpdateConfig::offersFirmware_data()
 {
-    QTest::addColumn<QByteArray>("entry");  // the first child of "files"
+    QTest::addColumn<QByteArray>("entry");  // inside "files"; "</files><files>" starts another one
     QTest::addColumn<bool>("offers");
     QTest::addColumn<QByteArray>("sha256");  // the digest read, in lower-case hex; "-" when none; "bad" when malformed
 
@@ -136,6 +136,17 @@ void TestUpdateConfig::offersFirmware_data()
                                   << QByteArray("bad");
     QTest::newRow("sha256 of full-width digits")
         << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "\xef\xbc\x91'/>" << false << QByteArray("bad");
+    // The last "files" element names the file, and the digest goes with it.
+    QTest::newRow("digest of an earlier files element dropped")
+        << "<f name='old.osdf' size='9' sha256='" + digest + "'/></files><files><f name='fw.osdf' size='4100'/>"
+        << true << QByteArray("-");
+    QTest::newRow("malformed digest of an earlier files element dropped")
+        << QByteArray("<f name='old.osdf' size='9' sha256='12'/></files><files><f name='fw.osdf' size='4100'/>")
+        << true << QByteArray("-");
+    QTest::newRow("digest of the last files element kept")
+        << "<f name='old.osdf' size='9' sha256='12'/></files><files><f name='fw.osdf' size='4100' sha256='" + digest
+               + "'/>"
+        << true << digest;
 }
 
 void TestUpdateConfig::offersFirmware()
