@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QtEndian>
 
 namespace {
 
@@ -12,6 +13,43 @@ bool refuse(FontFileError *error, FontFileError::Reason reason, const QString &f
     if (error)
         *error = FontFileError(reason, file);
     return false;
+}
+
+// The chunks of a PNG file that a font sheet needs, in their order: IHDR,
+// PLTE, tRNS, the IDATs and IEND; the signature ahead of them. Everything else
+// is ancillary (text, colour profiles, suggested palettes...) and is left out
+// before the decoder sees it: the decoder inflates compressed text whole, up to
+// megabytes a chunk and a thousand chunks. Empty when the chunk list is broken
+// or holds a critical chunk a sheet cannot have (the decoder would refuse it).
+QByteArray sheetChunks(const QByteArray &png)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    constexpr qsizetype SignatureSize = 8;
+    constexpr int MaxChunks = 65536;  // a 32 MiB file of 512-byte chunks
+    if (png.size() < SignatureSize || !png.startsWith(QByteArray::fromRawData(signature, SignatureSize)))
+        return QByteArray();
+    QByteArray kept = png.left(SignatureSize);
+    qsizetype at = SignatureSize;
+    for (int count = 0; count < MaxChunks; ++count) {
+        if (png.size() - at < 12)
+            return QByteArray();
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (length > quint32(png.size() - at - 12))
+            return QByteArray();
+        const QByteArray type = png.mid(at + 4, 4);
+        const qsizetype size = 12 + qsizetype(length);
+        const bool critical = (type.at(0) & 0x20) == 0;
+        if ((count == 0) != (type == "IHDR"))
+            return QByteArray();
+        if (type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND" || type == "tRNS")
+            kept += png.mid(at, size);
+        else if (critical)
+            return QByteArray();
+        if (type == "IEND")
+            return kept;
+        at += size;
+    }
+    return QByteArray();
 }
 
 bool refuseSize(FontFileError *error, const QString &file, const QSize &size)
@@ -131,7 +169,9 @@ bool read(const QString &path, OsdFont *font, FontFileError *error)
 
 bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, FontFileError *error)
 {
-    QByteArray data = bytes;
+    QByteArray data = sheetChunks(bytes);
+    if (data.isEmpty())
+        return refuse(error, FontFileError::NotAPicture, fileName);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
