@@ -342,6 +342,10 @@ QPushButton:pressed {
         <source>MAX7456 fonts (*.mcm)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontFileError</name>

@@ -356,6 +356,10 @@ QPushButton:pressed {
         <source>MAX7456 fonts (*.mcm)</source>
         <translation>MAX7456 字库 (*.mcm)</translation>
     </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 已存在。要替换它吗？</translation>
+    </message>
 </context>
 <context>
     <name>FontFileError</name>
