@@ -429,6 +429,17 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>contentWidget</name>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>mainWidget</name>
     <message>
         <source>English</source>

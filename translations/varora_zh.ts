@@ -443,6 +443,17 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>contentWidget</name>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation>下次启动时不会记住字库 %1：无法写入设置文件 %2。</translation>
+    </message>
+</context>
+<context>
     <name>mainWidget</name>
     <message>
         <source>English</source>
