@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <zlib.h>
+
 namespace {
 
 bool refuse(FontFileError *error, FontFileError::Reason reason, const QString &file)
@@ -50,6 +52,68 @@ QByteArray sheetChunks(const QByteArray &png)
         at += size;
     }
     return QByteArray();
+}
+
+// The bytes the pixel rows of this IHDR take once inflated (a filter byte
+// ahead of each row; seven passes when interlaced); 0 for a header no
+// decoder takes.
+qint64 imageDataSize(const uchar *ihdr)
+{
+    const qint64 width = qFromBigEndian<quint32>(ihdr);
+    const qint64 height = qFromBigEndian<quint32>(ihdr + 4);
+    const int depth = ihdr[8];
+    const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    const int colourType = ihdr[9];
+    if (colourType > 6 || channels[colourType] == 0 || depth == 0 || depth > 16)
+        return 0;
+    const qint64 bitsPerPixel = qint64(channels[colourType]) * depth;
+    const auto rows = [&](qint64 columns, qint64 lines) {
+        return columns > 0 && lines > 0 ? lines * (1 + (columns * bitsPerPixel + 7) / 8) : 0;
+    };
+    if (ihdr[12] == 0)
+        return rows(width, height);
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 size = 0;
+    for (const auto &pass : passes)
+        size += rows((width - pass[0] + pass[2] - 1) / pass[2], (height - pass[1] + pass[3] - 1) / pass[3]);
+    return size;
+}
+
+// Whether the compressed image data of a chunk list from sheetChunks() holds no
+// more than its pixel rows (and a little slack). The decoder inflates data past the last row to its
+// end: a few megabytes of file could keep it busy for a minute.
+bool imageDataFits(const QByteArray &png)
+{
+    constexpr qint64 Slack = 64 * 1024;  // what a careless encoder might leave past the rows
+    qint64 room = 0;
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    uchar scratch[16 * 1024];
+    int result = Z_OK;
+    for (qsizetype at = 8; at + 12 <= png.size() && result == Z_OK;) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        const auto *data = reinterpret_cast<const uchar *>(png.constData() + at + 8);
+        if (type == "IHDR" && length == 13)
+            room = imageDataSize(data);
+        if (type == "IDAT") {
+            stream.next_in = const_cast<uchar *>(data);
+            stream.avail_in = length;
+            while (stream.avail_in > 0 && result == Z_OK) {
+                stream.next_out = scratch;
+                stream.avail_out = sizeof scratch;
+                result = inflate(&stream, Z_NO_FLUSH);
+                if (qint64(stream.total_out) > room + Slack)
+                    result = Z_DATA_ERROR;
+            }
+        }
+        at += 12 + qsizetype(length);
+    }
+    inflateEnd(&stream);
+    // A stream that ends early is the decoder's to refuse.
+    return result == Z_OK || result == Z_STREAM_END || (result == Z_BUF_ERROR && qint64(stream.total_out) <= room + Slack);
 }
 
 bool refuseSize(FontFileError *error, const QString &file, const QSize &size)
@@ -182,7 +246,7 @@ bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, Font
     if (scaleOf(size) == 0)
         return refuseSize(error, fileName, size);
     QImage image;
-    if (!reader.read(&image))
+    if (!imageDataFits(data) || !reader.read(&image))
         return refuse(error, FontFileError::NotAPicture, fileName);
     return fromImage(image, fileName, font, error);
 }

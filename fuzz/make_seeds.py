@@ -153,6 +153,9 @@ def seeds():
         "compressed-text-chunks": sheet[:33] + b"".join(
             png_chunk(b"zTXt", b"Comment%d\0\0" % i + zlib.compress(b"A" * 1000000, 9)) for i in range(4))
         + png_chunk(b"iTXt", b"Title\0\1\0\0\0" + zlib.compress(b"B" * 1000000, 9)) + sheet[33:],
+        "image-data-past-last-row": b"\x89PNG\r\n\x1a\n"
+        + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 192, 288, 8, 6, 0, 0, 0))
+        + png_chunk(b"IDAT", zlib.compress(bytes(288 * (1 + 192 * 4) + 1000000), 9)) + png_chunk(b"IEND", b""),
     }
     yield "updateconfig", {
         "description": b'<?xml version="1.0" encoding="UTF-8"?>\n<firmware name="qor-osd" version="120">\n'

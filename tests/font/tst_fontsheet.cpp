@@ -315,6 +315,18 @@ void TestFontSheet::chunks_data()
                                           << FontFileError::NotAPicture;
     QTest::newRow("chunkLengthPastEnd")
         << sheetWithChunks(font, QByteArray::fromHex("7fffffff") + "tEXt") << FontFileError::NotAPicture;
+    // The rows of a blank sheet and then 20 MB more in one stream: the decoder would inflate it all.
+    const QByteArray rows(FontSheet::Height * (1 + 4 * FontSheet::Width), '\0');
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(FontSheet::Width), header.data());
+    qToBigEndian(quint32(FontSheet::Height), header.data() + 4);
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    QTest::newRow("imageDataPastLastRow")
+        << QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+               + pngChunk("IDAT", qCompress(rows + QByteArray(20 * 1000 * 1000, '\0'), 9).mid(4))
+               + pngChunk("IEND", QByteArray())
+        << FontFileError::NotAPicture;
     QTest::newRow("noEndChunk") << sheetPng(font).chopped(12) << FontFileError::NotAPicture;
     QByteArray tooMany = pngChunk("tEXt", QByteArray("a\0b", 3)).repeated(70000);
     QTest::newRow("tooManyChunks") << sheetWithChunks(font, tooMany) << FontFileError::NotAPicture;
