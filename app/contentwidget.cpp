@@ -5,9 +5,12 @@
 #include "updatesettingpage.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -47,8 +50,22 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
     connect(basic, &BasicSettingPage::noticeStatusChanged, this, &contentWidget::noticeStatusChanged);
     // The font choice lives in sys.ini: restored here, stored whenever the pilot chooses.
     basic->restoreFontChoice(AppSettings::font());
-    connect(basic, &BasicSettingPage::fontChoiceChanged, this, [](const QString &source) { AppSettings::setFont(source); });
+    connect(basic, &BasicSettingPage::fontChoiceChanged, this, &contentWidget::storeFontChoice);
     connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
+}
+
+void contentWidget::storeFontChoice(const QString &source)
+{
+    // Nothing is lost when the file already holds this font.
+    if (AppSettings::setFont(source) || source == AppSettings::font())
+        return;
+    // Not exec(): the choice may come in the middle of an upload.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Notice"),
+                                tr("The font %1 will not be remembered: the settings file %2 cannot be written.")
+                                    .arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(AppSettings::filePath())),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void contentWidget::changePage(QListWidgetItem *current, QListWidgetItem *previous)

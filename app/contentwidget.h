@@ -34,6 +34,9 @@ public slots:
     void updateAllPages();
 
 private:
+    // Keeps the choice in sys.ini; a notice when it cannot.
+    void storeFontChoice(const QString &source);
+
     QStackedWidget *stack = nullptr;
     updatesettingpage *update = nullptr;
     BasicSettingPage *basic = nullptr;

@@ -6,6 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 QString FontFileError::reasonText() const
 {
     switch (reason) {
@@ -48,10 +56,39 @@ QString FontFileError::message() const
 
 FontFileError FontFileError::readWholeFile(const QString &path, qint64 maxSize, QByteArray *bytes)
 {
-    if (!QFileInfo(path).isFile())
+    // The check keeps devices from being opened at all (opening some has effects).
+    const QFileInfo info(path);
+    if (!info.isFile())
         return FontFileError(NotAFile, path);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    QFile file;
+#ifdef Q_OS_UNIX
+    if (info.isNativePath()) {
+        // The name may have been swapped for a FIFO since: open without
+        // waiting for a writer, and look at what was opened.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            FontFileError error(Unreadable, path);
+            error.systemError = QString::fromLocal8Bit(std::strerror(errno));
+            return error;
+        }
+        struct stat opened = {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return FontFileError(NotAFile, path);
+        }
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            FontFileError error(Unreadable, path);
+            error.systemError = file.errorString();
+            return error;
+        }
+    }
+#endif
+    if (!file.isOpen()) {
+        file.setFileName(path);  // a resource, or not Unix
+        file.open(QIODevice::ReadOnly);
+    }
+    if (file.isOpen())
         *bytes = file.read(maxSize + 1);
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         FontFileError error(Unreadable, path);

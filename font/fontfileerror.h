@@ -45,9 +45,10 @@ public:
     qint64 limit = 0;     ///< TooLarge: the cap in bytes
     QString systemError;  ///< Unreadable, WriteFailed: what the system said
 
-    // Reads a whole font file: only a regular file, at most maxSize bytes (one
-    // byte past the cap is read rather than trusting the size the folder
-    // reports). The refusal, or no error with the bytes in *bytes.
+    // Reads a whole font file: only a regular file (checked again on what was
+    // opened, which never waits for a writer), at most maxSize bytes (one byte
+    // past the cap is read rather than trusting the size the folder reports).
+    // The refusal, or no error with the bytes in *bytes.
     static FontFileError readWholeFile(const QString &path, qint64 maxSize, QByteArray *bytes);
 };
 

@@ -49,8 +49,9 @@ QImage toImage(const OsdFont &font, int scale = 1);
 bool fromImage(const QImage &image, const QString &fileName, OsdFont *font, FontFileError *error);
 
 // Reads a PNG picture from its file contents (no other format); its
-// size is checked from the header before anything is decoded. `fileName` only
-// names the file in the error.
+// size is checked from the header before anything is decoded, and only the
+// chunks that hold pixels reach the decoder (text and other ancillary chunks
+// are left out). `fileName` only names the file in the error.
 bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, FontFileError *error);
 
 // Reads a regular file of at most MaxFileSize bytes with parse().

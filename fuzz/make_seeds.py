@@ -67,10 +67,13 @@ def font_pixels(path):
             for c in range(256)]
 
 
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+
+
 def png(width, height, pixel):
     """An 8-bit RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    chunk = png_chunk
     raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
@@ -147,6 +150,12 @@ def seeds():
         "wrong-size": png(200, 300, lambda x, y: (255, 255, 255, 255)),
         "header-claims-huge": sheet[:16] + struct.pack(">II", 60000, 90000) + sheet[24:],
         "truncated": sheet[:len(sheet) // 2],
+        "compressed-text-chunks": sheet[:33] + b"".join(
+            png_chunk(b"zTXt", b"Comment%d\0\0" % i + zlib.compress(b"A" * 1000000, 9)) for i in range(4))
+        + png_chunk(b"iTXt", b"Title\0\1\0\0\0" + zlib.compress(b"B" * 1000000, 9)) + sheet[33:],
+        "image-data-past-last-row": b"\x89PNG\r\n\x1a\n"
+        + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 192, 288, 8, 6, 0, 0, 0))
+        + png_chunk(b"IDAT", zlib.compress(bytes(288 * (1 + 192 * 4) + 1000000), 9)) + png_chunk(b"IEND", b""),
     }
     yield "updateconfig", {
         "description": b'<?xml version="1.0" encoding="UTF-8"?>\n<firmware name="qor-osd" version="120">\n'

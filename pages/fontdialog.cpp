@@ -6,6 +6,7 @@
 #include "mcmfontfile.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -165,20 +166,45 @@ void FontDialog::onImportPicture()
 
 void FontDialog::onExportPicture()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export picture"), QString(), tr("PNG font sheets (*.png)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        path += QLatin1String(".png");
-    exportPicture(path);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export picture"), QString(),
+                                                      tr("PNG font sheets (*.png)"));
+    if (!path.isEmpty())
+        exportPictureAs(path);
 }
 
 void FontDialog::onSaveMcm()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save as MCM"), QString(), tr("MAX7456 fonts (*.mcm)"));
-    if (path.isEmpty())
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save as MCM"), QString(), tr("MAX7456 fonts (*.mcm)"));
+    if (!path.isEmpty())
+        saveMcmAs(path);
+}
+
+void FontDialog::exportPictureAs(const QString &chosen)
+{
+    writeAs(chosen, QStringLiteral(".png"), &FontDialog::exportPicture);
+}
+
+void FontDialog::saveMcmAs(const QString &chosen)
+{
+    writeAs(chosen, QStringLiteral(".mcm"), &FontDialog::saveMcm);
+}
+
+void FontDialog::writeAs(const QString &chosen, const QString &suffix, bool (FontDialog::*write)(const QString &))
+{
+    const QString path = chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
+    // The file dialog asked about replacing the name it returned, not this one.
+    if (path == chosen || !QFileInfo::exists(path)) {
+        (this->*write)(path);
         return;
-    if (!path.endsWith(QLatin1String(".mcm"), Qt::CaseInsensitive))
-        path += QLatin1String(".mcm");
-    saveMcm(path);
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, tr("Notice"),
+                                tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, path, write](QAbstractButton *button) {
+        if (box->standardButton(button) == QMessageBox::Yes)
+            (this->*write)(path);
+    });
+    box->open();
 }

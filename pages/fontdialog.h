@@ -30,6 +30,11 @@ public:
     bool openFont(const QString &path);
     bool exportPicture(const QString &path);
     bool saveMcm(const QString &path);
+    // The same for the name a save dialog returned: the suffix is added when
+    // missing, and an existing file of that longer name is replaced only once
+    // the user agrees (a question box; nothing is written while it is shown).
+    void exportPictureAs(const QString &chosen);
+    void saveMcmAs(const QString &chosen);
 
 signals:
     void fontChosen(int index);
@@ -44,6 +49,7 @@ private slots:
 
 private:
     void refuse(const FontFileError &error);
+    void writeAs(const QString &chosen, const QString &suffix, bool (FontDialog::*write)(const QString &));
     int chosenRow() const;
 
     FontCatalog *catalog;

@@ -342,6 +342,10 @@ QPushButton:pressed {
         <source>MAX7456 fonts (*.mcm)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontFileError</name>
@@ -421,6 +425,17 @@ QPushButton:pressed {
     </message>
     <message>
         <source>%1 went away: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>contentWidget</name>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -356,6 +356,10 @@ QPushButton:pressed {
         <source>MAX7456 fonts (*.mcm)</source>
         <translation>MAX7456 字库 (*.mcm)</translation>
     </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 已存在。要替换它吗？</translation>
+    </message>
 </context>
 <context>
     <name>FontFileError</name>
@@ -436,6 +440,17 @@ QPushButton:pressed {
     <message>
         <source>%1 went away: %2</source>
         <translation>%1 已断开：%2</translation>
+    </message>
+</context>
+<context>
+    <name>contentWidget</name>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation>下次启动时不会记住字库 %1：无法写入设置文件 %2。</translation>
     </message>
 </context>
 <context>

@@ -50,6 +50,45 @@ QByteArray pngClaiming(int width, int height)
     return png;
 }
 
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian(pngCrc(chunk.constData() + 4, int(chunk.size() - 4)), crc.data());
+    return chunk + crc;
+}
+
+QByteArray sheetPng(const OsdFont &font)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    FontSheet::toImage(font).save(&buffer, "png");
+    return png;
+}
+
+// `chunks` placed right after the IHDR chunk (signature 8 bytes, IHDR 25).
+QByteArray sheetWithChunks(const OsdFont &font, const QByteArray &chunks)
+{
+    return sheetPng(font).insert(8 + 25, chunks);
+}
+
+// `count` copies of a compressed text chunk of about 7 MB of text each.
+QByteArray textBomb(const QByteArray &type, int count)
+{
+    const QByteArray deflated = qCompress(QByteArray(7 * 1000 * 1000, 'A'), 9).mid(4);  // zlib stream, no Qt prefix
+    QByteArray chunks;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray keyword = "Comment" + QByteArray::number(i);
+        // zTXt: keyword, 0, method 0, data; iTXt: keyword, 0, compressed 1, method 0, language, 0, keyword, 0, data.
+        chunks += pngChunk(type, type == "zTXt" ? keyword + QByteArray("\0\0", 2) + deflated
+                                                : keyword + QByteArray("\0\1\0\0\0", 5) + deflated);
+    }
+    return chunks;
+}
+
 } // namespace
 
 class TestFontSheet : public QObject
@@ -68,6 +107,8 @@ private slots:
     void hugePictureHeader_refusedBeforeDecoding();
     void fileBounds_data();
     void fileBounds();
+    void chunks_data();
+    void chunks();
 };
 
 void TestFontSheet::scaleOf_data()
@@ -257,6 +298,50 @@ void TestFontSheet::fileBounds()
     FontFileError error;
     QVERIFY(!FontSheet::read(path, nullptr, &error));
     QCOMPARE(error.reason, reason);
+}
+
+void TestFontSheet::chunks_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<FontFileError::Reason>("reason");
+    const OsdFont font = patternFont(12345);
+    // Each of these inflated whole would take gigabytes: left out, the sheet reads as drawn.
+    QTest::newRow("manyCompressedTextChunks") << sheetWithChunks(font, textBomb("zTXt", 80)) << FontFileError::None;
+    QTest::newRow("manyInternationalTextChunks") << sheetWithChunks(font, textBomb("iTXt", 80)) << FontFileError::None;
+    QTest::newRow("plainTextAndUnknownAncillary")
+        << sheetWithChunks(font, pngChunk("tEXt", QByteArray("Title\0sheet", 11)) + pngChunk("quRk", "data"))
+        << FontFileError::None;
+    QTest::newRow("unknownCriticalChunk") << sheetWithChunks(font, pngChunk("QURK", "data"))
+                                          << FontFileError::NotAPicture;
+    QTest::newRow("chunkLengthPastEnd")
+        << sheetWithChunks(font, QByteArray::fromHex("7fffffff") + "tEXt") << FontFileError::NotAPicture;
+    // The rows of a blank sheet and then 20 MB more in one stream: the decoder would inflate it all.
+    const QByteArray rows(FontSheet::Height * (1 + 4 * FontSheet::Width), '\0');
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(FontSheet::Width), header.data());
+    qToBigEndian(quint32(FontSheet::Height), header.data() + 4);
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    QTest::newRow("imageDataPastLastRow")
+        << QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+               + pngChunk("IDAT", qCompress(rows + QByteArray(20 * 1000 * 1000, '\0'), 9).mid(4))
+               + pngChunk("IEND", QByteArray())
+        << FontFileError::NotAPicture;
+    QTest::newRow("noEndChunk") << sheetPng(font).chopped(12) << FontFileError::NotAPicture;
+    QByteArray tooMany = pngChunk("tEXt", QByteArray("a\0b", 3)).repeated(70000);
+    QTest::newRow("tooManyChunks") << sheetWithChunks(font, tooMany) << FontFileError::NotAPicture;
+}
+
+void TestFontSheet::chunks()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(FontFileError::Reason, reason);
+    OsdFont font;
+    FontFileError error;
+    QCOMPARE(FontSheet::parse(png, QStringLiteral("sheet.png"), &font, &error), reason == FontFileError::None);
+    QCOMPARE(error.reason, reason);
+    if (reason == FontFileError::None)
+        QVERIFY(font.samePixels(patternFont(12345)));
 }
 
 QTEST_GUILESS_MAIN(TestFontSheet)

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +68,7 @@ private slots:
     void accepted();
     void fileBounds_data();
     void fileBounds();
+    void fileSwappedForPipe_refusedWithoutWaiting();
     void bundledFonts_roundTripExactly_data();
     void bundledFonts_roundTripExactly();
     void format_writesPaddingAsTransparent();
@@ -183,6 +188,62 @@ void TestMcmFontFile::fileBounds()
     QCOMPARE(error.reason, reason);
     if (reason == FontFileError::TooLarge)
         QVERIFY2(error.message().contains(QString::number(McmFontFile::MaxFileSize)), qPrintable(error.message()));
+}
+
+void TestMcmFontFile::fileSwappedForPipe_refusedWithoutWaiting()
+{
+    // The name flips between a regular file and a FIFO while it is read
+    // over and over: some reads must see the file pass the regular-file
+    // check and then open the FIFO.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray contents("MAX7456\r\n");
+    const QByteArray regular = QFile::encodeName(dir.filePath(QStringLiteral("regular.mcm")));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo.mcm")));
+    const QByteArray staged = QFile::encodeName(dir.filePath(QStringLiteral("staged.mcm")));
+    const QString path = dir.filePath(QStringLiteral("font.mcm"));
+    QFile file(QFile::decodeName(regular));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+    file.close();
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QCOMPARE(::symlink(regular.constData(), QFile::encodeName(path).constData()), 0);
+
+    std::atomic<bool> swapping{true};
+    std::atomic<bool> reading{true};
+    std::thread swapper([&] {
+        for (int i = 0; i < 20000; ++i) {
+            ::unlink(staged.constData());
+            if (::symlink(i % 2 ? fifo.constData() : regular.constData(), staged.constData()) == 0)
+                ::rename(staged.constData(), QFile::encodeName(path).constData());
+        }
+        swapping = false;
+        // A read caught waiting in open() for a writer on the FIFO is let go
+        // (it then reads nothing), so a failing run ends too.
+        while (reading) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::yield();
+        }
+    });
+    int read = 0;
+    int refused = 0;
+    QString wrong;
+    while (swapping && wrong.isEmpty()) {
+        QByteArray bytes;
+        const FontFileError error = FontFileError::readWholeFile(path, McmFontFile::MaxFileSize, &bytes);
+        if (error.reason == FontFileError::None && bytes == contents)
+            ++read;
+        else if (error.reason == FontFileError::NotAFile)
+            ++refused;
+        else
+            wrong = QStringLiteral("reason %1, %2 bytes").arg(error.reason).arg(bytes.size());
+    }
+    reading = false;
+    swapper.join();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(read + refused > 0);
 }
 
 void TestMcmFontFile::bundledFonts_roundTripExactly_data()

@@ -55,6 +55,8 @@ private slots:
     void dialog_showsChosenFontAndNamesHoveredCharacter();
     void preview_isDrawnFromChosenFont();
     void dialog_writesChosenFontAsPictureAndMcm();
+    void dialog_asksBeforeReplacingSuffixedName_data();
+    void dialog_asksBeforeReplacingSuffixedName();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -323,6 +325,51 @@ void TestFontChoice::dialog_writesChosenFontAsPictureAndMcm()
     QMessageBox *box = dialog->findChild<QMessageBox *>();
     QVERIFY(box);
     QVERIFY2(box->text().startsWith(QLatin1String("x.mcm: cannot be written")), qPrintable(box->text()));
+}
+
+void TestFontChoice::dialog_asksBeforeReplacingSuffixedName_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("answer");  ///< the button clicked in the question; NoButton: none expected
+    QTest::newRow("mcmExistingKeptOnNo") << ".mcm" << true << int(QMessageBox::No);
+    QTest::newRow("mcmExistingReplacedOnYes") << ".mcm" << true << int(QMessageBox::Yes);
+    QTest::newRow("mcmNewWrittenWithoutQuestion") << ".mcm" << false << int(QMessageBox::NoButton);
+    QTest::newRow("pictureExistingKeptOnNo") << ".png" << true << int(QMessageBox::No);
+    QTest::newRow("pictureExistingReplacedOnYes") << ".png" << true << int(QMessageBox::Yes);
+}
+
+void TestFontChoice::dialog_asksBeforeReplacingSuffixedName()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, exists);
+    QFETCH(int, answer);
+    FontDialog *dialog = page->showFontDialog();
+    const QString typed = files->filePath(QStringLiteral("myfont"));  // as typed in the save dialog
+    const QString path = typed + suffix;
+    const QByteArray old("keep me");
+    if (exists)
+        writeFile(QStringLiteral("myfont") + suffix, old);
+
+    if (suffix == QLatin1String(".mcm"))
+        dialog->saveMcmAs(typed);
+    else
+        dialog->exportPictureAs(typed);
+
+    QMessageBox *box = dialog->findChild<QMessageBox *>();
+    QCOMPARE(box != nullptr, answer != QMessageBox::NoButton);
+    if (box) {
+        QVERIFY2(box->text().startsWith(QStringLiteral("myfont") + suffix), qPrintable(box->text()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);  // nothing written while the question is open
+        file.close();
+        box->button(QMessageBox::StandardButton(answer))->click();
+    }
+    QVERIFY(!QFileInfo::exists(typed));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == old, answer == QMessageBox::No);
 }
 
 QTEST_MAIN(TestFontChoice)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -180,6 +181,18 @@ void tst_Startup::settings_unwritableFileStoresNothing()
     } else {
         QFile f(target);
         QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
+    }
+
+    // A font chosen now is lost at the next start: the pilot is told.
+    {
+        contentWidget content(nullptr, nullptr, 0);
+        QVERIFY(!content.findChild<QMessageBox *>());
+        content.basicPage()->chooseFont(1);
+        QMessageBox *box = content.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY2(box->text().startsWith(QLatin1String("The font qor_osd_large_bold.mcm will not be remembered")),
+                 qPrintable(box->text()));
+        QCOMPARE(AppSettings::font(), QString());
     }
 
     // Writable again: stored at once.
