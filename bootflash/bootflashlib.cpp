@@ -5,6 +5,7 @@
 
 #include "flashloaderrun.h"
 #include "loaderprotocol.h"
+#include "regularfile.h"
 #include "serialloaderport.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,6 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace P = LoaderProtocol;
 using namespace UpgradeCode;
@@ -36,27 +32,15 @@ qint32 openFirmware(QFile &file, const QString &path)
         return FileOpenError;
     if (!info.isFile())
         return FileError;
-#ifdef Q_OS_UNIX
-    // The name may have been swapped for something else since: open without
-    // waiting and look at what was opened.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return FileOpenError;
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
+    switch (RegularFile::openForReading(file, path)) {
+    case RegularFile::Opened::Ok:
+        break;
+    case RegularFile::Opened::NotRegular:
         return FileError;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    case RegularFile::Opened::Missing:
+    case RegularFile::Opened::Unreadable:
         return FileOpenError;
     }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileOpenError;
-#endif
     return 0;
 }
 

@@ -2,17 +2,10 @@
 
 #include "fontsheet.h"
 #include "mcmfontfile.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 QString FontFileError::reasonText() const
 {
@@ -61,38 +54,19 @@ FontFileError FontFileError::readWholeFile(const QString &path, qint64 maxSize, 
     if (!info.isFile())
         return FontFileError(NotAFile, path);
     QFile file;
-#ifdef Q_OS_UNIX
-    if (info.isNativePath()) {
-        // The name may have been swapped for a FIFO since: open without
-        // waiting for a writer, and look at what was opened.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            FontFileError error(Unreadable, path);
-            error.systemError = QString::fromLocal8Bit(std::strerror(errno));
-            return error;
-        }
-        struct stat opened = {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
-            return FontFileError(NotAFile, path);
-        }
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            FontFileError error(Unreadable, path);
-            error.systemError = file.errorString();
-            return error;
-        }
-    }
-#endif
-    if (!file.isOpen()) {
-        file.setFileName(path);  // a resource, or not Unix
+    QString systemError;
+    if (!info.isNativePath()) {  // a resource compiled into the program
+        file.setFileName(path);
         file.open(QIODevice::ReadOnly);
+        systemError = file.errorString();
+    } else if (RegularFile::openForReading(file, path, &systemError) == RegularFile::Opened::NotRegular) {
+        return FontFileError(NotAFile, path);
     }
     if (file.isOpen())
         *bytes = file.read(maxSize + 1);
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         FontFileError error(Unreadable, path);
-        error.systemError = file.errorString();
+        error.systemError = file.isOpen() ? file.errorString() : systemError;
         return error;
     }
     if (bytes->size() > maxSize) {

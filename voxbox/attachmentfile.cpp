@@ -1,13 +1,8 @@
 #include "attachmentfile.h"
 
-#include <QFileInfo>
+#include "regularfile.h"
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <QFileInfo>
 
 AttachmentFile::Status AttachmentFile::probe(const QString &path, qint64 *size)
 {
@@ -30,30 +25,17 @@ AttachmentFile::Status AttachmentFile::open(const QString &path, qint64 countedS
     if (found != Ok)
         return found;
 
-    qint64 held = 0;
-#ifdef Q_OS_UNIX
-    // The path may have been swapped for a FIFO since the probe: O_NONBLOCK
-    // keeps open() from waiting for a writer, and fstat() of what was
-    // actually opened decides.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? Missing : Unreadable;
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    switch (RegularFile::openForReading(file, path)) {
+    case RegularFile::Opened::Ok:
+        break;
+    case RegularFile::Opened::Missing:
+        return Missing;
+    case RegularFile::Opened::NotRegular:
         return NotRegular;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    case RegularFile::Opened::Unreadable:
         return Unreadable;
     }
-    held = qint64(status.st_size);
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Unreadable : Missing;
-    held = file.size();
-#endif
+    const qint64 held = file.size();
     if (countedSize >= 0 && held < countedSize) {
         close();
         return Shrunk;
