@@ -46,6 +46,7 @@ private slots:
 private:
     QProcessEnvironment isolated() const;
     bool startOverlaydesk(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env);
+    QByteArray connectOutput(const QString &port, const QByteArray &awaited);
 
     QTemporaryDir runtime;  ///< lock, settings and user folders of the programs started here
     QProcess *running = nullptr;
@@ -157,42 +158,39 @@ void TestCommandLine::version_answeredWhileAnotherCopyRuns()
     QCOMPARE(running->state(), QProcess::Running);
 }
 
-void TestCommandLine::connectOption_showsConnectedThroughTheLink()
+// Starts overlaydesk --connect `port` against the simulated module on COM3
+// and collects its standard error until `awaited` appears or it ends.
+QByteArray TestCommandLine::connectOutput(const QString &port, const QByteArray &awaited)
 {
     PortFolder ports;
-    QVERIFY(ports.isValid());
     SimulatorProcess module(program(QStringLiteral("osdsim")));
-    QVERIFY2(module.start(3, ports.path()), qPrintable(module.errorString()));
+    if (!ports.isValid() || !module.start(3, ports.path()))
+        return "the simulated module did not start: " + module.errorString().toLocal8Bit();
 
     QProcessEnvironment env = isolated();
     env.insert(QStringLiteral("QOR_COM_DIR"), ports.path());
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qor.status.info=true"));
     running = new QProcess;
-    QVERIFY(startOverlaydesk(*running, {QStringLiteral("--connect"), QStringLiteral("COM3")}, env));
+    if (!startOverlaydesk(*running, {QStringLiteral("--connect"), port}, env))
+        return "overlaydesk did not start";
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += running->readAllStandardError()).contains("qor.status: Connected")
-                                 || running->state() != QProcess::Running,
-                             Patience);
+    QDeadlineTimer patience(Patience);
+    while (!(output += running->readAllStandardError()).contains(awaited) && running->state() == QProcess::Running
+           && !patience.hasExpired())
+        QTest::qWait(50);
+    return output;
+}
+
+void TestCommandLine::connectOption_showsConnectedThroughTheLink()
+{
+    const QByteArray output = connectOutput(QStringLiteral("COM3"), "qor.status: Connected");
     QVERIFY2(output.contains("qor.status: Connected"), output.constData());
 }
 
 void TestCommandLine::connectOption_namesAnUnlistedPort()
 {
-    PortFolder ports;
-    QVERIFY(ports.isValid());
-    SimulatorProcess module(program(QStringLiteral("osdsim")));
-    QVERIFY2(module.start(3, ports.path()), qPrintable(module.errorString()));
-
-    QProcessEnvironment env = isolated();
-    env.insert(QStringLiteral("QOR_COM_DIR"), ports.path());
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qor.status.info=true"));
-    running = new QProcess;
-    QVERIFY(startOverlaydesk(*running, {QStringLiteral("--connect"), QStringLiteral("COM9")}, env));
-    QByteArray output;
     const QByteArray told = "overlaydesk: COM9 is not among the ports (COM3); not connected";
-    QTRY_VERIFY_WITH_TIMEOUT((output += running->readAllStandardError()).contains(told)
-                                 || running->state() != QProcess::Running,
-                             Patience);
+    const QByteArray output = connectOutput(QStringLiteral("COM9"), told);
     QVERIFY2(output.contains(told), output.constData());
     QVERIFY(!output.contains("qor.status: Connected"));
     QCOMPARE(running->state(), QProcess::Running);
