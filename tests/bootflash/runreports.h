@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 // What both loader tests read from a run's reports, and what a clean run reports.
 namespace RunReports {
@@ -29,6 +30,23 @@ inline Codes successCodes(int bodySize)
         codes << 11;
     codes << 11 << 22 << 25 << 27;
     return codes;
+}
+
+// The rows of a clean run's table: the body size and the progress
+// percentages its reports carry, in order.
+inline void addSuccessfulRunRows()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<QList<int>>("percents");
+
+    QTest::newRow("256 bytes") << 256 << QList<int>{51, 101, 100};
+    QTest::newRow("empty body: no Check, no LoadData") << 0 << QList<int>{100};
+    QTest::newRow("144 bytes: a full and a 16-byte block") << 144 << QList<int>{91, 102, 100};
+    QList<int> percents4096;
+    for (int block = 1; block <= 32; ++block)
+        percents4096 << (4 + block * 128) * 100 / 4096;
+    percents4096 << 100;
+    QTest::newRow("4096 bytes") << 4096 << percents4096;
 }
 
 struct ReportList

@@ -203,17 +203,7 @@ void TestBootflashRun::recvDataProc()
 
 void TestBootflashRun::successfulRun_reportsInOrder_data()
 {
-    QTest::addColumn<int>("bodySize");
-    QTest::addColumn<QList<int>>("percents");
-
-    QTest::newRow("256 bytes") << 256 << QList<int>{51, 101, 100};
-    QTest::newRow("empty body: no Check, no LoadData") << 0 << QList<int>{100};
-    QTest::newRow("144 bytes: a full and a 16-byte block") << 144 << QList<int>{91, 102, 100};
-    QList<int> percents4096;
-    for (int block = 1; block <= 32; ++block)
-        percents4096 << (4 + block * 128) * 100 / 4096;
-    percents4096 << 100;
-    QTest::newRow("4096 bytes") << 4096 << percents4096;
+    RunReports::addSuccessfulRunRows();
 }
 
 void TestBootflashRun::successfulRun_reportsInOrder()
