@@ -81,12 +81,11 @@ void tst_SceneRunner::brokenScene_failsNamingStepAndReason_nextSceneStillDrawn_d
         << Steps{Do::click(QStringLiteral("mainWidget/noSuchButton"))} << window
         << QStringLiteral("no widget named \"noSuchButton\" in \"mainWidget\"");
     QTest::newRow("name not unique")
-        << Steps{Do::waitUntil(QStringLiteral("two twins"),
-                               [](Stage &stage) {
-                                   for (int i = 0; i < 2; ++i)
-                                       (new QLabel(&stage.window()))->setObjectName(QStringLiteral("twin"));
-                                   return StepOutcome::done();
-                               }),
+        << Steps{Do::act(QStringLiteral("add two twins"),
+                         [](Stage &stage) {
+                             for (int i = 0; i < 2; ++i)
+                                 (new QLabel(&stage.window()))->setObjectName(QStringLiteral("twin"));
+                         }),
                  Do::click(QStringLiteral("twin"))}
         << window << QStringLiteral("step 2 \"click twin\": 2 widgets named \"twin\" in any window (mainWidget/twin, mainWidget/twin)");
     QTest::newRow("condition never holds")
@@ -138,11 +137,10 @@ void tst_SceneRunner::modalWindowLeftOpen_isPicturedThenClosedAndRunGoesOn()
         // Its exec() runs until the dialog closes: the steps after it go on inside.
         Do::click(QStringLiteral("labelUpdateFirmware")),
         Do::waitForVisible(QStringLiteral("BootflashDialog")),
-        Do::waitUntil(QStringLiteral("the dialog's size is known"),
-                      [&dialogSize](Stage &) {
-                          dialogSize = WidgetPath::find(QStringLiteral("BootflashDialog")).widget->size();
-                          return StepOutcome::done();
-                      }),
+        Do::act(QStringLiteral("note the dialog's size"),
+                [&dialogSize](Stage &) {
+                    dialogSize = WidgetPath::find(QStringLiteral("BootflashDialog")).widget->size();
+                }),
     };
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

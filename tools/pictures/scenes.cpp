@@ -2,7 +2,6 @@
 
 #include "fontgridwidget.h"
 
-
 namespace {
 
 // The checks' own bounds are 30 s; a loaded machine answers well within them.
@@ -26,11 +25,10 @@ Steps onInfoPageWithNewerFirmware()
     };
 }
 
-Step releaseNotesShown(const Stage::Setup &setup)
+Step releaseNotesShown()
 {
-    const QString firstNote = setup.releaseNotes.value(0);
-    return Do::waitUntil(QStringLiteral("the download dialog shows the release notes"), [firstNote](Stage &) {
-        return Check::textContains(QStringLiteral("BootflashDialog/textEdit"), firstNote);
+    return Do::waitUntil(QStringLiteral("the download dialog shows the release notes"), [](Stage &stage) {
+        return Check::textContains(QStringLiteral("BootflashDialog/textEdit"), stage.setup().releaseNotes.value(0));
     });
 }
 
@@ -61,7 +59,7 @@ std::vector<Scene> readmeScenes()
              + Steps{
                  Do::click(QStringLiteral("labelUpdateFirmware")),
                  Do::waitForVisible(QStringLiteral("BootflashDialog")),
-                 releaseNotesShown(withUpdateServer()),
+                 releaseNotesShown(),
              },
          QStringLiteral("BootflashDialog")},
 

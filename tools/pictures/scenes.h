@@ -10,11 +10,14 @@
 // A new picture is one more row in scenes.cpp: a name, the file, the stage it
 // needs (the module's parameters and version, the update server), the steps
 // from a freshly shown main window to the moment worth picturing (Do::click,
-// Do::waitForText... on object names), and the widget to grab. A step that
-// opens a window the scene then pictures must also close it again (the runner
-// closes what is left, but a scene that ends tidy is easier to extend). A
-// widget without an object name gets one in the program that builds it; a
-// window built without one can be named by a step (Do::nameWindowOf).
+// Do::waitForText... on object names), and the widget to grab. Windows the
+// steps open need no closing: the runner closes them after the picture. A
+// widget without an object name gets one in the code that builds it; a window
+// built without one can be named by a step (Do::nameWindowOf). Scenes still to
+// come (the rescue message, the port check, a refused firmware, an upgrade in
+// progress, the fonts dialog during an upload, the settings page while
+// disconnected) give the module its version in their Stage::Setup and its
+// faults in a step, through Stage::module().
 std::vector<Scene> readmeScenes();
 
 #endif

@@ -48,6 +48,8 @@ QStringList Stage::demoReleaseNotes()
 Stage::Stage(const Setup &setup, AppSettings::Language language)
     : settings(setup)
     , lang(language)
+    , previousUpdateUrl(qgetenv("QOR_UPDATE_URL"))
+    , hadUpdateUrl(qEnvironmentVariableIsSet("QOR_UPDATE_URL"))
 {
 }
 
@@ -76,9 +78,6 @@ bool Stage::setUp()
         return fail(QStringLiteral("the settings would not stay beside the program: %1 must be a writable folder")
                         .arg(QCoreApplication::applicationDirPath()));
     }
-    hadUpdateUrl = qEnvironmentVariableIsSet("QOR_UPDATE_URL");
-    previousUpdateUrl = qgetenv("QOR_UPDATE_URL");
-
     ports = std::make_unique<PortFolder>();
     if (!ports->isValid())
         return fail(QStringLiteral("no temporary port folder"));

@@ -187,6 +187,14 @@ Step nameWindowOf(const QString &path, const QString &windowName)
             }};
 }
 
+Step act(const QString &what, std::function<void(Stage &)> action)
+{
+    return {what, [action = std::move(action)](Stage &stage) {
+                action(stage);
+                return StepOutcome::done();
+            }};
+}
+
 Step waitForVisible(const QString &path, int patienceMs)
 {
     return waitUntil(QStringLiteral("%1 shown").arg(path), [path](Stage &) {

@@ -52,6 +52,9 @@ Step closeWindow(const QString &path);
 // Gives the window of a named widget an object name, for windows built without one.
 Step nameWindowOf(const QString &path, const QString &windowName);
 
+// Does `action` once, e.g. gives the module a fault through Stage::module().
+Step act(const QString &what, std::function<void(Stage &)> action);
+
 // Waits until the widget is visible.
 Step waitForVisible(const QString &path, int patienceMs = Step::DefaultPatienceMs);
 // Waits until a label (or button) shows `source` as translated in `context`.
