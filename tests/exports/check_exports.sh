@@ -10,7 +10,10 @@ command -v nm >/dev/null || { echo "nm (binutils) is needed to read the exported
 exported=$(nm -D --defined-only -C "$library" | cut -d' ' -f3-)
 
 interface='^(BootflashLib::|UpgradeEvent::|UpgradeCode::name\(int\)$|(typeinfo|typeinfo name|vtable) for UpgradeEvent$)'
-internal=$(printf '%s\n' "$exported" | grep -Ev "$interface" || true)
+# What a clang sanitizer build adds: ODR indicators of the exported globals and
+# the type descriptions of function types its call checks compare.
+instrumentation='^(__odr_asan_gen_|typeinfo (name )?for .*\)$)'
+internal=$(printf '%s\n' "$exported" | grep -Ev "$interface" | grep -Ev "$instrumentation" || true)
 
 status=0
 if [ -n "$internal" ]; then
