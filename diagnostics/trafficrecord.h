@@ -29,7 +29,8 @@ public:
     static constexpr int MaxEntries = 20000;
     static constexpr qsizetype MaxFrameBytes = 1024;           ///< kept of one write or read
     static constexpr qsizetype MaxTextBytes = 256;             ///< kept of one event's text, UTF-8
-    static constexpr qsizetype MaxStoredBytes = 1024 * 1024;   ///< kept bytes and texts of all entries
+    // Room for MaxEntries link frames (64 bytes) with their events.
+    static constexpr qsizetype MaxStoredBytes = 1536 * 1024;   ///< kept bytes and texts of all entries
 
     // A steady clock in microseconds; tests pass their own.
     using Clock = qint64 (*)();
