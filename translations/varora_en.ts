@@ -258,6 +258,76 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>DiagnosticsArchive</name>
+    <message>
+        <source>Nothing to save: tick at least one part.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a regular file. Choose another name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive would be larger than %1 bytes. Leave out a part and save again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot make the archive: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsWindow</name>
+    <message>
+        <source>Save diagnostics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive holds these files, as plain text anyone can open and read. Untick what you do not want to send.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (cut to fit the archive)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing is ticked: tick at least one part to save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the archive: %1 of %2 parts, %3 before compression.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compressed tar archives (*.tar.gz);;Zip archives (*.zip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not saved. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FontCatalog</name>
     <message>
         <source>Default</source>

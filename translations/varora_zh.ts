@@ -272,6 +272,76 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>DiagnosticsArchive</name>
+    <message>
+        <source>Nothing to save: tick at least one part.</source>
+        <translation>没有可保存的内容：请至少勾选一项。</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a regular file. Choose another name.</source>
+        <translation>%1 已存在且不是普通文件。请换一个文件名。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>The archive would be larger than %1 bytes. Leave out a part and save again.</source>
+        <translation>压缩包将超过 %1 字节。请去掉一项后重新保存。</translation>
+    </message>
+    <message>
+        <source>Cannot make the archive: %1</source>
+        <translation>无法生成压缩包：%1</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsWindow</name>
+    <message>
+        <source>Save diagnostics</source>
+        <translation>保存诊断信息</translation>
+    </message>
+    <message>
+        <source>The archive holds these files, as plain text anyone can open and read. Untick what you do not want to send.</source>
+        <translation>压缩包包含以下文件，均为任何人都能打开阅读的纯文本。不想发送的内容请取消勾选。</translation>
+    </message>
+    <message>
+        <source>%1 (cut to fit the archive)</source>
+        <translation>%1（已截短以符合压缩包大小）</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>保存...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Nothing is ticked: tick at least one part to save.</source>
+        <translation>未勾选任何项：请至少勾选一项再保存。</translation>
+    </message>
+    <message>
+        <source>In the archive: %1 of %2 parts, %3 before compression.</source>
+        <translation>压缩包内容：%2 项中的 %1 项，压缩前 %3。</translation>
+    </message>
+    <message>
+        <source>Compressed tar archives (*.tar.gz);;Zip archives (*.zip)</source>
+        <translation>tar 压缩包 (*.tar.gz);;Zip 压缩包 (*.zip)</translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2).</source>
+        <translation>已保存 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Not saved. %1</source>
+        <translation>未保存。%1</translation>
+    </message>
+</context>
+<context>
     <name>FontCatalog</name>
     <message>
         <source>Default</source>
