@@ -69,6 +69,8 @@ QString DiagnosticsArchive::withArchiveSuffix(const QString &path)
         if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return path;
     }
+    if (path.endsWith(QLatin1String(".tar"), Qt::CaseInsensitive))
+        return path + QLatin1String(".gz");
     return path + QLatin1String(".tar.gz");
 }
 

@@ -42,7 +42,8 @@ public:
 
     // ".zip" (any case) makes a zip file, anything else a .tar.gz.
     static Format formatFor(const QString &path);
-    // The path with ".tar.gz" added unless it ends in .tar.gz, .tgz or .zip.
+    // The path with ".tar.gz" added unless it ends in .tar.gz, .tgz or .zip
+    // (".gz" after ".tar").
     static QString withArchiveSuffix(const QString &path);
     // "overlaydesk-diagnostics-2024-05-01-1032.tar.gz"
     static QString defaultFileName(const QDateTime &when);

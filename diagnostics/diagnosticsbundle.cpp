@@ -61,8 +61,8 @@ std::vector<DiagnosticsPart> DiagnosticsBundle::collect() const
         if (out.content.size() > free) {
             const QByteArray note = cutNote(out.producedBytes);
             qint64 keep = std::max<qint64>(free - note.size(), 0);
-            const qsizetype lineEnd = out.content.lastIndexOf('\n', keep - 1);
-            if (keep > 0 && lineEnd >= 0 && keep - (lineEnd + 1) <= MaxLineSearch)
+            const qsizetype lineEnd = keep > 0 ? out.content.lastIndexOf('\n', keep - 1) : -1;
+            if (lineEnd >= 0 && keep - (lineEnd + 1) <= MaxLineSearch)
                 keep = lineEnd + 1;
             out.content.truncate(keep);
             out.content += note;

@@ -106,6 +106,10 @@ void TrafficRecord::recordReceived(const quint8 *bytes, qsizetype length)
 
 void TrafficRecord::recordEvent(TrafficEntry::Kind kind, QStringView text)
 {
+    // Bytes go through recordSent() and recordReceived(); a text is never read as a frame.
+    Q_ASSERT(kind != TrafficEntry::Kind::Sent && kind != TrafficEntry::Kind::Received);
+    if (kind == TrafficEntry::Kind::Sent || kind == TrafficEntry::Kind::Received)
+        kind = TrafficEntry::Kind::Note;
     char utf8[MaxTextBytes];
     qsizetype size = 0;
     const qsizetype kept = encodeBounded(text, utf8, &size);

@@ -65,6 +65,8 @@ private slots:
     void init();
 
     void bundle_refusesNamesThatAreNotPlain();
+    void chosenName_getsArchiveSuffix_data();
+    void chosenName_getsArchiveSuffix();
     void archive_readsBackEveryIncludedFile_data();
     void archive_readsBackEveryIncludedFile();
     void oversizedPart_cutWithNote_archiveWithinBound();
@@ -100,6 +102,29 @@ void TestDiagnosticsArchive::bundle_refusesNamesThatAreNotPlain()
     QVERIFY(!bundle.add(QStringLiteral("Long"), QString(65, QLatin1Char('a')), text));
     QVERIFY(!bundle.add(QStringLiteral("No producer"), QStringLiteral("empty.txt"), {}));
     QCOMPARE(bundle.partCount(), qsizetype(1));
+}
+
+void TestDiagnosticsArchive::chosenName_getsArchiveSuffix_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("zip");
+
+    QTest::newRow("no suffix") << "/tmp/support" << "/tmp/support.tar.gz" << false;
+    QTest::newRow("tar only") << "/tmp/support.tar" << "/tmp/support.tar.gz" << false;
+    QTest::newRow("tgz") << "/tmp/support.TGZ" << "/tmp/support.TGZ" << false;
+    QTest::newRow("zip") << "/tmp/support.Zip" << "/tmp/support.Zip" << true;
+    QTest::newRow("other suffix") << "/tmp/support.txt" << "/tmp/support.txt.tar.gz" << false;
+}
+
+void TestDiagnosticsArchive::chosenName_getsArchiveSuffix()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, path);
+    QFETCH(bool, zip);
+
+    QCOMPARE(DiagnosticsArchive::withArchiveSuffix(chosen), path);
+    QCOMPARE(DiagnosticsArchive::formatFor(path) == DiagnosticsArchive::Format::Zip, zip);
 }
 
 void TestDiagnosticsArchive::archive_readsBackEveryIncludedFile_data()
