@@ -133,7 +133,7 @@ bool allDigits(const QByteArray &name)
 
 PortCheck::PortCheck(const QString &systemRoot, const HostFacts *facts)
     : root(QDir::cleanPath(systemRoot))
-    , facts(facts ? facts : &ownFacts)
+    , givenFacts(facts)
 {
     if (systemRoot.isEmpty() || root == QLatin1String("/"))
         root.clear();
@@ -168,6 +168,11 @@ QString PortCheck::shellQuoted(const QString &word)
     QString quoted = word;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+const HostFacts &PortCheck::facts() const
+{
+    return givenFacts ? *givenFacts : ownFacts;
 }
 
 QString PortCheck::onDisk(const QString &systemPath) const
@@ -205,7 +210,7 @@ QString PortCheck::groupNameOf(uint groupId) const
         if (row.size() >= 3 && row.at(2).toUInt() == groupId && !row.at(2).isEmpty())
             return row.at(0);
     }
-    return facts->groupName(groupId);
+    return facts().groupName(groupId);
 }
 
 QString PortCheck::userNameOf(uint userId) const
@@ -228,7 +233,7 @@ bool PortCheck::groupExists(const QString &name) const
 
 bool PortCheck::userListedInGroup(uint groupId) const
 {
-    const QString user = facts->userName();
+    const QString user = facts().userName();
     if (user.isEmpty())
         return false;
     for (const QStringList &row : tableRows(readFile(QStringLiteral("/etc/group"), MaxTableBytes))) {
@@ -248,7 +253,7 @@ PortCheck::ProcessScan PortCheck::scanProcesses(const QString &device) const
 #ifdef Q_OS_UNIX
     const QByteArray procFolder = QFile::encodeName(onDisk(QStringLiteral("/proc")));
     const QByteArray wanted = QFile::encodeName(device);
-    const qint64 ownPid = facts->processId();
+    const qint64 ownPid = facts().processId();
     QElapsedTimer clock;
     clock.start();
     int descriptors = 0;
@@ -371,7 +376,7 @@ QList<PortFinding> PortCheck::checkDevice(const QString &device) const
 #ifdef Q_OS_LINUX
     const QString path = resolveDevice(device);
     const QString ttyName = QFileInfo(path).fileName();
-    const HostFacts::FileStatus status = facts->status(onDisk(path));
+    const HostFacts::FileStatus status = facts().status(onDisk(path));
     if (status.type == HostFacts::FileType::Missing) {
         findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::DeviceMissing,
                                 tr("There is no device %1: the adapter is not plugged in, or a program took it away "
@@ -419,13 +424,13 @@ QList<PortFinding> PortCheck::checkDevice(const QString &device) const
 void PortCheck::checkPermission(const QString &device, const HostFacts::FileStatus &status,
                                 QList<PortFinding> &findings) const
 {
-    const uint user = facts->userId();
+    const uint user = facts().userId();
     if (user == 0)
         return;
     uint bits = status.mode & 07;
     if (status.owner == user)
         bits = (status.mode >> 6) & 07;
-    else if (facts->groupIds().contains(status.group))
+    else if (facts().groupIds().contains(status.group))
         bits = (status.mode >> 3) & 07;
     if ((bits & 06) == 06)
         return;
@@ -434,7 +439,7 @@ void PortCheck::checkPermission(const QString &device, const HostFacts::FileStat
     if (group.isEmpty())
         group = QString::number(status.group);
     if (groupGrantsAccess(status)) {
-        if (facts->groupIds().contains(status.group)) {
+        if (facts().groupIds().contains(status.group)) {
             // In the group and still refused: the owner's bits leave the owner out.
             // Nothing a group can change: fall through to the general case below.
         } else if (userListedInGroup(status.group)) {

@@ -77,6 +77,7 @@ private:
         bool complete = true;
     };
 
+    const HostFacts &facts() const;
     QString onDisk(const QString &systemPath) const;
     QString resolveDevice(const QString &device) const;
     QByteArray readFile(const QString &systemPath, qint64 maxBytes) const;
@@ -97,7 +98,7 @@ private:
 
     QString root;  ///< empty for this machine's "/"
     HostFacts ownFacts;
-    const HostFacts *facts;
+    const HostFacts *givenFacts = nullptr;  ///< not owned; ownFacts when null
 };
 
 #endif
