@@ -1,20 +1,12 @@
 #include "portcheck.h"
 
 #include "comportmap.h"
-#include "regularfile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -36,21 +28,6 @@ const char brailleServiceList[] = "/usr/share/metainfo/org.a11y.brltty.metainfo.
 const char brailleServiceName[] = "brltty";
 const char modemManagerName[] = "ModemManager";
 
-constexpr int MaxLinkHops = 16;
-constexpr int MaxNameLength = 64;
-
-// Text from outside (a process name, a USB maker) shown as it is, less what
-// could upset a label or a terminal.
-QString printable(const QString &text)
-{
-    QString shown = text.trimmed().left(MaxNameLength);
-    for (QChar &c : shown) {
-        if (!c.isPrint())
-            c = QLatin1Char('?');
-    }
-    return shown;
-}
-
 QString modeText(uint mode)
 {
     QString text = QStringLiteral("c---------");
@@ -62,81 +39,54 @@ QString modeText(uint mode)
     return text;
 }
 
-// A four-digit hex USB id as sysfs writes it ("1a86\n"), or empty.
-QString usbId(const QByteArray &raw)
+QString describeAdapter(const SystemView::UsbDevice &adapter)
 {
-    const QString id = QString::fromLatin1(raw.trimmed()).toLower();
-    static const QRegularExpression fourHex(QStringLiteral("^[0-9a-f]{4}$"));
-    return fourHex.match(id).hasMatch() ? id : QString();
-}
-
-bool isPlainWord(const QString &word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-    return plain.match(word).hasMatch();
-}
-
-// The lines of a colon-separated table (/etc/group, /etc/passwd) as fields.
-QList<QStringList> tableRows(const QByteArray &table)
-{
-    QList<QStringList> rows;
-    for (const QByteArray &line : table.split('\n')) {
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        rows << QString::fromUtf8(line).split(QLatin1Char(':'));
-    }
-    return rows;
-}
-
-#ifdef Q_OS_UNIX
-QByteArray readLinkAt(const QByteArray &path)
-{
-    char target[4096];
-    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
-    if (length <= 0 || size_t(length) >= sizeof target)
-        return QByteArray();
-    return QByteArray(target, int(length));
-}
-
-// Calls `visit` with each name in a folder, at most `maxEntries` of them;
-// false when there were more.
-template <typename Visit>
-bool forEachName(const QByteArray &folder, int maxEntries, Visit visit)
-{
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return true;
-    int seen = 0;
-    bool complete = true;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        if (++seen > maxEntries) {
-            complete = false;
-            break;
+    QString name = (adapter.maker + QLatin1Char(' ') + adapter.product).trimmed();
+    if (name.isEmpty()) {
+        for (const ClaimedChip &chip : brailleClaimedChips) {
+            if (adapter.id == QLatin1String(chip.id))
+                name = QLatin1String(chip.name);
         }
-        if (!visit(QByteArray(name)))
-            break;
     }
-    ::closedir(dir);
-    return complete;
+    return name;
 }
-#endif
 
-bool allDigits(const QByteArray &name)
+// The USB ids the braille display service takes: its installed list, or ours.
+QStringList brailleServiceClaims(const SystemView &system)
 {
-    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    QStringList claims;
+    const QByteArray list = system.readFile(QLatin1String(brailleServiceList), SystemView::MaxTableBytes);
+    static const QRegularExpression modalias(QStringLiteral("usb:v([0-9A-Fa-f]{4})p([0-9A-Fa-f]{4})"));
+    auto matches = modalias.globalMatch(QString::fromUtf8(list));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString id = (match.captured(1) + QLatin1Char(':') + match.captured(2)).toLower();
+        if (!claims.contains(id))
+            claims << id;
+    }
+    if (claims.isEmpty()) {
+        for (const ClaimedChip &chip : brailleClaimedChips)
+            claims << QLatin1String(chip.id);
+    }
+    return claims;
+}
+
+QList<SystemView::Program> programsNamed(const SystemView::ProgramScan &scan, const char *name)
+{
+    QList<SystemView::Program> found;
+    for (const SystemView::Program &program : scan.named) {
+        if (program.name == QLatin1String(name))
+            found << program;
+    }
+    return found;
 }
 
 } // namespace
 
 PortCheck::PortCheck(const QString &systemRoot, const HostFacts *facts)
-    : root(QDir::cleanPath(systemRoot))
+    : root(systemRoot)
     , givenFacts(facts)
 {
-    if (systemRoot.isEmpty() || root == QLatin1String("/"))
-        root.clear();
 }
 
 QString PortCheck::rootFromEnvironment()
@@ -155,6 +105,11 @@ QString PortCheck::devicePathForPort(const QString &portName)
     return link.isSymLink() ? link.symLinkTarget() : device;
 }
 
+const HostFacts &PortCheck::facts() const
+{
+    return givenFacts ? *givenFacts : ownFacts;
+}
+
 bool PortCheck::groupGrantsAccess(const HostFacts::FileStatus &status)
 {
     return status.group != 0 && (status.mode & 0060) == 0060;
@@ -170,213 +125,14 @@ QString PortCheck::shellQuoted(const QString &word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-const HostFacts &PortCheck::facts() const
-{
-    return givenFacts ? *givenFacts : ownFacts;
-}
-
-QString PortCheck::onDisk(const QString &systemPath) const
-{
-    return root + QDir::cleanPath(QLatin1Char('/') + systemPath);
-}
-
-QString PortCheck::resolveDevice(const QString &device) const
-{
-    QString path = QDir::cleanPath(device);
-#ifdef Q_OS_UNIX
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        const QByteArray target = readLinkAt(QFile::encodeName(onDisk(path)));
-        if (target.isEmpty())
-            break;
-        const QString next = QFile::decodeName(target);
-        path = next.startsWith(QLatin1Char('/')) ? QDir::cleanPath(next)
-                                                 : QDir::cleanPath(QFileInfo(path).path() + QLatin1Char('/') + next);
-    }
-#endif
-    return path;
-}
-
-QByteArray PortCheck::readFile(const QString &systemPath, qint64 maxBytes) const
-{
-    QFile file;
-    if (RegularFile::openForReading(file, onDisk(systemPath)) != RegularFile::Opened::Ok)
-        return QByteArray();
-    return file.read(maxBytes);
-}
-
-QString PortCheck::groupNameOf(uint groupId) const
-{
-    for (const QStringList &row : tableRows(readFile(QStringLiteral("/etc/group"), MaxTableBytes))) {
-        if (row.size() >= 3 && row.at(2).toUInt() == groupId && !row.at(2).isEmpty())
-            return row.at(0);
-    }
-    return facts().groupName(groupId);
-}
-
-QString PortCheck::userNameOf(uint userId) const
-{
-    for (const QStringList &row : tableRows(readFile(QStringLiteral("/etc/passwd"), MaxTableBytes))) {
-        if (row.size() >= 3 && row.at(2).toUInt() == userId && !row.at(2).isEmpty())
-            return row.at(0);
-    }
-    return QString::number(userId);
-}
-
-bool PortCheck::groupExists(const QString &name) const
-{
-    for (const QStringList &row : tableRows(readFile(QStringLiteral("/etc/group"), MaxTableBytes))) {
-        if (row.at(0) == name)
-            return true;
-    }
-    return false;
-}
-
-bool PortCheck::userListedInGroup(uint groupId) const
-{
-    const QString user = facts().userName();
-    if (user.isEmpty())
-        return false;
-    for (const QStringList &row : tableRows(readFile(QStringLiteral("/etc/group"), MaxTableBytes))) {
-        if (row.size() >= 4 && row.at(2).toUInt() == groupId && row.at(3).split(QLatin1Char(',')).contains(user))
-            return true;
-    }
-    for (const QStringList &row : tableRows(readFile(QStringLiteral("/etc/passwd"), MaxTableBytes))) {
-        if (row.size() >= 4 && row.at(0) == user)
-            return row.at(3).toUInt() == groupId && !row.at(3).isEmpty();
-    }
-    return false;
-}
-
-PortCheck::ProcessScan PortCheck::scanProcesses(const QString &device) const
-{
-    ProcessScan scan;
-#ifdef Q_OS_UNIX
-    const QByteArray procFolder = QFile::encodeName(onDisk(QStringLiteral("/proc")));
-    const QByteArray wanted = QFile::encodeName(device);
-    const qint64 ownPid = facts().processId();
-    QElapsedTimer clock;
-    clock.start();
-    int descriptors = 0;
-    const bool allListed = forEachName(procFolder, MaxProcesses * 4, [&](const QByteArray &name) {
-        if (!allDigits(name))
-            return true;
-        if (clock.elapsed() > ScanBudget || descriptors >= MaxDescriptors) {
-            scan.complete = false;
-            return false;
-        }
-        const qint64 pid = name.toLongLong();
-        const QString programName = printable(QString::fromUtf8(
-            readFile(QStringLiteral("/proc/%1/comm").arg(pid), MaxAttributeBytes)));
-        if (programName == QLatin1String(brailleServiceName))
-            scan.brailleServices.append({pid, programName});
-        else if (programName == QLatin1String(modemManagerName))
-            scan.modemManagers.append({pid, programName});
-        if (pid == ownPid)
-            return true;
-
-        const QByteArray fdFolder = procFolder + '/' + name + "/fd";
-        bool holds = false;
-        const bool allOpenFiles = forEachName(fdFolder, MaxDescriptorsPerProcess, [&](const QByteArray &fd) {
-            if (++descriptors > MaxDescriptors)
-                return false;
-            holds = readLinkAt(fdFolder + '/' + fd) == wanted;
-            return !holds;
-        });
-        if (!allOpenFiles || descriptors > MaxDescriptors)
-            scan.complete = false;
-        if (holds)
-            scan.holders.append({pid, programName});
-        return true;
-    });
-    // MaxProcesses counts programs; the folder also holds a few dozen other entries.
-    if (!allListed)
-        scan.complete = false;
-#else
-    Q_UNUSED(device);
-#endif
-    return scan;
-}
-
-PortCheck::UsbAdapter PortCheck::adapterOf(const QString &ttyName) const
-{
-    UsbAdapter adapter;
-    if (!isPlainWord(ttyName))
-        return adapter;
-    const QString sysRoot = QFileInfo(onDisk(QStringLiteral("/sys"))).canonicalFilePath();
-    QString folder = QFileInfo(onDisk(QStringLiteral("/sys/class/tty/%1/device").arg(ttyName))).canonicalFilePath();
-    if (sysRoot.isEmpty() || folder.isEmpty())
-        return adapter;
-    // The USB device sits a few folders above the serial port's: interface, then device.
-    for (int level = 0; level < 8 && folder.startsWith(sysRoot + QLatin1Char('/')); ++level) {
-        QFile file;
-        const QString vendorFile = folder + QStringLiteral("/idVendor");
-        if (RegularFile::openForReading(file, vendorFile) == RegularFile::Opened::Ok) {
-            const QString vendor = usbId(file.read(MaxAttributeBytes));
-            file.close();
-            const QString systemFolder = folder.mid(sysRoot.size());
-            const QString product = usbId(readFile(QStringLiteral("/sys") + systemFolder + QStringLiteral("/idProduct"),
-                                                   MaxAttributeBytes));
-            if (!vendor.isEmpty() && !product.isEmpty())
-                adapter.id = vendor + QLatin1Char(':') + product;
-            adapter.maker = printable(QString::fromUtf8(
-                readFile(QStringLiteral("/sys") + systemFolder + QStringLiteral("/manufacturer"), MaxAttributeBytes)));
-            adapter.product = printable(QString::fromUtf8(
-                readFile(QStringLiteral("/sys") + systemFolder + QStringLiteral("/product"), MaxAttributeBytes)));
-            break;
-        }
-        folder = QFileInfo(folder).path();
-    }
-    return adapter;
-}
-
-QList<PortCheck::UsbAdapter> PortCheck::pluggedUsbDevices() const
-{
-    QList<UsbAdapter> devices;
-#ifdef Q_OS_UNIX
-    const QString folder = QStringLiteral("/sys/bus/usb/devices/");
-    forEachName(QFile::encodeName(onDisk(folder)), MaxUsbDevices, [&](const QByteArray &name) {
-        const QString device = folder + QFile::decodeName(name);
-        const QString vendor = usbId(readFile(device + QStringLiteral("/idVendor"), MaxAttributeBytes));
-        const QString product = usbId(readFile(device + QStringLiteral("/idProduct"), MaxAttributeBytes));
-        if (!vendor.isEmpty() && !product.isEmpty()) {
-            UsbAdapter found;
-            found.id = vendor + QLatin1Char(':') + product;
-            found.maker = printable(QString::fromUtf8(readFile(device + QStringLiteral("/manufacturer"), MaxAttributeBytes)));
-            found.product = printable(QString::fromUtf8(readFile(device + QStringLiteral("/product"), MaxAttributeBytes)));
-            devices << found;
-        }
-        return true;
-    });
-#endif
-    return devices;
-}
-
-QStringList PortCheck::brailleServiceClaims() const
-{
-    QStringList claims;
-    const QByteArray list = readFile(QLatin1String(brailleServiceList), MaxTableBytes);
-    static const QRegularExpression modalias(QStringLiteral("usb:v([0-9A-Fa-f]{4})p([0-9A-Fa-f]{4})"));
-    auto matches = modalias.globalMatch(QString::fromUtf8(list));
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QString id = (match.captured(1) + QLatin1Char(':') + match.captured(2)).toLower();
-        if (!claims.contains(id))
-            claims << id;
-    }
-    if (claims.isEmpty()) {
-        for (const ClaimedChip &chip : brailleClaimedChips)
-            claims << QLatin1String(chip.id);
-    }
-    return claims;
-}
-
 QList<PortFinding> PortCheck::checkDevice(const QString &device) const
 {
     QList<PortFinding> findings;
 #ifdef Q_OS_LINUX
-    const QString path = resolveDevice(device);
+    const SystemView system(root, facts());
+    const QString path = system.resolveDevice(device);
     const QString ttyName = QFileInfo(path).fileName();
-    const HostFacts::FileStatus status = facts().status(onDisk(path));
+    const HostFacts::FileStatus status = system.status(path);
     if (status.type == HostFacts::FileType::Missing) {
         findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::DeviceMissing,
                                 tr("There is no device %1: the adapter is not plugged in, or a program took it away "
@@ -390,17 +146,18 @@ QList<PortFinding> PortCheck::checkDevice(const QString &device) const
                                 QString()};
         return findings;
     } else {
-        checkPermission(path, status, findings);
+        checkPermission(system, path, status, findings);
     }
 
-    const ProcessScan scan = scanProcesses(path);
-    const UsbAdapter adapter = adapterOf(ttyName);
+    const SystemView::ProgramScan scan =
+        system.scanPrograms(path, {QLatin1String(brailleServiceName), QLatin1String(modemManagerName)});
+    const SystemView::UsbDevice adapter = system.adapterOf(ttyName);
     if (status.type == HostFacts::FileType::CharDevice)
         checkHolders(path, scan, findings);
-    checkBrailleService(scan, adapter, findings);
+    checkBrailleService(system, scan, adapter, findings);
     checkModemManager(scan, adapter, findings);
     if (status.type == HostFacts::FileType::CharDevice)
-        checkLatencyTimer(ttyName, findings);
+        checkLatencyTimer(system, ttyName, findings);
 
     if (findings.isEmpty()) {
         findings << PortFinding{PortFinding::Severity::Note, PortFinding::Cause::NothingFound,
@@ -421,8 +178,8 @@ QList<PortFinding> PortCheck::checkDevice(const QString &device) const
     return findings;
 }
 
-void PortCheck::checkPermission(const QString &device, const HostFacts::FileStatus &status,
-                                QList<PortFinding> &findings) const
+void PortCheck::checkPermission(const SystemView &system, const QString &device,
+                                const HostFacts::FileStatus &status, QList<PortFinding> &findings) const
 {
     const uint user = facts().userId();
     if (user == 0)
@@ -435,21 +192,19 @@ void PortCheck::checkPermission(const QString &device, const HostFacts::FileStat
     if ((bits & 06) == 06)
         return;
 
-    QString group = groupNameOf(status.group);
+    QString group = system.groupName(status.group);
     if (group.isEmpty())
         group = QString::number(status.group);
-    if (groupGrantsAccess(status)) {
-        if (facts().groupIds().contains(status.group)) {
-            // In the group and still refused: the owner's bits leave the owner out.
-            // Nothing a group can change: fall through to the general case below.
-        } else if (userListedInGroup(status.group)) {
+    // Refused although not the owner (whose own bits would decide), and the
+    // group may read and write: the user is not in it, at least not yet.
+    if (groupGrantsAccess(status) && status.owner != user) {
+        if (system.userListedInGroup(status.group)) {
             findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::GroupNotYetActive,
                                     tr("You are a member of the group \"%1\", which may use %2, but this session "
                                        "started before you joined it. Log out and in again (or restart the "
                                        "computer) so that it counts.")
                                         .arg(group, device),
                                     QString()};
-            return;
         } else {
             findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::NoPermission,
                                     tr("You may not use %1: only the group \"%2\" may read and write it, and you "
@@ -457,15 +212,15 @@ void PortCheck::checkPermission(const QString &device, const HostFacts::FileStat
                                        "again.")
                                         .arg(device, group),
                                     QStringLiteral("sudo usermod -aG %1 $USER").arg(shellQuoted(group))};
-            return;
         }
+        return;
     }
 
-    const QString owner = userNameOf(status.owner);
+    const QString owner = system.userName(status.owner);
     const QString ownership = tr("it belongs to user %1 and group %2 with mode %3")
                               .arg(owner, group, modeText(status.mode));
     const QString kernelName = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : QString();
-    if (!isPlainWord(kernelName)) {
+    if (!SystemView::isPlainName(kernelName)) {
         // A pseudo-terminal or a device outside /dev: no rule of the device
         // manager gives it to a group.
         findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::NoGroupHasAccess,
@@ -476,13 +231,24 @@ void PortCheck::checkPermission(const QString &device, const HostFacts::FileStat
         return;
     }
     // The group serial ports go to on Debian and its kin; "uucp" on others.
-    const QString serialGroup = !groupExists(QStringLiteral("dialout")) && groupExists(QStringLiteral("uucp"))
-                                    ? QStringLiteral("uucp")
-                                    : QStringLiteral("dialout");
+    QString serialGroup = QStringLiteral("dialout");
+    std::optional<uint> serialGroupId = system.groupId(serialGroup);
+    if (!serialGroupId && system.groupId(QStringLiteral("uucp"))) {
+        serialGroup = QStringLiteral("uucp");
+        serialGroupId = system.groupId(serialGroup);
+    }
     QString command = QStringLiteral("echo 'KERNEL==\"%1\", GROUP=\"%2\", MODE=\"0660\"' | sudo tee "
                                      "/etc/udev/rules.d/70-overlaydesk-serial.rules && sudo udevadm control "
                                      "--reload-rules && sudo udevadm trigger --name-match=%1")
                           .arg(kernelName, serialGroup);
+    if (serialGroupId && facts().groupIds().contains(*serialGroupId)) {
+        findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::NoGroupHasAccess,
+                                tr("No group may use %1 (%2), so joining a group would not help. The command below "
+                                   "gives the device to the group \"%3\", which you are in, whenever it appears.")
+                                    .arg(device, ownership, serialGroup),
+                                command};
+        return;
+    }
     command += QStringLiteral(" && sudo usermod -aG %1 $USER").arg(serialGroup);
     findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::NoGroupHasAccess,
                             tr("No group may use %1 (%2), so joining a group would not help. The command below "
@@ -492,10 +258,11 @@ void PortCheck::checkPermission(const QString &device, const HostFacts::FileStat
                             command};
 }
 
-void PortCheck::checkHolders(const QString &device, const ProcessScan &scan, QList<PortFinding> &findings) const
+void PortCheck::checkHolders(const QString &device, const SystemView::ProgramScan &scan,
+                             QList<PortFinding> &findings) const
 {
     for (int i = 0; i < scan.holders.size() && i < MaxHoldersNamed; ++i) {
-        const ProcessScan::Program &holder = scan.holders.at(i);
+        const SystemView::Program &holder = scan.holders.at(i);
         findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::HeldByProgram,
                                 tr("The program \"%1\" (process %2) has %3 open, so the module's answers go to it "
                                    "or the port cannot be opened. Close that program, or end it with the command "
@@ -514,29 +281,14 @@ void PortCheck::checkHolders(const QString &device, const ProcessScan &scan, QLi
     }
 }
 
-namespace {
-
-QString describeAdapter(const QString &maker, const QString &product, const QString &id)
+void PortCheck::checkBrailleService(const SystemView &system, const SystemView::ProgramScan &scan,
+                                    const SystemView::UsbDevice &adapter, QList<PortFinding> &findings) const
 {
-    QString name = (maker + QLatin1Char(' ') + product).trimmed();
-    if (name.isEmpty()) {
-        for (const ClaimedChip &chip : brailleClaimedChips) {
-            if (id == QLatin1String(chip.id))
-                name = QLatin1String(chip.name);
-        }
-    }
-    return name;
-}
-
-} // namespace
-
-void PortCheck::checkBrailleService(const ProcessScan &scan, const UsbAdapter &adapter,
-                                    QList<PortFinding> &findings) const
-{
-    if (scan.brailleServices.isEmpty())
+    const QList<SystemView::Program> services = programsNamed(scan, brailleServiceName);
+    if (services.isEmpty())
         return;
-    const QStringList claims = brailleServiceClaims();
-    UsbAdapter claimed;
+    const QStringList claims = brailleServiceClaims(system);
+    SystemView::UsbDevice claimed;
     if (!adapter.id.isEmpty()) {
         // This port's adapter is known: only it matters.
         if (!claims.contains(adapter.id))
@@ -545,7 +297,7 @@ void PortCheck::checkBrailleService(const ProcessScan &scan, const UsbAdapter &a
     } else {
         // No adapter behind the port (it may be the one the service took):
         // any adapter of a kind the service takes that is plugged in now.
-        for (const UsbAdapter &device : pluggedUsbDevices()) {
+        for (const SystemView::UsbDevice &device : system.pluggedUsbDevices()) {
             if (claims.contains(device.id)) {
                 claimed = device;
                 break;
@@ -553,10 +305,10 @@ void PortCheck::checkBrailleService(const ProcessScan &scan, const UsbAdapter &a
         }
     }
 
-    const qint64 pid = scan.brailleServices.constFirst().pid;
+    const qint64 pid = services.constFirst().pid;
     const QString command = QStringLiteral("sudo apt remove brltty");
     if (!claimed.id.isEmpty()) {
-        QString name = describeAdapter(claimed.maker, claimed.product, claimed.id);
+        QString name = describeAdapter(claimed);
         if (name.isEmpty())
             name = tr("USB-serial adapter");
         findings << PortFinding{PortFinding::Severity::Blocks, PortFinding::Cause::BrailleService,
@@ -578,12 +330,13 @@ void PortCheck::checkBrailleService(const ProcessScan &scan, const UsbAdapter &a
                             command};
 }
 
-void PortCheck::checkModemManager(const ProcessScan &scan, const UsbAdapter &adapter,
+void PortCheck::checkModemManager(const SystemView::ProgramScan &scan, const SystemView::UsbDevice &adapter,
                                   QList<PortFinding> &findings) const
 {
-    if (scan.modemManagers.isEmpty())
+    const QList<SystemView::Program> managers = programsNamed(scan, modemManagerName);
+    if (managers.isEmpty())
         return;
-    const qint64 pid = scan.modemManagers.constFirst().pid;
+    const qint64 pid = managers.constFirst().pid;
     if (!adapter.id.isEmpty()) {
         const QStringList ids = adapter.id.split(QLatin1Char(':'));
         findings << PortFinding{
@@ -609,14 +362,16 @@ void PortCheck::checkModemManager(const ProcessScan &scan, const UsbAdapter &ada
                             QStringLiteral("sudo systemctl disable --now ModemManager.service")};
 }
 
-void PortCheck::checkLatencyTimer(const QString &ttyName, QList<PortFinding> &findings) const
+void PortCheck::checkLatencyTimer(const SystemView &system, const QString &ttyName,
+                                  QList<PortFinding> &findings) const
 {
-    if (!isPlainWord(ttyName))
+    if (!SystemView::isPlainName(ttyName))
         return;
     // Only the FTDI driver has this file: it holds bytes back up to this long.
     bool ok = false;
     const int latency =
-        readFile(QStringLiteral("/sys/class/tty/%1/device/latency_timer").arg(ttyName), MaxAttributeBytes)
+        system.readFile(QStringLiteral("/sys/class/tty/%1/device/latency_timer").arg(ttyName),
+                        SystemView::MaxAttributeBytes)
             .trimmed()
             .toInt(&ok);
     if (!ok || latency <= 1)

@@ -479,6 +479,10 @@ QPushButton:pressed {
         <source>The FTDI adapter of /dev/%1 holds back what the module sends for up to %2 ms (its latency timer), and a firmware upgrade waits for that on every block. The command below sets it to 1 ms now and, through a rule, whenever an FTDI adapter is plugged in.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. The command below gives the device to the group &quot;%3&quot;, which you are in, whenever it appears.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PortCheckWindow</name>

@@ -493,6 +493,10 @@ QPushButton:pressed {
         <source>The FTDI adapter of /dev/%1 holds back what the module sends for up to %2 ms (its latency timer), and a firmware upgrade waits for that on every block. The command below sets it to 1 ms now and, through a rule, whenever an FTDI adapter is plugged in.</source>
         <translation>/dev/%1 的 FTDI 转接器会把模块发来的数据最多扣留 %2 毫秒（它的延迟计时器），固件升级的每个数据块都要为此等待。下面的命令立即把它设为 1 毫秒，并通过一条规则让以后插入的 FTDI 转接器也是如此。</translation>
     </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. The command below gives the device to the group &quot;%3&quot;, which you are in, whenever it appears.</source>
+        <translation>没有任何用户组可以使用 %1（%2），因此加入用户组也无济于事。下面的命令让该设备每次出现时都归你所在的用户组“%3”所有。</translation>
+    </message>
 </context>
 <context>
     <name>PortCheckWindow</name>

@@ -135,6 +135,17 @@ void TestPortCheck::findings_data()
                        "/etc/udev/rules.d/70-overlaydesk-serial.rules && sudo udevadm control --reload-rules && "
                        "sudo udevadm trigger --name-match=ttyS0 && sudo usermod -aG dialout $USER"}
         << QStringList{"-aG root", "\"root\" may"};
+    QTest::newRow("ttyS0 of root:root, already in dialout: the rule alone")
+        << Scene([](FakeSystem &s) {
+               desktop(s);
+               s.setUser(1000, QStringLiteral("pilot"), {1000, 20});
+               s.addDevice(QStringLiteral("/dev/ttyS0"), 0, 0, 0600);
+           })
+        << "/dev/ttyS0" << QList<int>{int(Cause::NoGroupHasAccess)} << QStringList{"\"dialout\", which you are in"}
+        << QStringList{"echo 'KERNEL==\"ttyS0\", GROUP=\"dialout\", MODE=\"0660\"' | sudo tee "
+                       "/etc/udev/rules.d/70-overlaydesk-serial.rules && sudo udevadm control --reload-rules && "
+                       "sudo udevadm trigger --name-match=ttyS0"}
+        << QStringList{"usermod", "log out"};
     QTest::newRow("root's group may use it: still no group to join")
         << Scene([](FakeSystem &s) {
                desktop(s);
