@@ -7,26 +7,6 @@
         <source>yyyyMMddhhmmss</source>
         <translation>yyyyMMddhhmmss</translation>
     </message>
-    <message>
-        <source>Connecting to the server failed: %1</source>
-        <translation>连接服务器失败：%1</translation>
-    </message>
-    <message>
-        <source>Login failed: %1</source>
-        <translation>登录失败：%1</translation>
-    </message>
-    <message>
-        <source>Storing a file failed: %1</source>
-        <translation>保存文件失败：%1</translation>
-    </message>
-    <message>
-        <source>Creating the folder failed: %1</source>
-        <translation>创建文件夹失败：%1</translation>
-    </message>
-    <message>
-        <source>The server stopped answering.</source>
-        <translation>服务器没有响应。</translation>
-    </message>
 </context>
 <context>
     <name>GLMainWidget</name>
@@ -56,6 +36,26 @@
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;Your problem has submitted sucessfully! &lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;We will find a solution as quickly as possible.&lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;您的问题已成功提交！&lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;我们会尽快找到解决办法。&lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Connecting to the server failed: %1</source>
+        <translation>连接服务器失败：%1</translation>
+    </message>
+    <message>
+        <source>Login failed: %1</source>
+        <translation>登录失败：%1</translation>
+    </message>
+    <message>
+        <source>Storing a file failed: %1</source>
+        <translation>保存文件失败：%1</translation>
+    </message>
+    <message>
+        <source>Creating the folder failed: %1</source>
+        <translation>创建文件夹失败：%1</translation>
+    </message>
+    <message>
+        <source>The server stopped answering.</source>
+        <translation>服务器没有响应。</translation>
     </message>
 </context>
 <context>

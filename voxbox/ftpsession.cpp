@@ -339,7 +339,6 @@ void FtpSession::startNext()
         return;
     running = true;
     const Request request = queue.front();
-    lastError.clear();
     lastReason.clear();
     QPointer<FtpSession> alive(this);
     emit commandStarted(request.id);
@@ -533,19 +532,15 @@ void FtpSession::transferDone(int curlCode)
 
     switch (command) {
     case ConnectToHost:
-        finishCurrent(true, QStringLiteral("Connecting to host failed:\n") + lastReason);
+        finishCurrent(true);
         return;
     case Login:
-        finishCurrent(code != CURLE_OK, QStringLiteral("Login failed:\n") + reason);
+    case Put:
+        finishCurrent(code != CURLE_OK);
         return;
     case Mkdir:
-        if (code == CURLE_OK && reply >= 200 && reply < 300)   // 257 as a rule; any completion counts
-            finishCurrent(false);
-        else
-            finishCurrent(true, QStringLiteral("Creating directory failed:\n") + reason);
-        return;
-    case Put:
-        finishCurrent(code != CURLE_OK, QStringLiteral("Uploading file failed:\n") + reason);
+        // 257 as a rule; any completion counts.
+        finishCurrent(!(code == CURLE_OK && reply >= 200 && reply < 300));
         return;
     case Close:
         finishCurrent(false);
@@ -558,13 +553,12 @@ void FtpSession::transferDone(int curlCode)
     }
 }
 
-void FtpSession::finishCurrent(bool error, const QString &message)
+void FtpSession::finishCurrent(bool error)
 {
     if (!running || queue.isEmpty())
         return;
     const Request done = queue.front();
     if (error) {
-        lastError = message;
         queue.erase(queue.begin() + 1, queue.end());
     } else {
         lastReason.clear();

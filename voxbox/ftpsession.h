@@ -44,9 +44,9 @@ public:
 
     int currentId() const;
     Command currentCommand() const;
-    QString errorString() const { return lastError; }
-    // Why the last command failed, without the step: the server's reply
-    // line, or libcurl's text when the server said nothing.
+    // Why the last command failed: the server's reply line, or libcurl's
+    // text when the server said nothing. Which step failed is the caller's
+    // to tell.
     QString errorReason() const { return lastReason; }
 
     // Control connections opened so far; the whole session needs one.
@@ -76,7 +76,7 @@ private:
     void scheduleNext();
     void startNext();
     void startTransfer(const Request &request);
-    void finishCurrent(bool error, const QString &message = QString());
+    void finishCurrent(bool error);
     void transferDone(int curlCode);
     void afterSocketAction();
     void kickStalled();
@@ -127,7 +127,6 @@ private:
 
     QByteArray lastReply;             // the server's last reply line
     char errorBuffer[256] = {};
-    QString lastError;
     QString lastReason;
 };
 

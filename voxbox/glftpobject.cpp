@@ -3,7 +3,6 @@
 #include "ftpsession.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -13,19 +12,6 @@ constexpr int kIdleTicksAllowed = 40;
 // Upload progress counts as activity only in steps this large: a slow link
 // keeps its transfer, a server that takes a byte now and then does not.
 constexpr qint64 kActiveProgressBytes = 64 * 1024;
-// The server's words are shown to the user on one line of this many characters at most.
-constexpr int kDetailCharacters = 160;
-
-QString oneBoundedLine(const QString &text)
-{
-    QString line;
-    for (const QChar c : text)
-        line += c.isPrint() ? c : QLatin1Char(' ');
-    line = line.simplified();
-    if (line.size() > kDetailCharacters)
-        line = line.left(kDetailCharacters - 1) + QChar(0x2026);
-    return line;
-}
 } // namespace
 
 GLFtpObject::GLFtpObject(QObject *parent)
@@ -82,7 +68,6 @@ AttachmentFile::Status GLFtpObject::beginUpload()
         files.push_back(std::move(file));
     }
     refusedPath.clear();
-    failureDetail.clear();
 
     fileCounter = 0;
     watchdog->start();
@@ -132,10 +117,6 @@ void GLFtpObject::noteProgress(qint64 done, qint64)
     }
 }
 
-void GLFtpObject::ftpDone(bool)
-{
-}
-
 void GLFtpObject::ftpCommandStarted(int)
 {
     static const struct { FtpSession::Command command; const char *text; } texts[] = {
@@ -155,67 +136,40 @@ void GLFtpObject::ftpCommandStarted(int)
     }
 }
 
-void GLFtpObject::reportError(qint8 code)
+void GLFtpObject::failStep(UploadFailure::Step step)
 {
-    qDebug().noquote() << "error:" << ftp->errorString();
-    QString step;
-    switch (code) {
-    case 1:
-        step = tr("Connecting to the server failed: %1");
-        break;
-    case 2:
-        step = tr("Login failed: %1");
-        break;
-    case 3:
-        step = tr("Storing a file failed: %1");
-        break;
-    default:
-        step = tr("Creating the folder failed: %1");
-        break;
-    }
-    const QString detail = step.arg(oneBoundedLine(ftp->errorReason()));
+    UploadFailure failure;
+    failure.step = step;
+    failure.serverWords = UploadFailure::oneLine(ftp->errorReason());
     // Nothing more can come of this session; the connection is not kept open
     // until the watchdog.
     dropSession();
-    reportFailure(code, detail);
-}
-
-void GLFtpObject::reportFailure(qint8 code, const QString &detail)
-{
-    // The watchdog's later code 100 keeps the reason of the failure before it.
-    if (failureDetail.isEmpty())
-        failureDetail = detail;
-    emit uploadError(code);
+    emit uploadError(failure);
 }
 
 void GLFtpObject::ftpCommandFinished(int, bool error)
 {
-    if (error) {
-        qDebug().noquote() << "error:" << ftp->errorString();
-        emit noticeStateDisplay(ftp->errorString());
-    }
-
     switch (ftp->currentCommand()) {
     case FtpSession::ConnectToHost:
         idleTicks = 0;
         if (error)
-            reportError(1);
+            failStep(UploadFailure::Step::Connect);
         break;
     case FtpSession::Login:
         idleTicks = 0;
         if (error)
-            reportError(2);
+            failStep(UploadFailure::Step::Login);
         break;
     case FtpSession::Mkdir:
         idleTicks = 0;
         if (error)
-            reportError(4);
+            failStep(UploadFailure::Step::MakeFolder);
         break;
     case FtpSession::Put:
         idleTicks = 0;
         progressMark = 0;
         if (error) {
-            reportError(3);
+            failStep(UploadFailure::Step::Store);
             break;
         }
         currentFile.reset();
@@ -248,6 +202,8 @@ void GLFtpObject::timeoutControl()
         watchdog->stop();
         // Ended means ended: no byte more goes out after the error is shown.
         dropSession();
-        reportFailure(100, tr("The server stopped answering."));
+        UploadFailure failure;
+        failure.step = UploadFailure::Step::NoProgress;
+        emit uploadError(failure);
     }
 }

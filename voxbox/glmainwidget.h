@@ -1,6 +1,8 @@
 #ifndef GLMAINWIDGET_H
 #define GLMAINWIDGET_H
 
+#include "uploadfailure.h"
+
 #include <QWidget>
 
 class GLUploadStatus;
@@ -22,7 +24,7 @@ public:
 public slots:
     void goToClientWidget();
     void goToStatusWidget();
-    void uploadError(qint8 error);
+    void uploadError(const UploadFailure &failure);
     void uploadFinished();
 
 private:

@@ -23,6 +23,7 @@ GLUploadStatus::~GLUploadStatus() = default;
 
 void GLUploadStatus::showWaiting()
 {
+    errorShown = false;
     movie->start();
     ui->labelWait->show();
     ui->labelPic->hide();
@@ -53,12 +54,33 @@ void GLUploadStatus::showResult(const QString &picturePath, QLabel *message)
 
 void GLUploadStatus::showSuccess()
 {
+    errorShown = false;
     showResult(QStringLiteral(":/images/images/smile.png"), ui->labelText3);
 }
 
-void GLUploadStatus::showError(const QString &detail)
+QString GLUploadStatus::detailText(const UploadFailure &failure)
 {
+    switch (failure.step) {
+    case UploadFailure::Step::Connect:
+        return tr("Connecting to the server failed: %1").arg(failure.serverWords);
+    case UploadFailure::Step::Login:
+        return tr("Login failed: %1").arg(failure.serverWords);
+    case UploadFailure::Step::Store:
+        return tr("Storing a file failed: %1").arg(failure.serverWords);
+    case UploadFailure::Step::MakeFolder:
+        return tr("Creating the folder failed: %1").arg(failure.serverWords);
+    case UploadFailure::Step::NoProgress:
+        break;
+    }
+    return tr("The server stopped answering.");
+}
+
+void GLUploadStatus::showError(const UploadFailure &failure)
+{
+    if (errorShown)
+        return;
+    errorShown = true;
     showResult(QStringLiteral(":/images/images/cry.png"), ui->labelText2);
-    ui->labelDetail->setText(detail);
-    ui->labelDetail->setVisible(!detail.isEmpty());
+    ui->labelDetail->setText(detailText(failure));
+    ui->labelDetail->show();
 }

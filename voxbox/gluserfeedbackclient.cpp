@@ -135,10 +135,6 @@ void GLUserFeedbackClient::stateDisplay(QString)
 {
 }
 
-void GLUserFeedbackClient::updateDataTransferProgress(qint64, qint64)
-{
-}
-
 QString GLUserFeedbackClient::attach(const QString &path, bool isPicture)
 {
     AttachmentFile file;

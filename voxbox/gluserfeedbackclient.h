@@ -2,6 +2,7 @@
 #define GLUSERFEEDBACKCLIENT_H
 
 #include "attachmentfile.h"
+#include "uploadfailure.h"
 
 #include <QList>
 #include <QPixmap>
@@ -63,13 +64,13 @@ public:
 
 signals:
     void startUpload();
-    void uploadError(qint8 error);
+    // The engine's result, relayed as it comes.
+    void uploadError(const UploadFailure &failure);
     void uploadFinished();
 
 public slots:
     void submitFeedback();
     void stateDisplay(QString strText);
-    void updateDataTransferProgress(qint64 readBytes, qint64 totalBytes);
     void addFiles();
     void addPics();
     void deleteFile1();

@@ -38,11 +38,16 @@ QStringList texts(const QSignalSpy &spy)
     return out;
 }
 
+UploadFailure failureAt(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(0).value<UploadFailure>();
+}
+
 QList<int> codes(const QSignalSpy &spy)
 {
     QList<int> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).value<qint8>();
+    for (int i = 0; i < spy.size(); ++i)
+        out << failureAt(spy, i).code();
     return out;
 }
 
@@ -249,29 +254,27 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
     QTest::addColumn<bool>("refusedPort");
     QTest::addColumn<QStringList>("attachments");
     QTest::addColumn<QList<int>>("expectedCodes");
-    QTest::addColumn<bool>("errorText");
-    // Progress texts shown before the failure, then the failure's own text.
+    // Progress texts shown before the failure; the failure itself is told
+    // by uploadError() only.
     QTest::addColumn<int>("stepsStarted");
-    // The start of the detail line for the user: the step, then the server's
-    // reply or libcurl's reason.
-    QTest::addColumn<QString>("detailStart");
+    // The start of the server's reply, or libcurl's reason.
+    QTest::addColumn<QString>("wordsStart");
     QTest::newRow("connection refused") << int(FtpTestServer::Normal) << false << true << QStringList()
-                                        << QList<int>{1, 100} << true << 1
-                                        << "Connecting to the server failed: Failed to connect";
+                                        << QList<int>{1, 100} << 1 << "Failed to connect";
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << true << false << QStringList()
-                                    << QList<int>{2, 100} << true << 2 << "Login failed: 530 ";
+                                    << QList<int>{2, 100} << 2 << "530 ";
     QTest::newRow("missing base folder") << int(FtpTestServer::NoBaseDir) << false << false << QStringList()
-                                         << QList<int>{4, 100} << true << 3 << "Creating the folder failed: 550 ";
+                                         << QList<int>{4, 100} << 3 << "550 ";
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
-                                   << QList<int>{3, 100} << true << 4 << "Storing a file failed: 550 ";
+                                   << QList<int>{3, 100} << 4 << "550 ";
     // libcurl waits for this answer without returning to the event loop;
     // the wait is cut short, well before libcurl's own minute.
     QTest::newRow("store never confirmed")
-        << int(FtpTestServer::NoFinalReply) << false << false << QStringList() << QList<int>{3, 100} << true << 4
-        << "Storing a file failed: No answer from the server after the data was sent";
+        << int(FtpTestServer::NoFinalReply) << false << false << QStringList() << QList<int>{3, 100} << 4
+        << "No answer from the server after the data was sent";
     QTest::newRow("login refused with a long line of markup")
-        << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << true << 2
-        << "Login failed: 530 <b>Login</b> <a href='x'>refused</a> xxx";
+        << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << 2
+        << "530 <b>Login</b> <a href='x'>refused</a> xxx";
 }
 
 void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
@@ -281,9 +284,8 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QFETCH(bool, refusedPort);
     QFETCH(QStringList, attachments);
     QFETCH(QList<int>, expectedCodes);
-    QFETCH(bool, errorText);
     QFETCH(int, stepsStarted);
-    QFETCH(QString, detailStart);
+    QFETCH(QString, wordsStart);
 
     FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
     QVERIFY(ftpServer.isRunning());
@@ -295,6 +297,7 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
     engine.setAttachments(attachments);
     engine.beginUpload();
 
@@ -302,17 +305,14 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QTest::qWait(300);
     QCOMPARE(codes(errors), expectedCodes);
     QCOMPARE(finished.count(), 0);
-    const QStringList shown = texts(notices);
-    QCOMPARE(shown.mid(0, stepsStarted), progressTexts.mid(0, stepsStarted));
-    QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
-    if (errorText)
-        QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
+    QCOMPARE(texts(notices), progressTexts.mid(0, stepsStarted));
 
-    // One line, bounded, and still the step's failure after the watchdog's code.
-    const QString detail = engine.errorDetail();
-    QVERIFY2(detail.startsWith(detailStart), qPrintable(detail));
-    QVERIFY2(detail.size() <= 200 && !detail.contains(QLatin1Char('\n')) && !detail.contains(QLatin1Char('\t')),
-             qPrintable(detail));
+    // The server's words on one bounded line; the watchdog has none.
+    const QString words = failureAt(errors, 0).serverWords;
+    QVERIFY2(words.startsWith(wordsStart), qPrintable(words));
+    QVERIFY2(words.size() <= 160 && !words.contains(QLatin1Char('\n')) && !words.contains(QLatin1Char('\t')),
+             qPrintable(words));
+    QCOMPARE(failureAt(errors, 1).serverWords, QString());
     // The failed step's connection is not kept open until the watchdog.
     if (!refusedPort)
         QVERIFY(ftpServer.events().contains(QStringLiteral("DISCONNECT")));
@@ -436,7 +436,7 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
     QTRY_COMPARE_WITH_TIMEOUT(codes(errors), QList<int>{100}, 60000);
-    QCOMPARE(engine.errorDetail(), QString("The server stopped answering."));
+    QCOMPARE(failureAt(errors, 0).serverWords, QString());
 
     // The server sees the upload end and the client go, long before the
     // file could have gone up at its pace.
