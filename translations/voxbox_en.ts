@@ -57,6 +57,14 @@
         <source>The server stopped answering.</source>
         <translation>The server stopped answering.</translation>
     </message>
+    <message>
+        <source>What was already stored on the server has been removed.</source>
+        <translation>What was already stored on the server has been removed.</translation>
+    </message>
+    <message>
+        <source>What was already stored could not be removed from the server: %1</source>
+        <translation>What was already stored could not be removed from the server: %1</translation>
+    </message>
 </context>
 <context>
     <name>GLUserFeedbackClient</name>

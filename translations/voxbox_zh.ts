@@ -57,6 +57,14 @@
         <source>The server stopped answering.</source>
         <translation>服务器没有响应。</translation>
     </message>
+    <message>
+        <source>What was already stored on the server has been removed.</source>
+        <translation>已经上传到服务器的内容已删除。</translation>
+    </message>
+    <message>
+        <source>What was already stored could not be removed from the server: %1</source>
+        <translation>已经上传到服务器的内容未能删除：%1</translation>
+    </message>
 </context>
 <context>
     <name>GLUserFeedbackClient</name>

@@ -24,7 +24,7 @@ class FtpSession : public QObject
     Q_OBJECT
 
 public:
-    enum Command { None, ConnectToHost, Login, Close, Mkdir, Put };
+    enum Command { None, ConnectToHost, Login, Close, Mkdir, Put, Remove, Rmdir };
     enum TransferType { Binary, Ascii };
 
     explicit FtpSession(QObject *parent = nullptr);
@@ -33,6 +33,8 @@ public:
     int connectToHost(const QString &host, quint16 port = 21);
     int login(const QString &user, const QString &password);
     int mkdir(const QString &dir);
+    int remove(const QString &file);
+    int rmdir(const QString &dir);
     int put(const QByteArray &data, const QString &file, TransferType type = Binary);
     // Sends `length` bytes of the device (-1: what it holds when the put
     // starts), never more, even when the device grows meanwhile.

@@ -1,6 +1,7 @@
 #include "glftpobject.h"
 
 #include "ftpsession.h"
+#include "submissioncleaner.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@ GLFtpObject::GLFtpObject(QObject *parent)
     : QObject(parent)
     , watchdog(new QTimer(this))
     , server(FeedbackServer::fromEnvironment())
+    , cleanupLimitMs(SubmissionCleaner::kDefaultLimitMs)
 {
     watchdog->setInterval(kWatchdogIntervalMs);
     connect(watchdog, &QTimer::timeout, this, &GLFtpObject::timeoutControl);
@@ -69,6 +71,16 @@ AttachmentFile::Status GLFtpObject::beginUpload()
     }
     refusedPath.clear();
 
+    // A submission still on its way is abandoned, and what it stored goes;
+    // one whose failure waits for its removal is not told any more.
+    if (ftp && folderMade)
+        leaveCleanerBehind(startCleaner());
+    if (cleaner) {
+        leaveCleanerBehind(cleaner);
+        cleaner = nullptr;
+    }
+    dropSession();
+
     fileCounter = 0;
     watchdog->start();
 
@@ -76,9 +88,10 @@ AttachmentFile::Status GLFtpObject::beginUpload()
                     + QDateTime::currentDateTime().toString(tr("yyyyMMddhhmmss"))
                     + QLatin1Char('_')
                     + QString::number(QRandomGenerator::global()->bounded(1000) + 1000);
-
-    dropSession();
     openedFiles = std::move(files);
+    submissionServer = server;
+    folderMade = false;
+    filesStarted.clear();
 
     ftp = new FtpSession(this);
     connect(ftp, &FtpSession::commandStarted, this, &GLFtpObject::ftpCommandStarted);
@@ -89,8 +102,8 @@ AttachmentFile::Status GLFtpObject::beginUpload()
     ftp->connectToHost(server.host, server.port);
     ftp->login(server.user, server.password);
     ftp->mkdir(submissionDir);
-    ftp->put(adviceText.toUtf8(), QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt"),
-             FtpSession::Ascii);
+    filesStarted << QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt");
+    ftp->put(adviceText.toUtf8(), filesStarted.last(), FtpSession::Ascii);
     return AttachmentFile::Ok;
 }
 
@@ -144,6 +157,50 @@ void GLFtpObject::failStep(UploadFailure::Step step)
     // Nothing more can come of this session; the connection is not kept open
     // until the watchdog.
     dropSession();
+    fail(failure);
+}
+
+void GLFtpObject::fail(const UploadFailure &failure)
+{
+    if (!folderMade) {
+        emit uploadError(failure);
+        return;
+    }
+    // The failure is told once the removal is done; the watchdog waits
+    // meanwhile, the removal has its own time limit.
+    watchdog->stop();
+    pendingFailure = failure;
+    cleaner = startCleaner();
+    connect(cleaner, &SubmissionCleaner::finished, this, &GLFtpObject::cleanupFinished);
+}
+
+SubmissionCleaner *GLFtpObject::startCleaner()
+{
+    auto *started = new SubmissionCleaner(this);
+    started->start(submissionServer, submissionDir, filesStarted, cleanupLimitMs);
+    folderMade = false;
+    filesStarted.clear();
+    return started;
+}
+
+void GLFtpObject::leaveCleanerBehind(SubmissionCleaner *leftBehind)
+{
+    leftBehind->disconnect(this);
+    connect(leftBehind, &SubmissionCleaner::finished, leftBehind, &QObject::deleteLater);
+}
+
+void GLFtpObject::cleanupFinished(bool removed, const QString &reason)
+{
+    cleaner->deleteLater();
+    cleaner = nullptr;
+    UploadFailure failure = pendingFailure;
+    failure.leftover = removed ? UploadFailure::Leftover::Removed : UploadFailure::Leftover::Kept;
+    failure.leftoverWords = UploadFailure::oneLine(reason);
+    if (failure.step != UploadFailure::Step::NoProgress) {
+        // As after any failed step, the watchdog has its say later.
+        idleTicks = 0;
+        watchdog->start();
+    }
     emit uploadError(failure);
 }
 
@@ -164,6 +221,8 @@ void GLFtpObject::ftpCommandFinished(int, bool error)
         idleTicks = 0;
         if (error)
             failStep(UploadFailure::Step::MakeFolder);
+        else
+            folderMade = true;
         break;
     case FtpSession::Put:
         idleTicks = 0;
@@ -180,16 +239,21 @@ void GLFtpObject::ftpCommandFinished(int, bool error)
         ++fileCounter;
         currentFile = std::move(openedFiles.front());
         openedFiles.erase(openedFiles.begin());
-        ftp->put(currentFile->device(),
-                 QLatin1Char('/') + submissionDir + QLatin1Char('/') + remoteName(fileCounter, currentFile->path()),
-                 FtpSession::Binary, currentFile->size());
+        filesStarted << QLatin1Char('/') + submissionDir + QLatin1Char('/')
+                            + remoteName(fileCounter, currentFile->path());
+        ftp->put(currentFile->device(), filesStarted.last(), FtpSession::Binary, currentFile->size());
         break;
     case FtpSession::Close:
         idleTicks = 0;
+        // Whole on the server now: nothing of it is ever removed.
+        folderMade = false;
+        filesStarted.clear();
         emit uploadFinished();
         if (watchdog->isActive())
             watchdog->stop();
         break;
+    case FtpSession::Remove:
+    case FtpSession::Rmdir:
     case FtpSession::None:
         break;
     }
@@ -204,6 +268,6 @@ void GLFtpObject::timeoutControl()
         dropSession();
         UploadFailure failure;
         failure.step = UploadFailure::Step::NoProgress;
-        emit uploadError(failure);
+        fail(failure);
     }
 }

@@ -15,12 +15,16 @@
 
 class FtpSession;
 class QTimer;
+class SubmissionCleaner;
 
 // Carries one feedback submission to the feedback server: connect, login,
 // make the submission's directory, store the text as "user_advice.txt", then
 // each attachment under its number, close. A watchdog reports code 100 and
 // ends the session when for more than 40 ticks no command starts or ends and
 // no upload moves on by 64 KiB. A failure is told once, by uploadError().
+// A submission that fails after its folder was made, or is abandoned for a
+// new one, is removed from the server again, over a connection of its own;
+// the failure is told when that is done (or has given up).
 class GLFtpObject : public QObject
 {
     Q_OBJECT
@@ -51,6 +55,7 @@ public:
 
     void setServer(const FeedbackServer &target) { server = target; }
     void setWatchdogInterval(int ms);
+    void setCleanupLimit(int ms) { cleanupLimitMs = ms; }
 
     // Name of the attachment at 1-based position k on the server.
     static QString remoteName(int k, const QString &localPath);
@@ -73,6 +78,10 @@ private slots:
 
 private:
     void failStep(UploadFailure::Step step);
+    void fail(const UploadFailure &failure);
+    void cleanupFinished(bool removed, const QString &reason);
+    void leaveCleanerBehind(SubmissionCleaner *leftBehind);
+    SubmissionCleaner *startCleaner();
     void dropSession();
 
     QString adviceText;
@@ -89,6 +98,14 @@ private:
     qint64 progressMark = 0;          ///< bytes of the current put when idleTicks was last reset
     quint8 fileCounter = 0;
     FeedbackServer server;
+    FeedbackServer submissionServer;  ///< the server of the current submission
+    // What the current submission has stored: its folder once made, and
+    // every file whose store has started (complete or not).
+    bool folderMade = false;
+    QStringList filesStarted;
+    SubmissionCleaner *cleaner = nullptr;   ///< removing before a failure is told
+    UploadFailure pendingFailure;
+    int cleanupLimitMs = 0;
 };
 
 #endif

@@ -60,19 +60,36 @@ void GLUploadStatus::showSuccess()
 
 QString GLUploadStatus::detailText(const UploadFailure &failure)
 {
+    QString text;
     switch (failure.step) {
     case UploadFailure::Step::Connect:
-        return tr("Connecting to the server failed: %1").arg(failure.serverWords);
+        text = tr("Connecting to the server failed: %1").arg(failure.serverWords);
+        break;
     case UploadFailure::Step::Login:
-        return tr("Login failed: %1").arg(failure.serverWords);
+        text = tr("Login failed: %1").arg(failure.serverWords);
+        break;
     case UploadFailure::Step::Store:
-        return tr("Storing a file failed: %1").arg(failure.serverWords);
+        text = tr("Storing a file failed: %1").arg(failure.serverWords);
+        break;
     case UploadFailure::Step::MakeFolder:
-        return tr("Creating the folder failed: %1").arg(failure.serverWords);
+        text = tr("Creating the folder failed: %1").arg(failure.serverWords);
+        break;
     case UploadFailure::Step::NoProgress:
+        text = tr("The server stopped answering.");
         break;
     }
-    return tr("The server stopped answering.");
+    switch (failure.leftover) {
+    case UploadFailure::Leftover::None:
+        break;
+    case UploadFailure::Leftover::Removed:
+        text += QLatin1Char('\n') + tr("What was already stored on the server has been removed.");
+        break;
+    case UploadFailure::Leftover::Kept:
+        text += QLatin1Char('\n')
+                + tr("What was already stored could not be removed from the server: %1").arg(failure.leftoverWords);
+        break;
+    }
+    return text;
 }
 
 void GLUploadStatus::showError(const UploadFailure &failure)

@@ -6,8 +6,9 @@
 
 // Why a feedback submission failed, told once by the upload engine: the step
 // that failed, with the numeric codes the feedback program has always used,
-// and the server's own words. Composing the text for the user is left to
-// the page that shows it.
+// the server's own words, and what became of the part of the submission
+// already stored. Composing the text for the user is left to the page that
+// shows it.
 struct UploadFailure
 {
     enum class Step : qint8 {
@@ -18,8 +19,16 @@ struct UploadFailure
         NoProgress = 100   ///< watchdog: nothing moved for more than 40 ticks
     };
 
+    enum class Leftover {
+        None,      ///< nothing had been stored
+        Removed,   ///< what had been stored was removed again
+        Kept       ///< what had been stored could not be removed
+    };
+
     Step step = Step::Connect;
-    QString serverWords;   ///< one bounded line; empty for the watchdog
+    QString serverWords;     ///< one bounded line; empty for the watchdog
+    Leftover leftover = Leftover::None;
+    QString leftoverWords;   ///< why it was kept: one bounded line
 
     qint8 code() const { return qint8(step); }
 

@@ -564,7 +564,12 @@ void TestVoxboxWindow::window_errorPageNamesServersReason_data()
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << "typo"
                                     << "Login failed: 530 Authentication failed.";
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << FtpTestServer::password()
-                                   << "Storing a file failed: 550 Not enough privileges.";
+                                   << "Storing a file failed: 550 Not enough privileges.\n"
+                                      "What was already stored on the server has been removed.";
+    QTest::newRow("attachment refused, removal refused")
+        << int(FtpTestServer::RefusesAttachmentsKeepsFiles) << FtpTestServer::password()
+        << "Storing a file failed: 550 Attachments are not taken here.\n"
+           "What was already stored could not be removed from the server: 550 Not enough privileges.";
 }
 
 void TestVoxboxWindow::window_errorPageNamesServersReason()
@@ -580,6 +585,9 @@ void TestVoxboxWindow::window_errorPageNamesServersReason()
     form->engine()->setServer(ftpServer.account(password));
     form->engine()->setWatchdogInterval(20);
     QSignalSpy failed(form, &GLUserFeedbackClient::uploadError);
+    QVERIFY(failed.isValid());
+    writeFile(dir.filePath("trace.bin"), 100);
+    QCOMPARE(form->attachFile(dir.filePath("trace.bin")), QString());
     namedChild<QLineEdit>(form, "lineEdit")->setText("me@example.net");
     namedChild<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
     namedChild<QPushButton>(form, "pushButtonSubmit")->click();
