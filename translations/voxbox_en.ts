@@ -164,5 +164,13 @@
         <source>The file %1 changed while it was being checked. Please submit again.</source>
         <translation>The file %1 changed while it was being checked. Please submit again.</translation>
     </message>
+    <message>
+        <source>Write your question or suggestion first</source>
+        <translation>Write your question or suggestion first</translation>
+    </message>
+    <message>
+        <source>Add a contact so we can answer you</source>
+        <translation>Add a contact so we can answer you</translation>
+    </message>
 </context>
 </TS>

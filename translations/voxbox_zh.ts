@@ -164,5 +164,13 @@
         <source>The file %1 changed while it was being checked. Please submit again.</source>
         <translation>文件 %1 在检查时发生了变化，请重新提交。</translation>
     </message>
+    <message>
+        <source>Write your question or suggestion first</source>
+        <translation>请先写下问题或建议</translation>
+    </message>
+    <message>
+        <source>Add a contact so we can answer you</source>
+        <translation>请留下联系方式，以便我们答复您</translation>
+    </message>
 </context>
 </TS>

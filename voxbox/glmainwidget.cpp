@@ -67,6 +67,10 @@ GLMainWidget::GLMainWidget(QWidget *parent)
 
 void GLMainWidget::goToClientWidget()
 {
+    // What went up is not offered again for another identical submission.
+    if (submissionSucceeded)
+        form->clear();
+    submissionSucceeded = false;
     layout->removeWidget(statusPage);
     layout->addWidget(form);
     statusPage->hide();
@@ -76,6 +80,7 @@ void GLMainWidget::goToClientWidget()
 
 void GLMainWidget::goToStatusWidget()
 {
+    submissionSucceeded = false;
     layout->removeWidget(form);
     layout->addWidget(statusPage);
     statusPage->show();
@@ -90,5 +95,6 @@ void GLMainWidget::uploadError(const UploadFailure &failure)
 
 void GLMainWidget::uploadFinished()
 {
+    submissionSucceeded = true;
     statusPage->showSuccess();
 }

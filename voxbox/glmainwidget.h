@@ -32,6 +32,7 @@ private:
     GLUserFeedbackClient *form = nullptr;
     GLUploadStatus *statusPage = nullptr;
     int language = 0;
+    bool submissionSucceeded = false;   ///< the status page shows a success
 };
 
 #endif

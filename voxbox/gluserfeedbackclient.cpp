@@ -273,7 +273,32 @@ void GLUserFeedbackClient::refreshFileRows()
 
 void GLUserFeedbackClient::updateSubmitEnabled(const QString &contact)
 {
-    ui->pushButtonSubmit->setEnabled(!ui->textEdit->toPlainText().isEmpty() && !contact.isEmpty());
+    // A disabled Submit says why, beside it where the eye is.
+    QString missing;
+    if (ui->textEdit->toPlainText().isEmpty())
+        missing = tr("Write your question or suggestion first");
+    else if (contact.isEmpty())
+        missing = tr("Add a contact so we can answer you");
+    ui->pushButtonSubmit->setEnabled(missing.isEmpty());
+    ui->pushButtonSubmit->setToolTip(missing);
+    ui->labelSubmitHint->setText(missing);
+    ui->labelSubmitHint->setVisible(!missing.isEmpty());
+}
+
+void GLUserFeedbackClient::clear()
+{
+    fileList.clear();
+    pictureList.clear();
+    fileSizes.clear();
+    pictureSizes.clear();
+    pictureThumbnails.clear();
+    totalBytes = 0;
+    refreshPictureSlots();
+    refreshFileRows();
+    ui->comboBox->setCurrentIndex(0);
+    ui->lineEdit->clear();
+    ui->textEdit->clear();
+    updateSubmitEnabled(ui->lineEdit->text());
 }
 
 void GLUserFeedbackClient::textEditChanged()

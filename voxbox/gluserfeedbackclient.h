@@ -50,6 +50,10 @@ public:
     // has been sent.
     QString submit();
 
+    // Back to the form as it was at the start: no text, no contact, nothing
+    // attached.
+    void clear();
+
     QStringList pictures() const { return pictureList; }
     QStringList files() const { return fileList; }
     qint64 attachedBytes() const { return totalBytes; }

@@ -81,6 +81,8 @@ private slots:
     void pictureReplacedByFifo_slotsRedrawnWithoutOpeningIt();
     void longFileName_elidedBeforeSizeText();
     void submitEnabled_needsTextAndContact();
+    void disabledSubmit_saysWhyBesideIt_data();
+    void disabledSubmit_saysWhyBesideIt();
     void submit_composesAdviceFilesFirst();
     void attachmentKinds_data();
     void attachmentKinds();
@@ -275,6 +277,42 @@ void TestVoxboxWindow::submitEnabled_needsTextAndContact()
     QVERIFY(submit->isEnabled());
     contact->clear();
     QVERIFY(!submit->isEnabled());
+}
+
+void TestVoxboxWindow::disabledSubmit_saysWhyBesideIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<QString>("hint");   // empty: Submit enabled, no hint
+    const QString noText = "Write your question or suggestion first";
+    const QString noContact = "Add a contact so we can answer you";
+    QTest::newRow("nothing yet") << "" << "" << noText;
+    QTest::newRow("contact without text") << "" << "me@example.net" << noText;
+    QTest::newRow("text without contact") << "screen flickers" << "" << noContact;
+    QTest::newRow("both") << "screen flickers" << "me@example.net" << "";
+}
+
+void TestVoxboxWindow::disabledSubmit_saysWhyBesideIt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, contact);
+    QFETCH(QString, hint);
+    GLUserFeedbackClient form;
+    form.show();
+    namedChild<QTextEdit>(&form, "textEdit")->setPlainText(text);
+    namedChild<QLineEdit>(&form, "lineEdit")->setText(contact);
+    auto *submit = namedChild<QPushButton>(&form, "pushButtonSubmit");
+    auto *label = namedChild<QLabel>(&form, "labelSubmitHint");
+    QCOMPARE(submit->isEnabled(), hint.isEmpty());
+    QCOMPARE(submit->toolTip(), hint);
+    // Seen without hovering, whole, and beside the button.
+    QCOMPARE(label->isVisible(), !hint.isEmpty());
+    if (hint.isEmpty())
+        return;
+    QCOMPARE(label->text(), hint);
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    QVERIFY(label->geometry().right() < submit->geometry().left());
+    QVERIFY(!label->geometry().intersects(namedChild<QLabel>(&form, "labelTip")->geometry()));
 }
 
 void TestVoxboxWindow::submit_composesAdviceFilesFirst()
@@ -554,6 +592,18 @@ void TestVoxboxWindow::window_submissionReachesServer_showsSuccess()
     QFile advice(stored.filePath("user_advice.txt"));
     QVERIFY(advice.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(advice.readAll()), QString("Tel: +86 10 1234 5678\r\n字符闪烁"));
+
+    // Return opens an empty form, not the report just sent.
+    namedChild<QPushButton>(status, "pushButtonReturn")->click();
+    QVERIFY(form->isVisible() && !status->isVisible());
+    QCOMPARE(namedChild<QTextEdit>(form, "textEdit")->toPlainText(), QString());
+    QCOMPARE(namedChild<QLineEdit>(form, "lineEdit")->text(), QString());
+    QCOMPARE(namedChild<QComboBox>(form, "comboBox")->currentIndex(), 0);
+    QVERIFY(form->pictures().isEmpty() && form->files().isEmpty());
+    QCOMPARE(form->attachedBytes(), qint64(0));
+    QVERIFY(!namedChild<QGroupBox>(form, "groupBoxPic1")->isVisible());
+    QVERIFY(!namedChild<QPushButton>(form, "pushButtonSubmit")->isEnabled());
+    QVERIFY(namedChild<QLabel>(form, "labelSubmitHint")->isVisible());
 }
 
 void TestVoxboxWindow::window_errorPageNamesServersReason_data()
