@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QToolTip>
 
 GLUserFeedbackClient::GLUserFeedbackClient(QWidget *parent)
@@ -179,9 +180,19 @@ QString GLUserFeedbackClient::attachFile(const QString &path)
     return attach(path, false);
 }
 
+QString GLUserFeedbackClient::plainToolTip(const QString &text)
+{
+    // A tool tip is taken as rich text when it looks like markup; such a
+    // text is escaped so that it shows as it is.
+    return Qt::mightBeRichText(text) ? QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()) : text;
+}
+
 void GLUserFeedbackClient::showNotice(const QString &text)
 {
-    QMessageBox::information(this, tr("Notice"), text, QMessageBox::Ok);
+    // The text may carry a path, which is shown as it is, never as markup.
+    QMessageBox box(QMessageBox::Information, tr("Notice"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void GLUserFeedbackClient::addPics()
@@ -267,7 +278,7 @@ void GLUserFeedbackClient::refreshFileRows()
                                   ? metrics.elidedText(name, Qt::ElideRight, room)
                                   : name;
         labelFileName[i]->setText(shown + size);
-        labelFileName[i]->setToolTip(name);
+        labelFileName[i]->setToolTip(plainToolTip(name));
     }
 }
 

@@ -61,6 +61,8 @@ public:
 
     // "(1.50 MB)", "(2.00KB)", "(512 B)".
     static QString sizeText(qint64 bytes);
+    // A tool tip that shows `text` as it is, whatever markup it holds.
+    static QString plainToolTip(const QString &text);
 
     // Picks the file to attach; the file dialog unless a test replaces it.
     using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;

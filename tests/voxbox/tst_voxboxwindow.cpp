@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
@@ -64,6 +65,13 @@ QString noticeFrom(const std::function<void()> &action)
     return text;
 }
 
+// The text a label or tool tip in automatic format shows for `text`.
+QString shownFor(const QString &text, Qt::TextFormat format = Qt::AutoText)
+{
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
 } // namespace
 
 class TestVoxboxWindow : public QObject
@@ -87,6 +95,8 @@ private slots:
     void attachmentKinds_data();
     void attachmentKinds();
     void addPics_refusalShownInNoticeBox();
+    void markupFromOutside_shownAsPlainText_data();
+    void markupFromOutside_shownAsPlainText();
     void addFiles_plainDialogThenTipForFourth();
     void window_fixedAndCentred();
     void window_switchesPagesAndShowsResults();
@@ -480,6 +490,50 @@ void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
     QCOMPARE(QToolTip::text(), QString("Only support uploading 3 pictures!"));
 }
 
+void TestVoxboxWindow::markupFromOutside_shownAsPlainText_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");   // short enough for the row not to elide it
+    QTest::newRow("attached file's row") << "row" << "<b>x<i>.png";
+    QTest::newRow("attached file's tool tip") << "tool tip" << "<font size=7 color=red>x.png";
+    QTest::newRow("refused path in the notice") << "notice" << "";
+}
+
+void TestVoxboxWindow::markupFromOutside_shownAsPlainText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QTemporaryDir files;
+    GLUserFeedbackClient form;
+    form.show();
+    if (kind == "notice") {
+        // A path whose folders spell markup: "<font size=7 color=red>x<" / "font>.png".
+        QVERIFY(QDir(files.path()).mkdir("<font size=7 color=red>x<"));
+        const QString path = files.filePath("<font size=7 color=red>x</font>.png");
+        form.setFileChooser([&](QWidget *, const QString &, const QString &) { return path; });
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                text = box->text();
+                box->accept();
+            }
+        });
+        namedChild<QPushButton>(&form, "pushButtonAddFile")->click();
+        QCOMPARE(shownFor(text, format), QString("Cannot find the file %1.").arg(path));
+        return;
+    }
+    const QString path = files.filePath(name);
+    writeFile(path, 10);
+    QCOMPARE(form.attachFile(path), QString());
+    auto *row = namedChild<QLabel>(&form, "labelFileName1");
+    if (kind == "row")
+        QCOMPARE(shownFor(row->text(), row->textFormat()), name + "(10 B)");
+    else
+        QCOMPARE(shownFor(row->toolTip()), name);
+}
+
 void TestVoxboxWindow::addFiles_plainDialogThenTipForFourth()
 {
     GLUserFeedbackClient form;
@@ -613,6 +667,11 @@ void TestVoxboxWindow::window_errorPageNamesServersReason_data()
     QTest::addColumn<QString>("detail");
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << "typo"
                                     << "Login failed: 530 Authentication failed.";
+    // The server's words as they came, on one line of at most 160 characters.
+    QString markup = "530 <b>Login</b> <a href='x'>refused</a> ";
+    markup += QString(159 - markup.size(), QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("login refused in markup") << int(FtpTestServer::HostileLogin) << FtpTestServer::password()
+                                             << "Login failed: " + markup;
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << FtpTestServer::password()
                                    << "Storing a file failed: 550 Not enough privileges.\n"
                                       "What was already stored on the server has been removed.";
