@@ -115,6 +115,10 @@ void TestVoxboxWindow::initTestCase()
     // Nothing listens on port 1: no test reaches out to a real server.
     qputenv("QOR_FEEDBACK_URL", "ftp://nobody:nothing@127.0.0.1:1");
     QVERIFY(dir.isValid());
+    // The windows show the texts as written unless a test installs a
+    // translation (language() leaves none behind).
+    for (const char *qm : {"voxbox_en.qm", "voxbox_zh.qm"})
+        QFile::remove(QCoreApplication::applicationDirPath() + "/language/" + qm);
 }
 
 void TestVoxboxWindow::sizeText_data()
@@ -725,10 +729,20 @@ void TestVoxboxWindow::language_data()
     QTest::addColumn<QString>("iniText");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("submitText");
-    QTest::newRow("no entry: English") << "" << "Feedback" << "Submit";
-    QTest::newRow("1: Chinese") << "[System]\nlang=1\n" << "意见反馈" << "提交";
-    QTest::newRow("2: none") << "[System]\nlang=2\n" << "Feedback" << "Submit";
-    QTest::newRow("not a number: English") << "[System]\nlang=zh\n" << "Feedback" << "Submit";
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("success");
+    const QString sourceQuestion = "Do you have any questions or suggestions want to say to us?";
+    const QString sourceSuccess = "Your problem has submitted sucessfully! \nWe will find a solution as quickly as possible.";
+    // English is proof-read in its translation; the texts as written stay in the code.
+    QTest::newRow("no entry: English")
+        << "" << "Feedback" << "Submit" << "Do you have any questions or suggestions for us?"
+        << "Your problem has been submitted successfully!\nWe will find a solution as quickly as possible.";
+    QTest::newRow("1: Chinese") << "[System]\nlang=1\n" << "意见反馈" << "提交" << "您有什么问题或建议想告诉我们吗？"
+                                << "您的问题已成功提交！\n我们会尽快找到解决办法。";
+    QTest::newRow("2: none") << "[System]\nlang=2\n" << "Feedback" << "Submit" << sourceQuestion << sourceSuccess;
+    QTest::newRow("not a number: English")
+        << "[System]\nlang=zh\n" << "Feedback" << "Submit" << "Do you have any questions or suggestions for us?"
+        << "Your problem has been submitted successfully!\nWe will find a solution as quickly as possible.";
 }
 
 void TestVoxboxWindow::language()
@@ -753,8 +767,27 @@ void TestVoxboxWindow::language()
         GLMainWidget window;
         QTEST(window.windowTitle(), "title");
         QTEST(namedChild<QPushButton>(&window, "pushButtonSubmit")->text(), "submitText");
+        auto *question = namedChild<QLabel>(&window, "label");
+        QTEST(shownFor(question->text()).trimmed(), "question");
+        auto *status = window.findChild<GLUploadStatus *>();
+        QTEST(shownFor(namedChild<QLabel>(status, "labelText3")->text()).trimmed(), "success");
+
+        // Every text fits its place, whole.
+        for (const char *name : {"label", "labelText3"}) {
+            auto *label = namedChild<QLabel>(&window, name);
+            QVERIFY2(label->sizeHint().width() <= label->width(), name);
+        }
+        for (const char *name : {"labelTip", "labelText1", "labelText2"}) {
+            auto *label = namedChild<QLabel>(&window, name);
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+        }
+        auto *back = namedChild<QPushButton>(status, "pushButtonReturn");
+        QVERIFY(back->fontMetrics().horizontalAdvance(back->text()) < back->width() - 8);
     }
     QFile::remove(ini);
+    // Later windows of this run, and of the next, show the texts as written.
+    for (const char *qm : {"voxbox_en.qm", "voxbox_zh.qm"})
+        QFile::remove(appDir + "/language/" + qm);
 }
 
 QTEST_MAIN(TestVoxboxWindow)
