@@ -745,7 +745,8 @@ void TestOsdSim::program_endsWithItsParent()
     const QString port = dir.filePath(QStringLiteral("COM4"));
     QProcess parent;
     parent.start(QStringLiteral("/bin/sh"),
-                 {"-c", "\"$0\" --port 4 --dir \"$1\" --exit-with-parent & echo $!; wait", osdsimProgram(), dir.path()});
+                 {"-c", "\"$0\" --port 4 --dir \"$1\" --exit-with-parent >/dev/null & echo $!; wait", osdsimProgram(),
+                  dir.path()});
     QVERIFY(parent.waitForReadyRead(Patience));
     const pid_t sim = pid_t(parent.readLine().trimmed().toInt());
     QVERIFY(sim > 0);

@@ -257,7 +257,7 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
             unitsLoaded = 0;
             erasedHere = true;
             status = P::EraseOk;
-            busyMs = int((erasedSize * eraseMsPerKiB + 1023) / 1024);
+            busyMs = int((erasedSize * eraseMsPerKiB.load() + 1023) / 1024);
             flashChanged(false);
         }
         break;

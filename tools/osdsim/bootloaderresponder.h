@@ -53,7 +53,8 @@ public:
     // wire of this speed (10 bits a byte); 0 answers at once.
     void setPaceBaud(int baud) { paceBaud = baud; }
     // Flash timing, 0 for none: an EraseFlash takes this long per KiB of the
-    // body, a LoadData this long per block, before the reply.
+    // body, a LoadData this long per block, before the reply. Safe to set
+    // while the simulator runs.
     void setEraseMsPerKiB(int ms) { eraseMsPerKiB = ms; }
     void setWriteMsPerBlock(int ms) { writeMsPerBlock = ms; }
     // Answers as one of the module's two programs; before the simulator starts.
@@ -102,8 +103,8 @@ private:
     quint32 bootloaderVersion = DefaultVersion;
     QList<FaultRule> faults;
     int paceBaud = 0;
-    int eraseMsPerKiB = 0;
-    int writeMsPerBlock = 0;
+    std::atomic<int> eraseMsPerKiB{0};
+    std::atomic<int> writeMsPerBlock{0};
     int busyMs = 0;
     std::shared_ptr<ModuleMode> mode;
     bool connected = false;

@@ -230,14 +230,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "osdsim: %s\n", qPrintable(error));
         return 1;
     }
-    QTextStream(stdout) << simulator.portName() << " -> " << simulator.devicePath()
-                        << (simulator.publishedPath().isEmpty() ? QString() : " (" + simulator.publishedPath() + ")")
-                        << Qt::endl;
-
     if (parser.isSet("exit-with-parent") && !exitWithParent(parent)) {
         simulator.stop();
         return 1;
     }
+    // A reader of the banner that has gone away must not end us before the port is removed.
+    std::signal(SIGPIPE, SIG_IGN);
+    QTextStream(stdout) << simulator.portName() << " -> " << simulator.devicePath()
+                        << (simulator.publishedPath().isEmpty() ? QString() : " (" + simulator.publishedPath() + ")")
+                        << Qt::endl;
 
     int received = 0;
     sigwait(&stopSignals, &received);
