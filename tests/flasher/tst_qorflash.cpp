@@ -40,6 +40,8 @@ private slots:
     void signal_stopsTheRun();
     void slowModule_upgradeSucceeds_data();
     void slowModule_upgradeSucceeds();
+    void commandLine_answersOrRefuses_data();
+    void commandLine_answersOrRefuses();
 
 private:
     bool startSimulator(const QStringList &bootFaults);
@@ -229,6 +231,39 @@ void TestQorflash::slowModule_upgradeSucceeds()
     module->stop();
     QCOMPARE(module->bootloader().framesReceived(LoaderProtocol::EraseFlash), 1);
     QCOMPARE(module->bootloader().image(), body);
+}
+
+void TestQorflash::commandLine_answersOrRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");  // pattern of standard output and error together
+
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("qorflash " QOR_VERSION "\n");
+    QTest::newRow("--help names the budgets")
+        << QStringList{"--help"} << 0 << QStringLiteral("(?s).*budget.*EraseFlash.*per KiB.*Exit status.*");
+    QTest::newRow("unknown option") << QStringList{"--bogus", "3", "fw.osdf"} << int(BadArguments)
+                                    << QStringLiteral("(?s).*Unknown option 'bogus'.*");
+    QTest::newRow("option without its value") << QStringList{"3", "fw.osdf", "--load-timeout"} << int(BadArguments)
+                                              << QStringLiteral("(?s).*Missing value.*");
+    QTest::newRow("no port") << QStringList{} << int(BadArguments) << QStringLiteral("(?s).*usage: .*");
+}
+
+// --version answers as the two programs with windows do; bad arguments are 2, as documented.
+void TestQorflash::commandLine_answersOrRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+
+    QProcess flasher;
+    flasher.setProcessChannelMode(QProcess::MergedChannels);
+    flasher.start(qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/qorflash"), arguments);
+    QVERIFY(flasher.waitForFinished(Patience));
+    QCOMPARE(flasher.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromLocal8Bit(flasher.readAll());
+    QVERIFY2(flasher.exitCode() == status, qPrintable(said));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(output)).match(said).hasMatch(), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestQorflash)

@@ -68,11 +68,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qorflash"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QOR_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Flashes an .osdf firmware file through the module's bootloader.\n")
                                      + budgetHelp() + QLatin1String(exitStatusHelp));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port number or name (3 or COM3)."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Firmware file (.osdf)."));
     const QCommandLineOption quietOption(QStringLiteral("no-progress"), QStringLiteral("Leave out the progress lines."));
@@ -100,7 +102,15 @@ int main(int argc, char *argv[])
                        " Without it Connect is repeated until Ctrl-C, while the module is powered up."),
         QStringLiteral("seconds"));
     parser.addOption(connectOption);
-    parser.process(app);
+    // process() would end with 1 on an unknown option; bad arguments are 2 here.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        qCritical("qorflash: %s   (see --help)", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
 
     const QStringList arguments = parser.positionalArguments();
     const int port = arguments.size() == 2 ? parsePort(arguments.at(0)) : 0;
