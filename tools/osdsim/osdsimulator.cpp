@@ -179,14 +179,17 @@ void OsdSimulator::serve()
     qint64 busyUntil = 0;  ///< on the monotonic clock; bytes before it are not heard
     while (!stopRequested) {
         const qint64 now = monotonicUs();
-        int timeout = -1;
+        // To the microsecond: a reply held back to the next whole millisecond
+        // would add up to one a block to every timed reply.
+        qint64 waitUs = -1;
         if (!pending.empty())
-            timeout = writable ? int((std::max<qint64>(0, pending.front().due - now) + UsPerMs - 1) / UsPerMs) : 10;
+            waitUs = writable ? std::max<qint64>(0, pending.front().due - now) : 10 * UsPerMs;
+        const timespec timeout{time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
 
         const short masterEvents = short(POLLIN | (pending.empty() || writable ? 0 : POLLOUT));
         pollfd fds[2] = {{wakeFds[0], POLLIN, 0}, {masterFd, masterEvents, 0}};
         const int watched = masterFd >= 0 ? 2 : 1;
-        if (::poll(fds, watched, timeout) < 0 && errno != EINTR)
+        if (::ppoll(fds, nfds_t(watched), waitUs < 0 ? nullptr : &timeout, nullptr) < 0 && errno != EINTR)
             break;
         // Room again, or at least worth another try.
         writable = true;
