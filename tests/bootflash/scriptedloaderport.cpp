@@ -121,12 +121,12 @@ int ScriptedLoaderPort::read(quint8 *data, int count, qint64 timeoutMs, const st
         deliverDueBy(line->nowUs);
     }
     if (input.size() < count) {
-        if (timeoutMs < 0 && pending.isEmpty()) {
+        if (timeoutMs >= 0) {
+            line->nowUs = waitEnd;
+        } else if (pending.isEmpty()) {
             // A wait without end on a line that will stay silent.
             line->ranAway = true;
             requestStop();
-        } else {
-            line->nowUs = waitEnd;
         }
     }
     const int got = int(qMin<qsizetype>(count, input.size()));
