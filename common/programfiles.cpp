@@ -42,11 +42,9 @@ QString dataFolder(const QString &programDir)
 
 QString locateBesideProgram(const QString &relativePath)
 {
-    // Files only: a folder of the same name (a source tree has one called
-    // voxbox) must not hide the file beside the program.
-    const QString inWorkingDir = QDir::current().filePath(relativePath);
-    if (QFileInfo(inWorkingDir).isFile())
-        return inWorkingDir;
+    // Never the working directory: a folder the user happens to be in (Downloads,
+    // a mounted stick) must not supply the programs we start or the files we read.
+    // Files only: a folder of the same name must not hide a file further on.
     const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).filePath(relativePath);
     if (QFileInfo(inAppDir).isFile())
         return inAppDir;

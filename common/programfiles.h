@@ -23,9 +23,9 @@ QString dataFolder(const QString &programDir = QString());
 // beside the program, and "../share/overlaydesk" exists.
 bool isInstalledLayout(const QString &programDir = QString());
 
-// A file the program names relative to the working directory; when it is not
-// there, the same name in the application's directory, then in the data folder.
-// Lets the program run when started from another folder or from an installed prefix.
+// A file that ships with the program: the name in the application's
+// directory, else in the data folder; empty when in neither. Never looked up in
+// the working directory, whatever folder the program was started from.
 QString locateBesideProgram(const QString &relativePath);
 
 // Starts a companion program ("voxbox", "Updater": the platform's executable

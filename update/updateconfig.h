@@ -54,6 +54,9 @@ inline bool isNewer(int serverVersion, quint16 moduleVersion)
 // the list is broken, has another root or names no version.
 std::optional<QString> packagesVersion(const QByteArray &xml);
 
+// A package list is a few hundred bytes; a larger file is not read at all.
+constexpr qint64 MaxPackagesBytes = 256 << 10;
+
 } // namespace UpdateConfigReader
 
 #endif

@@ -7,12 +7,12 @@
 #include "helpfolder.h"
 #include "onlinecheck.h"
 #include "programfiles.h"
+#include "regularfile.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -178,13 +178,13 @@ void updatesettingpage::updateSoftware()
 
 void updatesettingpage::readPackages()
 {
+    // Beside the program only, and only a regular file of a list's size: read
+    // on the user-interface thread at every refresh.
     const QString path = ProgramFiles::locateBesideProgram(QStringLiteral("Packages.xml"));
-    if (path.isEmpty())
+    QByteArray xml;
+    if (path.isEmpty() || RegularFile::readWhole(path, UpdateConfigReader::MaxPackagesBytes, &xml) != RegularFile::Read::Ok)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    if (const auto version = UpdateConfigReader::packagesVersion(file.readAll()))
+    if (const auto version = UpdateConfigReader::packagesVersion(xml))
         ui->labelSoftwareVersion->setText(*version);
 }
 

@@ -55,8 +55,8 @@ private slots:
     void basicPageNotice_reachesStatusBar();
     void parametersUploaded_clearsTheBasicPageHighlight();
 
-    void feedback_startsVoxboxFromWorkingDirThenAppDir_data();
-    void feedback_startsVoxboxFromWorkingDirThenAppDir();
+    void feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data();
+    void feedback_startsVoxboxBesideProgramNeverFromWorkingDir();
 
     void startLanguage_loadsTranslation_data();
     void startLanguage_loadsTranslation();
@@ -369,19 +369,21 @@ void tst_MainWidget::parametersUploaded_clearsTheBasicPageHighlight()
     QTRY_VERIFY(distance->styleSheet().contains(QStringLiteral("#ffffff")));
 }
 
-void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir_data()
+void tst_MainWidget::feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data()
 {
     QTest::addColumn<bool>("inWorkingDir");
     QTest::addColumn<bool>("folderInWorkingDir");  // a folder named like the program
     QTest::addColumn<bool>("inAppDir");
     QTest::addColumn<QString>("started");  // which copy ran; empty: none
-    QTest::newRow("both: working directory first") << true << false << true << "work";
+    // A folder the program is started in (Downloads, say) never supplies the program it starts.
+    QTest::newRow("both: the one beside the program") << true << false << true << "app";
+    QTest::newRow("only in the working directory: nothing runs") << true << false << false << QString();
     QTest::newRow("only beside the program") << false << false << true << "app";
     QTest::newRow("folder in working directory: the program beside") << false << true << true << "app";
     QTest::newRow("nowhere: nothing happens") << false << false << false << QString();
 }
 
-void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir()
+void tst_MainWidget::feedback_startsVoxboxBesideProgramNeverFromWorkingDir()
 {
     QFETCH(bool, inWorkingDir);
     QFETCH(bool, folderInWorkingDir);
@@ -447,13 +449,18 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     QFETCH(QString, infoRow);
     QFETCH(QString, languageLabel);
     QFETCH(QString, helpFolder);
+    // The pages ship beside the program; a working directory's are never shown.
     QTemporaryDir workDir;
-    for (const char *folder : {"en_US", "zh_CN"}) {
-        const QString dir = workDir.filePath(QStringLiteral("doc/") + QLatin1String(folder));
-        QVERIFY(QDir().mkpath(dir));
-        for (const char *name : {"/setting.html", "/info.html"}) {
-            QFile page(dir + QLatin1String(name));
-            QVERIFY(page.open(QIODevice::WriteOnly));
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const auto removeAppDocs = qScopeGuard([&] { QDir(appDir + QStringLiteral("/doc")).removeRecursively(); });
+    for (const QString &base : {appDir, workDir.path()}) {
+        for (const char *folder : {"en_US", "zh_CN"}) {
+            const QString dir = base + QStringLiteral("/doc/") + QLatin1String(folder);
+            QVERIFY(QDir().mkpath(dir));
+            for (const char *name : {"/setting.html", "/info.html"}) {
+                QFile page(dir + QLatin1String(name));
+                QVERIFY(page.open(QIODevice::WriteOnly));
+            }
         }
     }
     const QString previousDir = QDir::currentPath();
@@ -468,13 +475,11 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("languageLabel"))->text(), languageLabel);
     auto *help = window->findChild<contentWidget *>()->basicPage()->findChild<QTextBrowser *>();
     QVERIFY(help);
-    QVERIFY2(help->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html")),
-             qPrintable(help->source().toString()));
+    QCOMPARE(help->source().path(), appDir + QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html"));
     auto *infoHelp = window->findChild<contentWidget *>()->updatePage()->findChild<QTextBrowser *>(
         QStringLiteral("webViewUpgrade"));
     QVERIFY(infoHelp);
-    QVERIFY2(infoHelp->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/info.html")),
-             qPrintable(infoHelp->source().toString()));
+    QCOMPARE(infoHelp->source().path(), appDir + QStringLiteral("/doc/") + helpFolder + QStringLiteral("/info.html"));
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()

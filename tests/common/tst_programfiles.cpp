@@ -2,8 +2,10 @@
 // it runs from: a build tree or portable copy, and an installed prefix.
 #include "programfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,8 @@ private slots:
     void layout_data();
     void layout();
     void settingsInUserFolder_firstWriteMakesFolderAndFile();
+    void shippedFile_besideProgramNeverInWorkingDir_data();
+    void shippedFile_besideProgramNeverInWorkingDir();
 
 private:
     QString makeLayout(const QString &layout);  ///< returns the program folder
@@ -154,6 +158,52 @@ void TestProgramFiles::settingsInUserFolder_firstWriteMakesFolderAndFile()
     QFile written(settings);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("[System]\nlang=1\n"));
+}
+
+void TestProgramFiles::shippedFile_besideProgramNeverInWorkingDir_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("present");  ///< "working", "program", "both", "folder beside, file in working"
+    QTest::addColumn<bool>("found");       ///< the copy beside the program is named
+    for (const char *name : {"voxbox", "Updater", "Packages.xml"}) {
+        const QString n = QLatin1String(name);
+        QTest::newRow(qPrintable(n + ": only in the working directory, not taken")) << n << "working" << false;
+        QTest::newRow(qPrintable(n + ": beside the program")) << n << "program" << true;
+        QTest::newRow(qPrintable(n + ": in both, the one beside the program")) << n << "both" << true;
+    }
+    QTest::newRow("a folder of that name beside the program is no file")
+        << "voxbox" << "folder beside, file in working" << false;
+}
+
+void TestProgramFiles::shippedFile_besideProgramNeverInWorkingDir()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, present);
+    QFETCH(bool, found);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString besideProgram = programDir.filePath(name);
+    const auto removeBeside = qScopeGuard([&] {
+        QFile::remove(besideProgram);
+        QDir(besideProgram).removeRecursively();
+    });
+    const auto plant = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n") > 0;
+    };
+    const QString working = root->filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(working));
+    if (present != QLatin1String("program"))
+        QVERIFY(plant(QDir(working).filePath(name)));
+    if (present == QLatin1String("program") || present == QLatin1String("both"))
+        QVERIFY(plant(besideProgram));
+    if (present.startsWith(QLatin1String("folder")))
+        QVERIFY(programDir.mkdir(name));
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+    const QString located = ProgramFiles::locateBesideProgram(name);
+    QDir::setCurrent(previous);
+    QCOMPARE(located, found ? besideProgram : QString());
 }
 
 QTEST_GUILESS_MAIN(TestProgramFiles)

@@ -4,6 +4,8 @@
 // updater hand-over.
 #include "updatesettingpage.h"
 
+#include "updateconfig.h"
+
 #include "bootflashlib.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -56,7 +59,8 @@ private slots:
     void onlineCheck_setsFirmwareLabel();
     void packages_setSoftwareVersion_data();
     void packages_setSoftwareVersion();
-    void updateOnline_startsUpdaterDetached();
+    void updateOnline_startsUpdaterBesideProgramOnly_data();
+    void updateOnline_startsUpdaterBesideProgramOnly();
     void firmwareLabel_opensDialogWithLastCheck_data();
     void firmwareLabel_opensDialogWithLastCheck();
 
@@ -454,37 +458,87 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
 void TestUpdateSettingPage::packages_setSoftwareVersion_data()
 {
     QTest::addColumn<QByteArray>("packages");  // empty: no file
+    QTest::addColumn<QString>("where");        // "program", "working": beside the program or in the working directory
+    QTest::addColumn<qint64>("sparseSize");    // > 0: the file is extended to this size with a hole
     QTest::addColumn<QString>("version");
 
-    QTest::newRow("last version wins")
-        << QByteArray("<Packages><Package><Version>1.0.0</Version></Package>"
-                      "<Package><Version>2.3.1</Version></Package></Packages>")
-        << "2.3.1";
-    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>")
-                                   << "-----------------";
-    QTest::newRow("broken") << QByteArray("<Packages><Package>") << "-----------------";
-    QTest::newRow("missing") << QByteArray() << "-----------------";
+    const QByteArray list("<Packages><Package><Version>1.0.0</Version></Package>"
+                          "<Package><Version>2.3.1</Version></Package></Packages>");
+    const QString none = QStringLiteral("-----------------");
+    QTest::newRow("last version wins") << list << "program" << qint64(0) << "2.3.1";
+    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>") << "program"
+                                   << qint64(0) << none;
+    QTest::newRow("broken") << QByteArray("<Packages><Package>") << "program" << qint64(0) << none;
+    QTest::newRow("missing") << QByteArray() << "program" << qint64(0) << none;
+    QTest::newRow("only in the working directory: not read") << list << "working" << qint64(0) << none;
+    // Larger than a list can be: not read at all, never read whole.
+    QTest::newRow("a list padded past the bound")
+        << list + QByteArray(UpdateConfigReader::MaxPackagesBytes, ' ') << "program" << qint64(0) << none;
+    QTest::newRow("3 GB sparse file") << list << "program" << (qint64(3) << 30) << none;
 }
 
 void TestUpdateSettingPage::packages_setSoftwareVersion()
 {
     QFETCH(QByteArray, packages);
+    QFETCH(QString, where);
+    QFETCH(qint64, sparseSize);
     QFETCH(QString, version);
 
+    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/Packages.xml");
+    const auto removeBeside = qScopeGuard([&] { QFile::remove(besideProgram); });
+    const QString path = where == QLatin1String("program") ? besideProgram : QStringLiteral("Packages.xml");
     if (!packages.isEmpty())
-        QVERIFY(TestFirmware::write(QStringLiteral("Packages.xml"), packages));
+        QVERIFY(TestFirmware::write(path, packages));
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();
     QCOMPARE(child<QLabel>("labelSoftwareVersion")->text(), version);
     QVERIFY(finished.wait(Patience));
 }
 
-void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
+void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly_data()
 {
-    QVERIFY(TestFirmware::write(QStringLiteral("Updater"), "#!/bin/sh\ntouch updater-ran\n"));
-    QVERIFY(QFile::setPermissions(QStringLiteral("Updater"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<QString>("started");  // which copy ran; empty: none
+    QTest::newRow("beside the program") << false << true << "program";
+    QTest::newRow("in both: the one beside the program") << true << true << "program";
+    // A working directory such as Downloads never supplies the program started.
+    QTest::newRow("only in the working directory: nothing runs") << true << false << QString();
+}
+
+void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
+{
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, besideProgram);
+    QFETCH(QString, started);
+
+    const QString marker = QDir::current().absoluteFilePath(QStringLiteral("updater-ran"));
+    const QString appCopy = QCoreApplication::applicationDirPath() + QStringLiteral("/Updater");
+    QFile::remove(appCopy);  // a copy left by an interrupted run
+    const auto plant = [&](const QString &path, const QByteArray &which) {
+        QVERIFY(TestFirmware::write(path, "#!/bin/sh\necho " + which + " > '" + QFile::encodeName(marker) + "'\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    if (inWorkingDir)
+        plant(QDir::current().absoluteFilePath(QStringLiteral("Updater")), "working");
+    if (besideProgram)
+        plant(appCopy, "program");
+    // The shell reads the script after the start: remove it only once it has run.
+    const auto removeAppCopy = qScopeGuard([&] { QFile::remove(appCopy); });
+
     QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("updater-ran")), Patience);
+    const auto ran = [&] {
+        QFile result(marker);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()).trimmed() : QString();
+    };
+    if (started.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(ran(), started, Patience);
+    }
 }
 
 // The dialog starts from the last check: its version, notes, and the file's
