@@ -64,6 +64,7 @@ void contentWidget::storeFontChoice(const QString &source)
                                 tr("The font %1 will not be remembered: the settings file %2 cannot be written.")
                                     .arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(AppSettings::filePath())),
                                 QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);  // a file's name and a folder's, never markup
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -197,7 +197,10 @@ void mainWidget::showFeedback()
 
 void mainWidget::showNotice(const QString &text)
 {
-    QMessageBox::warning(nullptr, tr("Notice"), text, QMessageBox::Ok);
+    // Names a port and a folder: shown as text, never as markup.
+    QMessageBox box(QMessageBox::Warning, tr("Notice"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool mainWidget::storeLanguage(int language)

@@ -56,6 +56,8 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     , link(link)
 {
     ui->setupUi(this);
+    // The version comes from a file beside the program: shown as text, never as markup.
+    ui->labelSoftwareVersion->setTextFormat(Qt::PlainText);
 
     docBase = HelpFolder::locate(language) + QLatin1Char('/');
     const QString helpFile = docBase + QStringLiteral("info.html");

@@ -12,6 +12,7 @@
 #include "mcmfontfile.h"
 #include "patternfont.h"
 #include "namedchild.h"
+#include "showntext.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,6 +58,8 @@ private slots:
     void dialog_writesChosenFontAsPictureAndMcm();
     void dialog_asksBeforeReplacingSuffixedName_data();
     void dialog_asksBeforeReplacingSuffixedName();
+    void dialog_markupFileNameShownAsText_data();
+    void dialog_markupFileNameShownAsText();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -370,6 +373,48 @@ void TestFontChoice::dialog_asksBeforeReplacingSuffixedName()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() == old, answer == QMessageBox::No);
+}
+
+void TestFontChoice::dialog_markupFileNameShownAsText_data()
+{
+    QTest::addColumn<QString>("kind");  ///< where the name shows: "refusal", "tool tip", "replace question"
+    QTest::addColumn<QString>("name");
+    const QStringList names{QStringLiteral("<font size=7 color=red>big"),
+                            QStringLiteral("<img src=&#47;nonexistent&#47;qor>")};
+    for (const QString &name : names) {
+        const QString tag = name.section(QLatin1Char(' '), 0, 0);
+        for (const char *kind : {"refusal", "tool tip", "replace question"})
+            QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char(' ') + tag)) << QString::fromLatin1(kind) << name;
+    }
+}
+
+void TestFontChoice::dialog_markupFileNameShownAsText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    FontDialog *dialog = page->showFontDialog();
+    const QString fileName = name + QStringLiteral(".mcm");
+    QString shown;
+    if (kind == QLatin1String("refusal")) {
+        QVERIFY(!dialog->openFont(writeFile(fileName, QByteArray("MAX7456\r\nxx\r\n"))));
+        QMessageBox *box = dialog->findChild<QMessageBox *>();
+        QVERIFY(box);
+        shown = ShownText::ofMessageBox(box);
+    } else if (kind == QLatin1String("tool tip")) {
+        const QString path = writeFile(fileName, McmFontFile::format(patternFont(7)));
+        QVERIFY(dialog->openFont(path));
+        auto *list = child<QListWidget>(dialog, "listWidgetFonts");
+        shown = ShownText::ofToolTip(list->item(list->count() - 1)->toolTip());
+        QCOMPARE(shown, path);
+    } else {
+        writeFile(fileName, QByteArray("keep me"));
+        dialog->saveMcmAs(files->filePath(name));
+        QMessageBox *box = dialog->findChild<QMessageBox *>();
+        QVERIFY(box);
+        shown = ShownText::ofMessageBox(box);
+        box->button(QMessageBox::No)->click();
+    }
+    QVERIFY2(shown.contains(fileName), qPrintable(shown));
 }
 
 QTEST_MAIN(TestFontChoice)

@@ -1,6 +1,9 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "fontdialog.h"
+#include "mcmfontfile.h"
+#include "showntext.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -41,6 +44,7 @@ private slots:
     void settings_unwritableFileStoresNothing();
     void fontChoice_restoredFromAndStoredInSettingsFile_data();
     void fontChoice_restoredFromAndStoredInSettingsFile();
+    void fontNotRemembered_markupNameShownAsText();
 
     void singleInstance_inProcess();
     void singleInstance_secondProgramRefusedWithZero();
@@ -312,6 +316,26 @@ void tst_Startup::fontChoice_restoredFromAndStoredInSettingsFile()
     QFile f(AppSettings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("Font=:/Chars/qor_osd.mcm"));
+}
+
+void tst_Startup::fontNotRemembered_markupNameShownAsText()
+{
+    QTemporaryDir fonts;
+    QVERIFY(fonts.isValid());
+    const QString name = QStringLiteral("<font size=7 color=red>big.mcm");  // no "/" in a file name
+    {
+        QFile font(fonts.filePath(name));
+        QVERIFY(font.open(QIODevice::WriteOnly));
+        font.write(McmFontFile::format(OsdFont()));
+    }
+    QVERIFY(QDir().mkdir(AppSettings::filePath()));  // unwritable for anyone, root too
+
+    contentWidget content(nullptr, nullptr, 0);
+    QVERIFY(content.basicPage()->showFontDialog()->openFont(fonts.filePath(name)));
+    QMessageBox *box = content.findChild<QMessageBox *>();
+    QVERIFY(box);
+    const QString shown = ShownText::ofMessageBox(box);
+    QVERIFY2(shown.startsWith(QStringLiteral("The font %1 will not be remembered").arg(name)), qPrintable(shown));
 }
 
 QTEST_MAIN(tst_Startup)

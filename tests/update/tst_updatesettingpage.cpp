@@ -10,6 +10,7 @@
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "namedchild.h"
+#include "showntext.h"
 #include "testfirmware.h"
 #include "updatetestrig.h"
 #include "upgradelog.h"
@@ -475,6 +476,11 @@ void TestUpdateSettingPage::packages_setSoftwareVersion_data()
     QTest::newRow("a list padded past the bound")
         << list + QByteArray(UpdateConfigReader::MaxPackagesBytes, ' ') << "program" << qint64(0) << none;
     QTest::newRow("3 GB sparse file") << list << "program" << (qint64(3) << 30) << none;
+    // Shown as text: markup in the file is not rendered.
+    QTest::newRow("markup as the version")
+        << QByteArray("<Packages><Package><Version>&lt;font size=7 color=red&gt;9&lt;/font&gt;</Version></Package>"
+                      "</Packages>")
+        << "program" << qint64(0) << "<font size=7 color=red>9</font>";
 }
 
 void TestUpdateSettingPage::packages_setSoftwareVersion()
@@ -493,7 +499,7 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
         QVERIFY(QFile::resize(path, sparseSize));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
     page->refreshInformation();
-    QCOMPARE(child<QLabel>("labelSoftwareVersion")->text(), version);
+    QCOMPARE(ShownText::ofLabel(child<QLabel>("labelSoftwareVersion")), version);
     QVERIFY(finished.wait(Patience));
 }
 
