@@ -256,6 +256,10 @@ QPushButton:pressed {
         <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The description names more than one firmware file, size or sha256.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>

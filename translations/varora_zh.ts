@@ -270,6 +270,10 @@ QPushButton:pressed {
         <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
         <translation>文件的 SHA-256 摘要为 %1，更新描述中为 %2。</translation>
     </message>
+    <message>
+        <source>The description names more than one firmware file, size or sha256.</source>
+        <translation>更新描述中列出了不止一个固件文件、大小或 sha256。</translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>

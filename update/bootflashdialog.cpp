@@ -66,6 +66,8 @@ BootflashDialog::BootflashDialog(QWidget *parent)
             checkFailed(noUsableFirmwareText());
         else if (failure == OnlineCheck::Failure::MalformedDigest)
             checkFailed(tr("The description's sha256 is not 64 hexadecimal digits."));
+        else if (failure == OnlineCheck::Failure::FilesDisagree)
+            checkFailed(tr("The description names more than one firmware file, size or sha256."));
         else
             checkFailed();
     });

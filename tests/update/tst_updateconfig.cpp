@@ -109,44 +109,60 @@ void TestUpdateConfig::offersFirmware_data()
     QTest::addColumn<QByteArray>("entry");  // inside "files"; "</files><files>" starts another one
     QTest::addColumn<bool>("offers");
     QTest::addColumn<QByteArray>("sha256");  // the digest read, in lower-case hex; "-" when none; "bad" when malformed
+    QTest::addColumn<bool>("disagree");      // another "files" element names another file, size or digest
 
     const QByteArray digest = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true << QByteArray("-");
-    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true << QByteArray("-");
-    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true << QByteArray("-");
+    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true << QByteArray("-") << false;
+    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true << QByteArray("-") << false;
+    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true << QByteArray("-") << false;
     QTest::newRow("one past the ceiling") << QByteArray("<f name='fw.osdf' size='16777217'/>") << false
-                                          << QByteArray("-");
-    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false << QByteArray("-");
-    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false << QByteArray("-");
-    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false << QByteArray("-");
-    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false << QByteArray("-");
-    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false << QByteArray("-");
-    QTest::newRow("sha256 lower case") << "<f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest;
+                                          << QByteArray("-") << false;
+    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false << QByteArray("-") << false;
+    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false << QByteArray("-") << false;
+    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false << QByteArray("-") << false;
+    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false << QByteArray("-") << false;
+    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false << QByteArray("-") << false;
+    QTest::newRow("sha256 lower case") << "<f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest << false;
     QTest::newRow("sha256 capitals") << "<f name='fw.osdf' size='4100' sha256='" + digest.toUpper() + "'/>" << true
-                                     << digest;
+                                     << digest << false;
     QTest::newRow("sha256 of 63 digits") << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "'/>"
-                                         << false << QByteArray("bad");
+                                         << false << QByteArray("bad") << false;
     QTest::newRow("sha256 of 65 digits") << "<f name='fw.osdf' size='4100' sha256='" + digest + "0'/>" << false
-                                         << QByteArray("bad");
+                                         << QByteArray("bad") << false;
     QTest::newRow("sha256 with a non-digit") << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "g'/>"
-                                             << false << QByteArray("bad");
+                                             << false << QByteArray("bad") << false;
     QTest::newRow("sha256 with spaces") << "<f name='fw.osdf' size='4100' sha256=' " + digest.left(62) + " '/>"
-                                        << false << QByteArray("bad");
+                                        << false << QByteArray("bad") << false;
     QTest::newRow("sha256 empty") << QByteArray("<f name='fw.osdf' size='4100' sha256=''/>") << false
-                                  << QByteArray("bad");
+                                  << QByteArray("bad") << false;
     QTest::newRow("sha256 of full-width digits")
-        << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "\xef\xbc\x91'/>" << false << QByteArray("bad");
-    // The last "files" element names the file, and the digest goes with it.
-    QTest::newRow("digest of an earlier files element dropped")
-        << "<f name='old.osdf' size='9' sha256='" + digest + "'/></files><files><f name='fw.osdf' size='4100'/>"
-        << true << QByteArray("-");
-    QTest::newRow("malformed digest of an earlier files element dropped")
-        << QByteArray("<f name='old.osdf' size='9' sha256='12'/></files><files><f name='fw.osdf' size='4100'/>")
-        << true << QByteArray("-");
-    QTest::newRow("digest of the last files element kept")
-        << "<f name='old.osdf' size='9' sha256='12'/></files><files><f name='fw.osdf' size='4100' sha256='" + digest
-               + "'/>"
-        << true << digest;
+        << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "\xef\xbc\x91'/>" << false << QByteArray("bad") << false;
+    // Name, size and digest come together from the first entry that names a
+    // file and its size; any other "files" element must agree with it.
+    const QByteArray next = "'/></files><files><f ";
+    QTest::newRow("a second element without the digest does not drop it")
+        << "<f name='qor_osd_130.osdf' size='4100' sha256='" + digest + next + "size='4100'/>" << true << digest << false;
+    QTest::newRow("a second element repeating the file, digest in capitals")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest + next + "name='fw.osdf' size='4100' sha256='"
+               + digest.toUpper() + "'/>"
+        << true << digest << false;
+    QTest::newRow("first complete entry after an incomplete one that agrees")
+        << "<f size='4100'/></files><files><f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest << false;
+    QTest::newRow("another file named: refused")
+        << "<f name='old.osdf' size='4100' sha256='" + digest + next + "name='fw.osdf' size='4100'/>" << false
+        << digest << true;
+    QTest::newRow("another size: refused")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest + next + "size='4101'/>" << false << digest << true;
+    QTest::newRow("another digest: refused")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest + next + "sha256='" + QByteArray(64, 'e') + "'/>"
+        << false << digest << true;
+    QTest::newRow("a digest only the second element gives: refused")
+        << "<f name='fw.osdf' size='4100" + next + "name='fw.osdf' size='4100' sha256='" + digest + "'/>" << false
+        << QByteArray("-") << true;
+    QTest::newRow("an incomplete first entry of another size: refused")
+        << QByteArray("<f size='9'/></files><files><f name='fw.osdf' size='4100'/>") << false << QByteArray("-") << true;
+    QTest::newRow("malformed digest of another element: refused")
+        << QByteArray("<f name='fw.osdf' size='4100'/></files><files><f sha256='12'/>") << false << QByteArray("-") << true;
 }
 
 void TestUpdateConfig::offersFirmware()
@@ -154,12 +170,14 @@ void TestUpdateConfig::offersFirmware()
     QFETCH(QByteArray, entry);
     QFETCH(bool, offers);
     QFETCH(QByteArray, sha256);
+    QFETCH(bool, disagree);
     const UpdateConfig config =
         UpdateConfigReader::parse("<c name='qor-osd' version='121'><files>" + entry + "</files></c>");
     QCOMPARE(UpdateConfigReader::offersFirmware(config), offers);
     QCOMPARE(config.fileSha256Malformed, sha256 == "bad");
     QCOMPARE(config.fileSha256 ? config.fileSha256->toHex() : QByteArray(config.fileSha256Malformed ? "bad" : "-"),
              sha256);
+    QCOMPARE(config.filesDisagree, disagree);
 }
 
 void TestUpdateConfig::shownNotes_data()
