@@ -137,7 +137,8 @@ bool FontDialog::openFont(const QString &path)
 bool FontDialog::exportPicture(const QString &path)
 {
     FontFileError error;
-    if (FontSheet::write(path, catalog->at(chosenRow()).font, 1, &error))
+    const FontCatalog::Entry &chosen = catalog->at(chosenRow());
+    if (FontSheet::write(path, chosen.font, 1, &error, chosen.source))
         return true;
     refuse(error);
     return false;
@@ -146,7 +147,8 @@ bool FontDialog::exportPicture(const QString &path)
 bool FontDialog::saveMcm(const QString &path)
 {
     FontFileError error;
-    if (McmFontFile::write(path, catalog->at(chosenRow()).font, &error))
+    const FontCatalog::Entry &chosen = catalog->at(chosenRow());
+    if (McmFontFile::write(path, chosen.font, &error, chosen.source))
         return true;
     refuse(error);
     return false;

@@ -405,6 +405,18 @@ QPushButton:pressed {
         <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>not a regular file; only a new or a regular file is written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file being read; write to another file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontGridWidget</name>

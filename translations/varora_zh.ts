@@ -419,6 +419,18 @@ QPushButton:pressed {
         <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
         <translation>%1 x %2 像素，或其 2 到 %3 的整数倍（%4 x %5 至 %6 x %7）</translation>
     </message>
+    <message>
+        <source>not a regular file; only a new or a regular file is written</source>
+        <translation>不是普通文件；只写入新文件或普通文件</translation>
+    </message>
+    <message>
+        <source>the file being read; write to another file</source>
+        <translation>这是正在读取的文件；请写入另一个文件</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>编码失败</translation>
+    </message>
 </context>
 <context>
     <name>FontGridWidget</name>

@@ -26,6 +26,9 @@ const char usage[] =
     "          alpha below 128 is transparent; otherwise grey = (11 R + 16 G + 5 B) / 32 is\n"
     "          black below 64, white from 192, transparent between. Padding is 01010101.\n"
     "\n"
+    "Output takes its name only when complete (an earlier file stays on failure); only a new or\n"
+    "a regular file is written, never the input file.\n"
+    "\n"
     "Exit status: 0 done, 1 a file refused or not written, 2 bad arguments.\n";
 
 int badArguments(const char *why)
@@ -79,14 +82,14 @@ int main(int argc, char **argv)
     if (command == QLatin1String("to-png")) {
         if (args.size() != 2)
             return badArguments("to-png takes a font file and a picture file");
-        if (!McmFontFile::read(args.at(0), &font, &error) || !FontSheet::write(args.at(1), font, scale, &error))
+        if (!McmFontFile::read(args.at(0), &font, &error) || !FontSheet::write(args.at(1), font, scale, &error, args.at(0)))
             return refused(error);
         return Done;
     }
     if (command == QLatin1String("from-png")) {
         if (args.size() != 2)
             return badArguments("from-png takes a picture file and a font file");
-        if (!FontSheet::read(args.at(0), &font, &error) || !McmFontFile::write(args.at(1), font, &error))
+        if (!FontSheet::read(args.at(0), &font, &error) || !McmFontFile::write(args.at(1), font, &error, args.at(0)))
             return refused(error);
         return Done;
     }
