@@ -260,6 +260,10 @@ QPushButton:pressed {
         <source>The description names more than one firmware file, size or sha256.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>

@@ -274,6 +274,10 @@ QPushButton:pressed {
         <source>The description names more than one firmware file, size or sha256.</source>
         <translation>更新描述中列出了不止一个固件文件、大小或 sha256。</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
+        <translation>%1 不是普通文件，不会被替换：请将其移走后重新下载。</translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>

@@ -226,9 +226,10 @@ void BootflashDialog::downloadFirmware()
     downloadingPath = here.absoluteFilePath(folder + QLatin1Char('/') + localName);
     firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize, latestSha256);
     if (!firmwareFile->open()) {
-        if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite)
+        if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite) {
             textEdit->append(tr("Firmware file open failed!"));
-        else
+            UpgradeLog::appendPlain(textEdit, firmwareFile->fileError());
+        } else
             reportDownloadFailure(QString());
         firmwareFile.reset();
         return;
@@ -335,6 +336,10 @@ void BootflashDialog::reportDownloadFailure(const QString &transferError)
         break;
     case FirmwareReceiver::Failure::SizeRefused:
         reason = noUsableFirmwareText();
+        break;
+    case FirmwareReceiver::Failure::NotRegular:
+        reason = tr("%1 is not a regular file and is not replaced: move it away and download again.")
+                     .arg(QDir::toNativeSeparators(downloadingPath));
         break;
     case FirmwareReceiver::Failure::CannotWrite:
         reason = tr("Firmware file write failed: %1").arg(firmwareFile->fileError());

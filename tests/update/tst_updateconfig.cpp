@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(FirmwareReceiver::Failure)
 
 class TestUpdateConfig : public QObject
@@ -25,6 +29,8 @@ private slots:
     void shownNotes();
     void firmwareReceiver_keepsOnlyAnnouncedSize_data();
     void firmwareReceiver_keepsOnlyAnnouncedSize();
+    void firmwareReceiver_writeRefused_nothingKept_data();
+    void firmwareReceiver_writeRefused_nothingKept();
     void packagesVersion_data();
     void packagesVersion();
     void serverAddress_followsEnvironment();
@@ -291,6 +297,63 @@ void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), chunks.join());
+    }
+}
+
+void TestUpdateConfig::firmwareReceiver_writeRefused_nothingKept_data()
+{
+    QTest::addColumn<QString>("target");     ///< what has the file's name: "earlier file" or "fifo"
+    QTest::addColumn<int>("fileSizeLimit");  ///< bytes the process may write to a file; 0: no limit
+    QTest::addColumn<int>("failure");        ///< FirmwareReceiver::Failure
+    // All 10,000 bytes fit a write buffer: a disk that is full shows only when they go out at the end.
+    QTest::newRow("nearly full disk") << "earlier file" << 4096 << int(FirmwareReceiver::Failure::CannotWrite);
+    QTest::newRow("a FIFO of that name") << "fifo" << 0 << int(FirmwareReceiver::Failure::NotRegular);
+}
+
+void TestUpdateConfig::firmwareReceiver_writeRefused_nothingKept()
+{
+    QFETCH(QString, target);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(int, failure);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("fw.osdf"));
+    if (target == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
+    const QByteArrayList chunks{QByteArray(5000, 'a'), QByteArray(5000, 'b')};
+
+    bool kept = false;
+    FirmwareReceiver receiver(path, 10000);
+    {
+        struct rlimit previous = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = previous;
+        if (fileSizeLimit > 0)
+            small.rlim_cur = rlim_t(fileSizeLimit);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool going = receiver.open();
+        for (const QByteArray &chunk : chunks)
+            going = going && receiver.take(chunk);
+        kept = going && receiver.finish(true);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+    }
+
+    QVERIFY(!kept);
+    QCOMPARE(int(receiver.failure()), failure);
+    // Nothing of that name is taken for firmware; a FIFO stays what it was.
+    const QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QCOMPARE(left, target == QLatin1String("fifo") ? QStringList{"fw.osdf"} : QStringList());
+    if (target == QLatin1String("fifo")) {
+        struct stat status = {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
     }
 }
 
