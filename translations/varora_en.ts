@@ -264,6 +264,10 @@ QPushButton:pressed {
         <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>There is no folder for downloads (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>
@@ -458,6 +462,10 @@ QPushButton:pressed {
         <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The font %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>mainWidget</name>
@@ -487,6 +495,14 @@ QPushButton:pressed {
     </message>
     <message>
         <source>The port %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The port %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -767,6 +783,25 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Upgrade Progress: %1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -217,7 +217,12 @@ void BootflashDialog::downloadFirmware()
         textEdit->append(tr("Download firmware file name error!"));
         return;
     }
-    const QDir here(ProgramFiles::firmwareHome());
+    const QString home = ProgramFiles::firmwareHome();
+    if (home.isEmpty()) {
+        UpgradeLog::appendPlain(textEdit, tr("There is no folder for downloads (HOME is not set)."));
+        return;
+    }
+    const QDir here(home);
     const QString folder = QStringLiteral("firmware");
     if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
         textEdit->append(tr("Do not exsit right file folder!"));

@@ -2,6 +2,7 @@
 #include "basicsettingpage.h"
 #include "contentwidget.h"
 #include "devicestate.h"
+#include "fifoguard.h"
 #include "mainwidget.h"
 #include "portfolder.h"
 #include "simulatedmodule.h"
@@ -66,6 +67,8 @@ private slots:
     void unwritableSettings_languageChoiceGivesNotice();
     void unwritableSettings_portAtExitGivesNotice_data();
     void unwritableSettings_portAtExitGivesNotice();
+    void unusableSettings_windowStartsWithDefaultsAndNotice_data();
+    void unusableSettings_windowStartsWithDefaultsAndNotice();
 
 private:
     void publishPorts(const QStringList &names);
@@ -137,6 +140,46 @@ std::unique_ptr<mainWidget> tst_MainWidget::makeWindow()
     auto window = std::make_unique<mainWidget>();
     window->show();
     return window;
+}
+
+void tst_MainWidget::unusableSettings_windowStartsWithDefaultsAndNotice_data()
+{
+    QTest::addColumn<QString>("kind");  ///< what sys.ini is
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("FIFO") << "fifo" << "The settings file %1 is not a regular file";
+    QTest::newRow("30 MB") << "large" << "The settings file %1 was larger than 65536 bytes and is kept as";
+}
+
+void tst_MainWidget::unusableSettings_windowStartsWithDefaultsAndNotice()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    const QString ini = AppSettings::filePath();
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(ini);
+        QVERIFY(fifo->isValid());
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[System]\nlang=1\nPort=COM3\n");
+        QVERIFY(f.resize(30 * 1000 * 1000));
+    }
+    const auto removeAside = qScopeGuard([&] {
+        for (const QString &name : QFileInfo(ini).dir().entryList({QStringLiteral("sys.ini.too-large-*")}))
+            QFile::remove(QFileInfo(ini).dir().filePath(name));
+    });
+
+    auto window = makeWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->language(), 0);  // the defaults
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window->findChild<QMessageBox *>(QStringLiteral("settingsNotice"))) && box->isVisible());
+    QVERIFY2(box->text().startsWith(notice.arg(QDir::toNativeSeparators(ini))), qPrintable(box->text()));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    box->accept();
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "sys.ini was opened while a FIFO");
 }
 
 QString tst_MainWidget::settingsValue(const char *key)
