@@ -88,6 +88,14 @@ void TestQorfont::command_data()
     QTest::addColumn<QString>("written");  ///< a file that must exist afterwards, or empty
 
     QTest::newRow("help") << QStringList{"--help"} << int(Done) << "qorfont check FILE.mcm" << QString();
+    QTest::newRow("help after a command") << QStringList{"check", "--help"} << int(Done) << "qorfont check FILE.mcm"
+                                          << QString();
+    QTest::newRow("version") << QStringList{"--version"} << int(Done) << "qorfont " QOR_VERSION "\n" << QString();
+    // After "--" a name that looks like an option is a file name.
+    QTest::newRow("checkAfterDoubleDash") << QStringList{"check", "--", "--help"} << int(Refused)
+                                          << "qorfont: --help: not a regular file" << QString();
+    QTest::newRow("unknownOption") << QStringList{"check", "--bogus", defaultFont} << int(BadArguments)
+                                   << "qorfont: unknown option --bogus" << QString();
     QTest::newRow("checkGood") << QStringList{"check", defaultFont} << int(Done) << "a font of 256 characters"
                                << QString();
     QTest::newRow("checkBadLine") << QStringList{"check", "bad.mcm"} << int(Refused)
