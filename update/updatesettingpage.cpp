@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -20,6 +21,10 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
+
+// The versions each check compares, off by default (a check runs at every
+// page switch): QT_LOGGING_RULES="qor.update.debug=true" shows them.
+Q_LOGGING_CATEGORY(updateCheckLog, "qor.update", QtInfoMsg)
 
 namespace {
 
@@ -194,8 +199,8 @@ void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
 {
     updateContent.clear();
     latestVersion = config.version;
-    qDebug().noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
-    qDebug().noquote() << QStringLiteral("currentFirmwareVersion:%1").arg(currentVersion);
+    qCDebug(updateCheckLog).noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
+    qCDebug(updateCheckLog).noquote() << QStringLiteral("currentFirmwareVersion:%1").arg(currentVersion);
 
     const bool connected = link && link->isConnected();
     if (newer) {

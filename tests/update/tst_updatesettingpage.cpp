@@ -58,6 +58,8 @@ private slots:
     void moduleFault_runEndsByItselfWithItsLines();
     void onlineCheck_setsFirmwareLabel_data();
     void onlineCheck_setsFirmwareLabel();
+    void onlineCheck_versionsLoggedOnlyWhenAsked_data();
+    void onlineCheck_versionsLoggedOnlyWhenAsked();
     void packages_setSoftwareVersion_data();
     void packages_setSoftwareVersion();
     void updateOnline_startsUpdaterBesideProgramOnly_data();
@@ -454,6 +456,49 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
              connected ? QStringLiteral("QOR OSD") : QStringLiteral("----------------------"));
     // No description is left behind in the temporary folder.
     QCOMPARE(QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files), tempBefore);
+}
+
+namespace {
+QStringList *loggedLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (loggedLines)
+        loggedLines->append(QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+    previousHandler(type, context, message);
+}
+} // namespace
+
+void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("rules");  ///< QT_LOGGING_RULES as set by the user; empty: none
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("by default: nothing on the debug output") << QString() << QStringList();
+    QTest::newRow("asked for") << "qor.update.debug=true"
+                               << QStringList{"qor.update firmwareVersion:121", "qor.update currentFirmwareVersion:12"};
+}
+
+void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked()
+{
+    QFETCH(QString, rules);
+    QFETCH(QStringList, logged);
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf")));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    QLoggingCategory::setFilterRules(rules);
+    QStringList lines;
+    loggedLines = &lines;
+    previousHandler = qInstallMessageHandler(recordMessage);
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(previousHandler);
+        loggedLines = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    });
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    page->refreshInformation();
+    QVERIFY(finished.wait(Patience));
+    QCOMPARE(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("New firmware available!"));
+    const QStringList versions = lines.filter(QStringLiteral("FirmwareVersion:"), Qt::CaseInsensitive);
+    QCOMPARE(versions, logged);
 }
 
 void TestUpdateSettingPage::packages_setSoftwareVersion_data()
