@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "portcheckwindow.h"
 #include "portwatcher.h"
 #include "programfiles.h"
 #include "statuswidget.h"
@@ -79,8 +80,9 @@ mainWidget::mainWidget(QWidget *parent)
             Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::statusChangedText, status,
             qOverload<quint16>(&statusWidget::statusTextChanged), Qt::QueuedConnection);
-    connect(link, &VUZIVEVovadu::portError, status, qOverload<QString>(&statusWidget::statusTextChanged),
-            Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::portError, status, &statusWidget::showPortFailure, Qt::QueuedConnection);
+    connect(status, &statusWidget::portCheckRequested, this,
+            [this] { PortCheckWindow::showFor(link->portName(), this); });
     connect(link, &VUZIVEVovadu::portLost, tool, &toolWidget::onPortLost, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::noAnswer, status, &statusWidget::showNoAnswer, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QTextDocument>
 
 // Every text the status bar shows, one line each on the debug output, off by
@@ -25,9 +26,18 @@ statusWidget::statusWidget(QWidget *parent)
     statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setContentsMargins(5, 0, 0, 0);
 
+    portCheckButton = new QPushButton(tr("Port check..."), this);
+    portCheckButton->setObjectName(QStringLiteral("pushButtonPortCheck"));
+    portCheckButton->setCursor(Qt::PointingHandCursor);
+    portCheckButton->setFlat(true);
+    portCheckButton->setStyleSheet(QStringLiteral("QPushButton { color: #00cccc; border: none; text-decoration: underline; }"));
+    portCheckButton->hide();
+    connect(portCheckButton, &QPushButton::clicked, this, &statusWidget::portCheckRequested);
+
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(statusLabel);
+    layout->addWidget(portCheckButton);
     layout->addStretch();
     setFixedHeight(40);
 }
@@ -86,12 +96,20 @@ void statusWidget::showNoAnswer(const QString &portName)
            "module is not powered, or another program holds the port.")
             .arg(portName),
         Qt::WhiteSpaceNormal));
+    portCheckButton->show();
+}
+
+void statusWidget::showPortFailure(const QString &message)
+{
+    showText(message);
+    portCheckButton->show();
 }
 
 void statusWidget::showText(const QString &text)
 {
     statusLabel->setText(text);
     statusLabel->setToolTip(QString());
+    portCheckButton->hide();
     disconnectedShown = false;
     qCInfo(statusLog).noquote() << text;
 }

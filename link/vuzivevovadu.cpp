@@ -4,6 +4,7 @@
 #include "devicestate.h"
 #include "frame.h"
 #include "linkstatus.h"
+#include "portcheck.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -304,8 +305,10 @@ QString VUZIVEVovadu::openFailureText(const QSerialPort &failed, const QString &
     QString text = tr("Cannot open %1: %2").arg(name, failed.errorString());
 #ifdef Q_OS_LINUX
     if (failed.error() == QSerialPort::PermissionError) {
+        // Only a group that may read and write the device is worth joining
+        // (not root's, not one without write): the port check says what helps.
         const QString group = QFileInfo(device).group();
-        if (!group.isEmpty())
+        if (!group.isEmpty() && PortCheck::groupGrantsAccess(HostFacts().status(device)))
             text += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
     }
 #else

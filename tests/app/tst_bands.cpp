@@ -264,7 +264,7 @@ void tst_Bands::bands_rowOrderLeftToRight()
     QCOMPARE(rowOf(&tool), QStringList({"pageList", "portBox", "refreshButton", "connectButton"}));
     QCOMPARE(tool.layout()->contentsMargins(), QMargins(5, 0, 5, 0));
     statusWidget status;
-    QCOMPARE(rowOf(&status), QStringList({"statusLabel", "|"}));
+    QCOMPARE(rowOf(&status), QStringList({"statusLabel", "pushButtonPortCheck", "|"}));
 }
 
 void tst_Bands::toolBar_connectToggles()
