@@ -86,8 +86,9 @@ void FontDialog::showChoice(int chosen)
     for (int i = 0; i < catalog->count(); ++i) {
         auto *item = new QListWidgetItem(catalog->at(i).name, list);
         // A file's name is shown as text: a tool tip takes markup for rich text.
-        item->setToolTip(catalog->at(i).bundled ? tr("Bundled with the program")
-                                                : Qt::convertFromPlainText(catalog->at(i).source, Qt::WhiteSpaceNormal));
+        const FontCatalog::Entry &entry = catalog->at(i);
+        item->setToolTip(entry.bundled ? tr("Bundled with the program")
+                                       : Qt::convertFromPlainText(entry.source, Qt::WhiteSpaceNormal));
     }
     list->setCurrentRow(chosen);
     grid->setOsdFont(catalog->at(chosen).font);

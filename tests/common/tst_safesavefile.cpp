@@ -55,7 +55,10 @@ private slots:
     void notCommitted_leavesNothing();
 
 private:
-    QStringList entries() const { return QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System); }
+    QStringList entries() const
+    {
+        return QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
 
     std::unique_ptr<QTemporaryDir> folder;
 };

@@ -162,7 +162,8 @@ void TestQorfont::toPngThenFromPng_givesTheFontBack()
 void TestQorfont::writeRefused_targetKept_data()
 {
     QTest::addColumn<QString>("command");  ///< to-png from the bundled font, or from-png from sheet.png
-    QTest::addColumn<QString>("target");   ///< what "out" is: "earlier file", "fifo", "device", "input", "link to input", "hard link to input"
+    // What "out" is: "earlier file", "fifo", "device", "input", "link to input", "hard link to input".
+    QTest::addColumn<QString>("target");
     QTest::addColumn<int>("fileSizeLimit");  ///< bytes; 0: none
     QTest::addColumn<QString>("message");
 

@@ -241,7 +241,8 @@ void tst_Startup::settings_unusableFileNeverWaitedOnDefaultsUsed()
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[System]\nlang=1\nFont=");
-        f.write(QByteArray(kind == QLatin1String("large") ? int(ProgramFiles::MaxSettingsBytes) : AppSettings::MaxValueChars + 1, 'f'));
+        const bool large = kind == QLatin1String("large");
+        f.write(QByteArray(large ? int(ProgramFiles::MaxSettingsBytes) : AppSettings::MaxValueChars + 1, 'f'));
         f.write("\n");
     }
 
