@@ -9,6 +9,7 @@
 #include "bootflashlib.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
+#include "fifoguard.h"
 #include "namedchild.h"
 #include "showntext.h"
 #include "testfirmware.h"
@@ -504,7 +505,7 @@ void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked()
 void TestUpdateSettingPage::packages_setSoftwareVersion_data()
 {
     QTest::addColumn<QByteArray>("packages");  // empty: no file
-    QTest::addColumn<QString>("where");        // "program", "working": beside the program or in the working directory
+    QTest::addColumn<QString>("where");  // beside the "program", in the "working" directory, or a "fifo" beside the program
     QTest::addColumn<qint64>("sparseSize");    // > 0: the file is extended to this size with a hole
     QTest::addColumn<QString>("version");
 
@@ -521,6 +522,7 @@ void TestUpdateSettingPage::packages_setSoftwareVersion_data()
     QTest::newRow("a list padded past the bound")
         << list + QByteArray(UpdateConfigReader::MaxPackagesBytes, ' ') << "program" << qint64(0) << none;
     QTest::newRow("3 GB sparse file") << list << "program" << (qint64(3) << 30) << none;
+    QTest::newRow("a FIFO, never waited on") << QByteArray() << "fifo" << qint64(0) << none;
     // Shown as text: markup in the file is not rendered.
     QTest::newRow("markup as the version")
         << QByteArray("<Packages><Package><Version>&lt;font size=7 color=red&gt;9&lt;/font&gt;</Version></Package>"
@@ -538,6 +540,11 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
     const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/Packages.xml");
     const auto removeBeside = qScopeGuard([&] { QFile::remove(besideProgram); });
     const QString path = where == QLatin1String("program") ? besideProgram : QStringLiteral("Packages.xml");
+    std::unique_ptr<FifoGuard> fifo;
+    if (where == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(besideProgram);
+        QVERIFY(fifo->isValid());
+    }
     if (!packages.isEmpty())
         QVERIFY(TestFirmware::write(path, packages));
     if (sparseSize > 0)
@@ -546,6 +553,8 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
     page->refreshInformation();
     QCOMPARE(ShownText::ofLabel(child<QLabel>("labelSoftwareVersion")), version);
     QVERIFY(finished.wait(Patience));
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "Packages.xml was opened while a FIFO");
 }
 
 void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly_data()
