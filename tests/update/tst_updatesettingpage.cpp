@@ -10,6 +10,7 @@
 #include "clickedlabel.h"
 #include "devicestate.h"
 #include "fifoguard.h"
+#include "loaderprotocol.h"
 #include "namedchild.h"
 #include "showntext.h"
 #include "testfirmware.h"
@@ -55,6 +56,8 @@ private slots:
     void startUpgrade_refusesOrStartsByPortName();
     void localUpgrade_endToEnd_releasesPortAndReenables();
     void cancel_duringUpgrade_endsWithExit();
+    void slowErase_localUpgradeSucceeds_data();
+    void slowErase_localUpgradeSucceeds();
     void moduleFault_runEndsByItselfWithItsLines_data();
     void moduleFault_runEndsByItselfWithItsLines();
     void onlineCheck_setsFirmwareLabel_data();
@@ -334,6 +337,36 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
     QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
     // Reports that arrive after the press still rewrite the one progress line.
     QCOMPARE(logLines().filter(QStringLiteral("Upgrade Progress:")).size(), 1);
+}
+
+void TestUpdateSettingPage::slowErase_localUpgradeSucceeds_data()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<int>("eraseMsPerKiB");
+    QTest::newRow("erase of 3 s (64 KiB at 47 ms/KiB)") << 64 * 1024 << 47;
+    QTest::newRow("erase of 20 s (128 KiB at 150 ms/KiB)") << 128 * 1024 << 150;
+}
+
+// A real module's flash erases for seconds, deaf meanwhile: the page's loader
+// waits for the answer instead of giving up or asking again.
+void TestUpdateSettingPage::slowErase_localUpgradeSucceeds()
+{
+    QFETCH(int, bodySize);
+    QFETCH(int, eraseMsPerKiB);
+
+    rig->simulated().bootloader().setEraseMsPerKiB(eraseMsPerKiB);
+    const QByteArray body = TestFirmware::body(bodySize);
+    const QString path = world.local(QStringLiteral("fw.osdf"));
+    QVERIFY(TestFirmware::write(path, TestFirmware::file(body)));
+    chooseFile(path);
+
+    child<QPushButton>("pushButtonStartUpgrade")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().last() == QLatin1String("Exit"), 4 * Patience);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.mid(lines.size() - 3), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    rig->simulated().stop();
+    QCOMPARE(rig->simulated().bootloader().framesReceived(LoaderProtocol::EraseFlash), 1);
+    QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
 }
 
 void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines_data()
