@@ -8,16 +8,15 @@
 
 class FirmwareReceiver;
 class OnlineCheck;
-class QGroupBox;
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProgressBar;
-class QPushButton;
-class QTextEdit;
 struct UpdateConfig;
 class UpgradeSession;
 class VUZIVEVovadu;
+
+namespace Ui {
+class BootflashDialog;
+}
 
 // The firmware download dialog: shows the module's and the server's firmware
 // versions, checks the server again on request, downloads the newest firmware
@@ -52,7 +51,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildForm();
+    // What the action button does next.
+    enum class State {
+        NothingDownloaded,   ///< Download
+        FirmwareDownloaded,  ///< Start Upgrade
+        Upgrading,           ///< Stop Upgrade; the loader holds the port
+    };
+
     void abandonRequest();
     void showCheck(const UpdateConfig &config, bool newer);
     void checkFailed(const QString &detail = QString());
@@ -63,6 +68,7 @@ private:
     void upgradeEnded();
     void setUpgradeRunning(bool running);
 
+    Ui::BootflashDialog *ui;
     VUZIVEVovadu *link = nullptr;  ///< not owned
     UpgradeSession *upgrade = nullptr;
     QNetworkAccessManager *manager = nullptr;
@@ -78,18 +84,7 @@ private:
     QByteArray latestSha256;  ///< empty when the description announced no digest
     QString latestPath;
     QString updateContent;
-    quint8 dialogState = 0;   ///< 0 nothing downloaded, 1 firmware downloaded, 2 upgrade running
-    bool upgradeRunning = false;
-
-    QGroupBox *groupBox = nullptr;
-    QPushButton *pushButtonClose = nullptr;
-    QLabel *label = nullptr;
-    QLabel *label_2 = nullptr;
-    QLabel *label_3 = nullptr;
-    QTextEdit *textEdit = nullptr;
-    QPushButton *pushButtonRefresh = nullptr;
-    QPushButton *pushButtonDownloadFirmware = nullptr;
-    QProgressBar *progressBar = nullptr;
+    State state = State::NothingDownloaded;
 };
 
 #endif
