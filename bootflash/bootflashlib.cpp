@@ -3,14 +3,13 @@
 // protocol itself is FlashLoaderRun's.
 #include "bootflashlib.h"
 
+#include "firmwarefile.h"
 #include "flashloaderrun.h"
 #include "loaderprotocol.h"
-#include "regularfile.h"
 #include "serialloaderport.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 
@@ -21,28 +20,6 @@ namespace {
 
 std::mutex portFactoryLock;
 BootflashLib::PortFactory portFactory; ///< guarded by portFactoryLock; empty for the serial port
-
-// Opens the firmware file for reading; 0, or the report that refuses it. Only
-// a regular file is taken, and it is checked before anything can block: open()
-// on a FIFO waits for a writer that may never come, and a device has no end.
-qint32 openFirmware(QFile &file, const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return FileOpenError;
-    if (!info.isFile())
-        return FileError;
-    switch (RegularFile::openForReading(file, path)) {
-    case RegularFile::Opened::Ok:
-        break;
-    case RegularFile::Opened::NotRegular:
-        return FileError;
-    case RegularFile::Opened::Missing:
-    case RegularFile::Opened::Unreadable:
-        return FileOpenError;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -201,8 +178,9 @@ bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
     self.port->pulseReset();
 
     self.file = new QFile;
-    if (const qint32 refused = openFirmware(*self.file, self.fileName)) {
-        self.post(refused);
+    const FirmwareFile::Inspection opened = FirmwareFile::open(*self.file, self.fileName);
+    if (opened.refused()) {
+        self.post(FirmwareFile::reportCode(opened.verdict), FirmwareFile::refusal(opened));
         return self.threadFlashLoaderExit(false);
     }
 

@@ -1001,4 +1001,23 @@ QPushButton:pressed {
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>FirmwareFile</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware body is at most 4 GiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -1015,4 +1015,23 @@ QPushButton:pressed {
         <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
     </message>
 </context>
+<context>
+    <name>FirmwareFile</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>无法读取：%1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware body is at most 4 GiB</source>
+        <translation>%1 字节：固件主体最大为 4 GiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
+        <translation>%1 字节：固件文件应由 4 字节的文件头和若干完整的 16 字节单元组成的主体构成</translation>
+    </message>
+</context>
 </TS>

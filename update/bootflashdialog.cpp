@@ -350,12 +350,22 @@ void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
 
 void BootflashDialog::startLoader()
 {
-    if (link)
-        link->closePort();
-    if (!upgrade->start(link ? link->portName() : QString(), upgradePath)) {
+    // What would refuse the run is found before the port is taken from the
+    // link: the module stays connected.
+    if (upgrade->refusesFirmware(upgradePath)) {
+        // The same file would be refused again: only a new download can help.
+        state = State::NothingDownloaded;
+        ui->pushButtonDownloadFirmware->setText(tr("Download"));
+        return;
+    }
+    const QString portName = link ? link->portName() : QString();
+    if (!UpgradeSession::acceptsPortName(portName)) {
         ui->textEdit->append(tr("Port name error!"));
         return;
     }
+    if (link)
+        link->closePort();
+    upgrade->start(portName, upgradePath);
     state = State::Upgrading;
     ui->pushButtonDownloadFirmware->setText(tr("Stop Upgrade"));
     setUpgradeRunning(true);

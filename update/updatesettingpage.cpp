@@ -136,18 +136,24 @@ void updatesettingpage::startUpgrade()
 
     progress.reset();
     ui->textEdit->clear();
-    if (!QFileInfo(firmwarePath).isFile()) {
+    // What would refuse the run is found before the port is taken from the
+    // link: the module stays connected.
+    if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
         ui->textEdit->append(tr("Firmware not exist!"));
+        return;
+    }
+    if (upgrade->refusesFirmware(firmwarePath))
+        return;
+    const QString portName = link ? link->portName() : QString();
+    if (!UpgradeSession::acceptsPortName(portName)) {
+        ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
         return;
     }
     if (link) {
         link->closePort();
         emit displayCloseCOMPort();
     }
-    if (!upgrade->start(link ? link->portName() : QString(), firmwarePath)) {
-        ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
-        return;
-    }
+    upgrade->start(portName, firmwarePath);
     upgrading = true;
     ui->pushButtonStartUpgrade->setText(tr("Cancel"));
 }

@@ -2,6 +2,7 @@
 
 #include "bootflashlib.h"
 #include "comportmap.h"
+#include "firmwarefile.h"
 #include "upgradelog.h"
 
 UpgradeSession::UpgradeSession(QObject *parent)
@@ -15,10 +16,25 @@ UpgradeSession::~UpgradeSession()
     BootflashLib::destroyClass(loader);
 }
 
+bool UpgradeSession::acceptsPortName(const QString &portName)
+{
+    return portName.contains(QLatin1String("COM"));
+}
+
+bool UpgradeSession::refusesFirmware(const QString &firmwarePath)
+{
+    const FirmwareFile::Inspection inspection = FirmwareFile::inspect(firmwarePath);
+    if (!inspection.refused())
+        return false;
+    emit lineReported(UpgradeLog::lineFor(FirmwareFile::reportCode(inspection.verdict), 0,
+                                          FirmwareFile::refusal(inspection)));
+    return true;
+}
+
 bool UpgradeSession::start(const QString &portName, const QString &firmwarePath)
 {
     loader->init(this);
-    if (!portName.contains(QLatin1String("COM")))
+    if (!acceptsPortName(portName))
         return false;
     loader->start(ComPortMap::portNumber(portName), firmwarePath);
     return true;

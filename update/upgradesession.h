@@ -20,6 +20,12 @@ public:
     // their way are dropped with this object.
     ~UpgradeSession() override;
 
+    // Whether a run can start on the port `portName` names: it contains "COM".
+    static bool acceptsPortName(const QString &portName);
+    // Looks at the firmware file before anything takes the port from the link.
+    // One that is no firmware (or cannot be read) is told as a run would tell
+    // it, by its report's line with the reason; true then, and nothing starts.
+    bool refusesFirmware(const QString &firmwarePath);
     // Starts a run on the port `portName` names ("COM12" runs on 12, "COMX" on
     // 0). False, with nothing started, when the name does not contain "COM".
     bool start(const QString &portName, const QString &firmwarePath);

@@ -75,6 +75,7 @@ private slots:
     void upgrade_reconnectsLinkAtEnd_data();
     void upgrade_reconnectsLinkAtEnd();
     void close_duringUpgrade_stopsAndReconnects();
+    void upgrade_notFirmware_refusedWithLinkKept();
 
 private:
     template <typename T>
@@ -502,6 +503,26 @@ void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
     delete dialog;  // stops the run and waits for it
     dialog = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
+}
+
+// A downloaded file that is no firmware is refused with its reason before
+// the link lets go of the port: the module stays connected, nothing is sent.
+void TestBootflashDialog::upgrade_notFirmware_refusedWithLinkKept()
+{
+    const QByteArray page = QByteArray("<html>Not firmware.</html>\n").repeated(50).left(1234);
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), page));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    download(QStringLiteral("fw.osdf"), page.size());
+    QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
+
+    actionButton()->click();
+    QCOMPARE(text().split(QLatin1Char('\n')).last(),
+             QStringLiteral("File Error: 1,234 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units"));
+    QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
+    QVERIFY(actionButton()->isEnabled());
+    QVERIFY(rig->link().isConnected());
+    rig->simulated().stop();
+    QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 0);
 }
 
 QTEST_MAIN(TestBootflashDialog)

@@ -252,34 +252,61 @@ void TestUpdateSettingPage::openFirmwareFile_logsChoiceEvenWhenCancelled()
 void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName_data()
 {
     QTest::addColumn<QString>("portName");
-    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QString>("file");    // "none", "firmware", "text" (1,234 bytes), "random" (1,000), "folder", "fifo"
     QTest::addColumn<bool>("portTaken");  // the link let go of the port and said so
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("no file: port untouched") << "COM5" << false << false << QStringList{"Firmware not exist!"};
+    QTest::newRow("no file: port untouched") << "COM5" << "none" << false << QStringList{"Firmware not exist!"};
     // With the system's reason: the port folder has no such entry.
     const QString absent = QStringLiteral(": ") + QString::fromLocal8Bit(strerror(ENOENT));
     QTest::newRow("COM3 absent: loader runs on 3")
-        << "COM3" << true << true << QStringList{"COM3 open error" + absent, "Exit"};
-    QTest::newRow("COMX: loader runs on 0") << "COMX" << true << true << QStringList{"COM0 open error" + absent, "Exit"};
-    QTest::newRow("lower case refused") << "com3" << true << true
-                                        << QStringList{"Port name error! Make sure you have select right port!"};
+        << "COM3" << "firmware" << true << QStringList{"COM3 open error" + absent, "Exit"};
+    QTest::newRow("COMX: loader runs on 0")
+        << "COMX" << "firmware" << true << QStringList{"COM0 open error" + absent, "Exit"};
+    // Refused before the link lets go of the port: the module stays connected.
+    QTest::newRow("lower case refused, link kept")
+        << "com3" << "firmware" << false << QStringList{"Port name error! Make sure you have select right port!"};
+    const QString wrongSize = QStringLiteral("File Error: %1 bytes: a firmware file is a 4-byte head and a body of"
+                                             " whole 16-byte units");
+    QTest::newRow("a text file: refused with its size, link kept")
+        << "COM5" << "text" << false << QStringList{wrongSize.arg("1,234")};
+    QTest::newRow("random bytes: refused with their size, link kept")
+        << "COM5" << "random" << false << QStringList{wrongSize.arg("1,000")};
+    QTest::newRow("a folder: not a regular file, link kept")
+        << "COM5" << "folder" << false << QStringList{"File Error: not a regular file"};
+    QTest::newRow("a FIFO: not a regular file, never waited on, link kept")
+        << "COM5" << "fifo" << false << QStringList{"File Error: not a regular file"};
 }
 
 void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
 {
     QFETCH(QString, portName);
-    QFETCH(bool, fileExists);
+    QFETCH(QString, file);
     QFETCH(bool, portTaken);
     QFETCH(QStringList, log);
 
     const QString path = world.local(QStringLiteral("fw.osdf"));
-    if (fileExists)
+    std::unique_ptr<FifoGuard> fifo;
+    if (file == QLatin1String("firmware")) {
         QVERIFY(TestFirmware::write(path, TestFirmware::file(TestFirmware::body(32))));
+    } else if (file == QLatin1String("text")) {
+        QVERIFY(TestFirmware::write(path, QByteArray("Not firmware.\n").repeated(200).left(1234)));
+    } else if (file == QLatin1String("random")) {
+        QByteArray noise(1000, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) >> 3);
+        QVERIFY(TestFirmware::write(path, noise));
+    } else if (file == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (file == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(path);
+        QVERIFY(fifo->isValid());
+    }
     chooseFile(path);
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     rig->link().portNameChanged(portName);
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    QVERIFY(closed.isValid());
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
     if (log.last() == QLatin1String("Exit"))
@@ -288,6 +315,11 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
     QCOMPARE(closed.count(), portTaken ? 1 : 0);
     QCOMPARE(rig->link().isConnected(), !portTaken);
     QCOMPARE(child<QPushButton>("pushButtonStartUpgrade")->text(), QStringLiteral("Start Upgrade"));
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "the FIFO was opened");
+    rig->simulated().stop();
+    if (!portTaken)
+        QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 0);
 }
 
 void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
