@@ -7,6 +7,7 @@
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
+#include "upgradeprogressview.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
@@ -54,8 +55,9 @@ BootflashDialog::BootflashDialog(QWidget *parent)
     upgrade = new UpgradeSession(this);
     connect(upgrade, &UpgradeSession::lineReported, ui->textEdit,
             [this](const QString &line) { UpgradeLog::appendLine(ui->textEdit, line); });
-    connect(upgrade, &UpgradeSession::progressReported, ui->progressBar,
-            [this](int percent) { ui->progressBar->setValue(qBound(0, percent, 100)); });
+    connect(upgrade, &UpgradeSession::progressChanged, this, [this] {
+        UpgradeProgressView::show(ui->progressBar, ui->labelUpgradeSummary, ui->textEdit, *upgrade);
+    });
     connect(upgrade, &UpgradeSession::ended, this, &BootflashDialog::upgradeEnded);
     manager = new QNetworkAccessManager(this);
     onlineCheck = new OnlineCheck(manager, this);
@@ -114,6 +116,7 @@ void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 siz
                                 const QString &notes)
 {
     latestVersion = version;
+    offeredVersion = version;
     latestName = name;
     latestSize = size;
     latestSha256 = sha256;
@@ -177,6 +180,7 @@ void BootflashDialog::downloadFirmware()
         return;
     }
     downloadingPath = here.absoluteFilePath(folder + QLatin1Char('/') + localName);
+    downloadingVersion = offeredVersion;
     firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize, latestSha256);
     if (!firmwareFile->open()) {
         if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite) {
@@ -206,7 +210,7 @@ void BootflashDialog::abandonRequest()
         firmwareFile.reset();  // never kept: the partial file goes with it
         ui->pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
     }
-    ui->progressBar->hide();
+    UpgradeProgressView::reset(ui->progressBar, ui->labelUpgradeSummary);
 }
 
 void BootflashDialog::httpReadyRead()
@@ -276,6 +280,7 @@ void BootflashDialog::httpFinished()
     }
     firmwareFile.reset();
     upgradePath = downloadingPath;
+    upgradeVersion = downloadingVersion;
     ui->textEdit->append(tr("Download firmware file OK!"));
     ui->pushButtonDownloadFirmware->setText(tr("Start Upgrade"));
     state = State::FirmwareDownloaded;
@@ -341,6 +346,7 @@ void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;
+        offeredVersion = config.version;
         showLatest(config.version);
     } else {
         ui->textEdit->setText(tr("No updates available!"));
@@ -350,6 +356,7 @@ void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
 
 void BootflashDialog::startLoader()
 {
+    upgrade->setVersions(currentVersion, upgradeVersion);
     // What would refuse the run is found before the port is taken from the
     // link: the module stays connected.
     if (upgrade->refusesFirmware(upgradePath)) {
@@ -361,6 +368,7 @@ void BootflashDialog::startLoader()
     const QString portName = link ? link->portName() : QString();
     if (!UpgradeSession::acceptsPortName(portName)) {
         ui->textEdit->append(tr("Port name error!"));
+        upgrade->refuse(UpgradeProgress::Refusal::PortName);
         return;
     }
     if (link)
@@ -371,13 +379,11 @@ void BootflashDialog::startLoader()
     setUpgradeRunning(true);
 }
 
-// While a run holds the port, a refresh must not hand the button back to Download.
+// While a run holds the port, a refresh must not hand the button back to
+// Download. The progress area keeps the run's end until the next refresh or download.
 void BootflashDialog::setUpgradeRunning(bool running)
 {
     ui->pushButtonRefresh->setEnabled(!running);
-    ui->progressBar->setRange(0, 100);
-    ui->progressBar->setValue(0);
-    ui->progressBar->setVisible(running);
 }
 
 void BootflashDialog::upgradeEnded()

@@ -77,6 +77,9 @@ private:
     std::unique_ptr<FirmwareReceiver> firmwareFile;  ///< receives the firmware download
     QString downloadingPath;            ///< where firmwareFile lands when complete
     QString upgradePath;                ///< the last completely downloaded firmware file
+    int offeredVersion = 0;             ///< hundredths: of the firmware the last check named
+    int downloadingVersion = 0;         ///< hundredths: of firmwareFile
+    int upgradeVersion = 0;             ///< hundredths: of upgradePath
     quint16 currentVersion = 100;       ///< tenths
     quint16 latestVersion = 0;          ///< hundredths
     QString latestName;

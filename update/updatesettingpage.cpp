@@ -8,6 +8,7 @@
 #include "onlinecheck.h"
 #include "programfiles.h"
 #include "regularfile.h"
+#include "upgradeprogressview.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
@@ -84,6 +85,9 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
             [this](const QString &line) { UpgradeLog::appendLine(ui->textEdit, line); });
     connect(upgrade, &UpgradeSession::progressReported, ui->textEdit,
             [this](int percent) { progress.show(ui->textEdit, percent); });
+    connect(upgrade, &UpgradeSession::progressChanged, this, [this] {
+        UpgradeProgressView::show(ui->progressBarUpgrade, ui->labelUpgradeSummary, ui->textEdit, *upgrade);
+    });
     connect(upgrade, &UpgradeSession::ended, this, &updatesettingpage::upgradeEnded);
     onlineCheck = new OnlineCheck(new QNetworkAccessManager(this), this);
     connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::showOnlineState);
@@ -136,10 +140,15 @@ void updatesettingpage::startUpgrade()
 
     progress.reset();
     ui->textEdit->clear();
+    UpgradeProgressView::reset(ui->progressBarUpgrade, ui->labelUpgradeSummary);
+    // A local file names no version: the summary says how to read the new one.
+    // The module's is the last the link heard.
+    upgrade->setVersions(deviceState().firmwareVersion(), 0);
     // What would refuse the run is found before the port is taken from the
     // link: the module stays connected.
     if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
         ui->textEdit->append(tr("Firmware not exist!"));
+        upgrade->refuse(UpgradeProgress::Refusal::NoFile);
         return;
     }
     if (upgrade->refusesFirmware(firmwarePath))
@@ -147,6 +156,7 @@ void updatesettingpage::startUpgrade()
     const QString portName = link ? link->portName() : QString();
     if (!UpgradeSession::acceptsPortName(portName)) {
         ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
+        upgrade->refuse(UpgradeProgress::Refusal::PortName);
         return;
     }
     if (link) {

@@ -86,6 +86,12 @@ QString lineFor(int code, int portNumber, const QString &reason)
     return QString();
 }
 
+QString summaryLine(const QString &summary, bool upgraded)
+{
+    return QStringLiteral("<h6><font color=%1>%2</font></h6>")
+        .arg(upgraded ? QStringLiteral("#007a00") : QStringLiteral("#ff0000"), summary.toHtmlEscaped());
+}
+
 void appendLine(QTextEdit *log, const QString &html)
 {
     limitLines(log);

@@ -463,14 +463,30 @@ void TestBootflashDialog::refresh_duringDownload_dropsPartialFile()
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()
 {
     QTest::addColumn<QString>("latestName");
-    QTest::newRow("plain name") << "fw.osdf";
+    QTest::addColumn<QString>("bootFault");  // empty: none
+    QTest::addColumn<QStringList>("lastLines");
+    QTest::addColumn<QString>("barText");
+
+    const QStringList upgraded{"Upgraded OK", "Exit", "Upgraded to 1.21."};
+    QTest::newRow("plain name") << "fw.osdf" << "" << upgraded << "100% \u00b7 upgraded";
     // Flashed from where it was saved, not from a sub-folder that does not exist locally.
-    QTest::newRow("sub-folder") << "v2/fw.osdf";
+    QTest::newRow("sub-folder") << "v2/fw.osdf" << "" << upgraded << "100% \u00b7 upgraded";
+    QTest::newRow("erase refused: the summary says what is left")
+        << "fw.osdf" << "erase=17"
+        << QStringList{"Erase Error", "Exit",
+                       "Upgrade failed: the module could not erase its flash. The module is"
+                       " left in its bootloader with its firmware erased or incomplete: start the upgrade again."}
+        << "0% \u00b7 failed";
 }
 
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
 {
     QFETCH(QString, latestName);
+    QFETCH(QString, bootFault);
+    QFETCH(QStringList, lastLines);
+    QFETCH(QString, barText);
+    if (!bootFault.isEmpty())
+        QVERIFY(rig->simulated().bootloader().addFaultFromText(bootFault));
     const QByteArray body = TestFirmware::body(256);
     QVERIFY(TestFirmware::write(world.served(latestName), TestFirmware::file(body)));
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
@@ -480,13 +496,20 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
     actionButton()->click();
     QCOMPARE(actionButton()->text(), QStringLiteral("Stop Upgrade"));
     QVERIFY(!rig->link().isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(text().endsWith(QLatin1String("\nExit")), Patience);
-    QVERIFY(text().contains(QLatin1String("Upgraded OK\nExit")));
+    QTRY_VERIFY_WITH_TIMEOUT(text().contains(QLatin1String("\nExit\n")), Patience);
+    QVERIFY(text().endsWith(QLatin1Char('\n') + lastLines.join(QLatin1Char('\n'))));
+    // The end stays in sight: the bar at its final state, the summary under it.
+    auto *bar = child<QProgressBar>("progressBar");
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), barText);
+    QVERIFY(child<QLabel>("labelUpgradeSummary")->isVisible());
+    QCOMPARE(child<QLabel>("labelUpgradeSummary")->text(), lastLines.last());
     QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
     QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
     rig->link().closePort();
     rig->simulated().stop();
-    QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
+    if (bootFault.isEmpty())
+        QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
 }
 
 void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
@@ -516,8 +539,13 @@ void TestBootflashDialog::upgrade_notFirmware_refusedWithLinkKept()
     QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
 
     actionButton()->click();
-    QCOMPARE(text().split(QLatin1Char('\n')).last(),
-             QStringLiteral("File Error: 1,234 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units"));
+    const QString reason
+        = QStringLiteral("1,234 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units");
+    const QString summary
+        = QStringLiteral("Upgrade failed: the firmware file is refused (%1). The module still runs 1.20.").arg(reason);
+    QCOMPARE(text().split(QLatin1Char('\n')).mid(text().count(QLatin1Char('\n')) - 1),
+             QStringList({"File Error: " + reason, summary}));
+    QCOMPARE(child<QLabel>("labelUpgradeSummary")->text(), summary);
     QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
     QVERIFY(actionButton()->isEnabled());
     QVERIFY(rig->link().isConnected());

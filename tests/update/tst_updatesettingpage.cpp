@@ -19,6 +19,7 @@
 #include "upgradesession.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRegularExpression>
@@ -81,7 +82,8 @@ private:
     QObject *reportReceiver() const { return page->findChild<UpgradeSession *>(); }
     QStringList logLines() const { return child<QTextEdit>("textEdit")->toPlainText().split(QLatin1Char('\n')); }
     void chooseFile(const QString &path);
-    void waitForExit();
+    void waitForExit(int patienceMs = Patience);
+    void verifyProgressArea(const QString &barText, const QString &summary);
 
     UpdateWorld world;
     LinkRig *rig = nullptr;
@@ -119,9 +121,23 @@ void TestUpdateSettingPage::chooseFile(const QString &path)
     page->openFirmwareFile();
 }
 
-void TestUpdateSettingPage::waitForExit()
+// A run's log ends with "Exit", then the line that sums it up.
+void TestUpdateSettingPage::waitForExit(int patienceMs)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(logLines().last() == QLatin1String("Exit"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() >= 2 && logLines().at(logLines().size() - 2) == QLatin1String("Exit"),
+                             patienceMs);
+}
+
+// The progress area keeps the end in sight: the bar at its final state, the summary under it.
+void TestUpdateSettingPage::verifyProgressArea(const QString &barText, const QString &summary)
+{
+    auto *bar = child<QProgressBar>("progressBarUpgrade");
+    auto *label = child<QLabel>("labelUpgradeSummary");
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), barText);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), summary);
+    QCOMPARE(logLines().last(), summary);
 }
 
 void TestUpdateSettingPage::report_showsItsLine_data()
@@ -254,28 +270,42 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName_data()
     QTest::addColumn<QString>("portName");
     QTest::addColumn<QString>("file");    // "none", "firmware", "text" (1,234 bytes), "random" (1,000), "folder", "fifo"
     QTest::addColumn<bool>("portTaken");  // the link let go of the port and said so
-    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("log");  // its last line is the summary the progress area shows too
 
-    QTest::newRow("no file: port untouched") << "COM5" << "none" << false << QStringList{"Firmware not exist!"};
+    const QString stillRuns = QStringLiteral(" The module still runs 1.20.");
+    QTest::newRow("no file: port untouched")
+        << "COM5" << "none" << false
+        << QStringList{"Firmware not exist!",
+                       "Upgrade failed: no firmware file is chosen, or it does not exist." + stillRuns};
     // With the system's reason: the port folder has no such entry.
-    const QString absent = QStringLiteral(": ") + QString::fromLocal8Bit(strerror(ENOENT));
+    const QString enoent = QString::fromLocal8Bit(strerror(ENOENT));
     QTest::newRow("COM3 absent: loader runs on 3")
-        << "COM3" << "firmware" << true << QStringList{"COM3 open error" + absent, "Exit"};
+        << "COM3" << "firmware" << true
+        << QStringList{"COM3 open error: " + enoent, "Exit",
+                       "Upgrade failed: COM3 could not be opened (" + enoent + ")." + stillRuns};
     QTest::newRow("COMX: loader runs on 0")
-        << "COMX" << "firmware" << true << QStringList{"COM0 open error" + absent, "Exit"};
+        << "COMX" << "firmware" << true
+        << QStringList{"COM0 open error: " + enoent, "Exit",
+                       "Upgrade failed: COM0 could not be opened (" + enoent + ")." + stillRuns};
     // Refused before the link lets go of the port: the module stays connected.
     QTest::newRow("lower case refused, link kept")
-        << "com3" << "firmware" << false << QStringList{"Port name error! Make sure you have select right port!"};
-    const QString wrongSize = QStringLiteral("File Error: %1 bytes: a firmware file is a 4-byte head and a body of"
-                                             " whole 16-byte units");
+        << "com3" << "firmware" << false
+        << QStringList{"Port name error! Make sure you have select right port!",
+                       "Upgrade failed: no COM port is chosen." + stillRuns};
+    const QString wrongSize = QStringLiteral("%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units");
+    const QString refused = QStringLiteral("Upgrade failed: the firmware file is refused (%1).") + stillRuns;
     QTest::newRow("a text file: refused with its size, link kept")
-        << "COM5" << "text" << false << QStringList{wrongSize.arg("1,234")};
+        << "COM5" << "text" << false
+        << QStringList{"File Error: " + wrongSize.arg("1,234"), refused.arg(wrongSize.arg("1,234"))};
     QTest::newRow("random bytes: refused with their size, link kept")
-        << "COM5" << "random" << false << QStringList{wrongSize.arg("1,000")};
+        << "COM5" << "random" << false
+        << QStringList{"File Error: " + wrongSize.arg("1,000"), refused.arg(wrongSize.arg("1,000"))};
     QTest::newRow("a folder: not a regular file, link kept")
-        << "COM5" << "folder" << false << QStringList{"File Error: not a regular file"};
+        << "COM5" << "folder" << false
+        << QStringList{"File Error: not a regular file", refused.arg("not a regular file")};
     QTest::newRow("a FIFO: not a regular file, never waited on, link kept")
-        << "COM5" << "fifo" << false << QStringList{"File Error: not a regular file"};
+        << "COM5" << "fifo" << false
+        << QStringList{"File Error: not a regular file", refused.arg("not a regular file")};
 }
 
 void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
@@ -309,9 +339,10 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
     QVERIFY(closed.isValid());
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
-    if (log.last() == QLatin1String("Exit"))
+    if (log.contains(QStringLiteral("Exit")))
         waitForExit();
     QCOMPARE(logLines(), log);
+    verifyProgressArea(QStringLiteral("0% \u00b7 failed"), log.last());
     QCOMPARE(closed.count(), portTaken ? 1 : 0);
     QCOMPARE(rig->link().isConnected(), !portTaken);
     QCOMPARE(child<QPushButton>("pushButtonStartUpgrade")->text(), QStringLiteral("Start Upgrade"));
@@ -339,9 +370,10 @@ void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
     waitForExit();
 
     const QStringList lines = logLines();
+    const QString upgraded = QStringLiteral("Upgraded. Connect to the module to read its new version.");
     QCOMPARE(lines.first(), QStringLiteral("COM%1 open OK").arg(SimPort));
-    QCOMPARE(lines.mid(lines.size() - 3),
-             QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit", upgraded}));
+    verifyProgressArea(QStringLiteral("100% \u00b7 upgraded"), upgraded);
     QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
     QVERIFY(button->isEnabled());
     // The link stays released until the user connects again.
@@ -367,6 +399,13 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
     waitForExit();
     QVERIFY(button->isEnabled());
     QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
+    const QRegularExpression stopped(QStringLiteral(
+        "Upgrade stopped while writing block (\\d+) of 512\\. The module is left in its bootloader with its firmware"
+        " erased or incomplete: start the upgrade again\\."));
+    const QRegularExpressionMatch match = stopped.match(logLines().last());
+    QVERIFY2(match.hasMatch(), qPrintable(logLines().last()));
+    const int percent = (match.captured(1).toInt() - 1) * 100 / 512;
+    verifyProgressArea(QStringLiteral("%1% \u00b7 stopped").arg(percent), logLines().last());
     // Reports that arrive after the press still rewrite the one progress line.
     QCOMPARE(logLines().filter(QStringLiteral("Upgrade Progress:")).size(), 1);
 }
@@ -380,7 +419,9 @@ void TestUpdateSettingPage::slowErase_localUpgradeSucceeds_data()
 }
 
 // A real module's flash erases for seconds, deaf meanwhile: the page's loader
-// waits for the answer instead of giving up or asking again.
+// waits for the answer instead of giving up or asking again, and the progress
+// bar shows the time the erase has taken against the time it may take, then
+// the blocks as they are written.
 void TestUpdateSettingPage::slowErase_localUpgradeSucceeds()
 {
     QFETCH(int, bodySize);
@@ -391,11 +432,29 @@ void TestUpdateSettingPage::slowErase_localUpgradeSucceeds()
     const QString path = world.local(QStringLiteral("fw.osdf"));
     QVERIFY(TestFirmware::write(path, TestFirmware::file(body)));
     chooseFile(path);
+    auto *bar = child<QProgressBar>("progressBarUpgrade");
+    QStringList shown;
+    connect(bar, &QProgressBar::valueChanged, this, [&shown, bar] {
+        if (shown.isEmpty() || shown.last() != bar->text())
+            shown << bar->text();
+    });
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(logLines().last() == QLatin1String("Exit"), 4 * Patience);
+    waitForExit(4 * Patience);
     const QStringList lines = logLines();
-    QCOMPARE(lines.mid(lines.size() - 3), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    const QString upgraded = QStringLiteral("Upgraded. Connect to the module to read its new version.");
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit", upgraded}));
+    verifyProgressArea(QStringLiteral("100% \u00b7 upgraded"), upgraded);
+    // The erase's budget: 10 s and 100 ms for each KiB of the body.
+    const int budgetSeconds = (10000 + bodySize / 1024 * 100 + 999) / 1000;
+    const QStringList erasing = shown.filter(QRegularExpression(
+        QStringLiteral("^Erasing: \\d+ s of at most %1 s$").arg(budgetSeconds)));
+    QVERIFY2(erasing.size() >= 2, qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(erasing.last() != QStringLiteral("Erasing: 0 s of at most %1 s").arg(budgetSeconds),
+             qPrintable(erasing.join(QLatin1Char('|'))));
+    const int blocks = bodySize / 128;
+    QVERIFY2(shown.contains(QStringLiteral("%1% \u00b7 writing block %2 of %2").arg((blocks - 1) * 100 / blocks).arg(blocks)),
+             qPrintable(shown.join(QLatin1Char('|'))));
     rig->simulated().stop();
     QCOMPARE(rig->simulated().bootloader().framesReceived(LoaderProtocol::EraseFlash), 1);
     QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
@@ -407,15 +466,35 @@ void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines_data()
     QTest::addColumn<int>("vanishAfterReplies");
     QTest::addColumn<QStringList>("lastLines");  // patterns
 
-    QTest::newRow("silent after Connect") << QStringList{"erase=noreply*all"} << -1
-                                          << QStringList{"Timeout Error", "Exit"};
+    const QString erased = QStringLiteral(" The module is left in its bootloader with its firmware erased or incomplete:"
+                                          " start the upgrade again\\.");
+    QTest::newRow("silent after Connect")
+        << QStringList{"erase=noreply*all"} << -1
+        << QStringList{"Timeout Error", "Exit",
+                       "Upgrade failed: the module stopped answering while erasing the flash\\." + erased};
     // Late replies on a loaded machine are no check errors, so the count is left open.
     QTest::newRow("GoToApp reply always damaged")
         << QStringList{"gotoapp=damaged*all"} << -1
-        << QStringList{"Upgraded OK", "Recv Check Error( \\(\u00d7\\d+\\))?", "Timeout Error", "Exit"};
-    QTest::newRow("unplugged mid-load") << QStringList{} << 8
-                                        << QStringList{"Upgrade Progress: \\d+%",
-                                                       "COM5 port error: the device went away \\(end of file\\)", "Exit"};
+        << QStringList{"Upgraded OK", "Recv Check Error( \\(\u00d7\\d+\\))?", "Timeout Error", "Exit",
+                       "Upgrade failed: the module stopped answering while starting the new firmware\\. The new"
+                       " firmware is written, but the module did not confirm that it started it: power the module"
+                       " off and on\\."};
+    QTest::newRow("unplugged mid-load")
+        << QStringList{} << 8
+        << QStringList{"Upgrade Progress: \\d+%", "COM5 port error: the device went away \\(end of file\\)", "Exit",
+                       "Upgrade failed: the port failed \\(the device went away \\(end of file\\)\\) while writing"
+                       " block \\d+ of 32\\." + erased};
+    QTest::newRow("flash refused at the first block")
+        << QStringList{"load=21"} << -1
+        << QStringList{"Flash Error", "Exit",
+                       "Upgrade failed: the module could not write its flash while writing block 1 of 32\\." + erased};
+    // A status the step does not list has no line of its own: the summary says what it was.
+    QTest::newRow("Connect answered with an unlisted status")
+        << QStringList{"connect=7"} << -1
+        << QStringList{"File open OK", "Exit",
+                       "Upgrade failed: the module gave an answer this step does not expect while connecting to the"
+                       " bootloader\\. Nothing was erased: the module still holds 1\\.20; power it off and on if it"
+                       " stays in its bootloader\\."};
 }
 
 // The loader gives up on a module that stops answering or a port that goes
@@ -447,6 +526,8 @@ void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines()
     }
     if (!lastLines.contains(QStringLiteral("Upgraded OK")))
         QVERIFY(!lines.contains(QStringLiteral("Upgraded OK")));
+    QVERIFY(child<QProgressBar>("progressBarUpgrade")->text().endsWith(QStringLiteral("% \u00b7 failed")));
+    QCOMPARE(child<QLabel>("labelUpgradeSummary")->text(), lines.last());
     QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
     QVERIFY(button->isEnabled());
 }
