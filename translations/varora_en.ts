@@ -981,6 +981,10 @@ QPushButton:pressed {
         <source>Upgrade Progress: %1%</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cannot check for updates: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -1197,6 +1201,41 @@ QPushButton:pressed {
     <message>
         <source>%1 %2</source>
         <comment>what happened, then at which step</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OnlineCheck</name>
+    <message>
+        <source>the description arrived cut short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer is not this module&apos;s update description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description names more than one firmware file, size or sha256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description does not name a firmware file of 1 to %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

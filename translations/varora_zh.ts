@@ -995,6 +995,10 @@ QPushButton:pressed {
         <source>Upgrade Progress: %1%</source>
         <translation>升级进度：%1%</translation>
     </message>
+    <message>
+        <source>Cannot check for updates: %1</source>
+        <translation>无法检查更新：%1</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -1212,6 +1216,41 @@ QPushButton:pressed {
         <source>%1 %2</source>
         <comment>what happened, then at which step</comment>
         <translation>%1%2</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineCheck</name>
+    <message>
+        <source>the description arrived cut short</source>
+        <translation>更新描述下载不完整</translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer is not this module&apos;s update description</source>
+        <translation>服务器的应答不是本模块的更新描述</translation>
+    </message>
+    <message>
+        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
+        <translation>更新描述中的 sha256 不是 64 位十六进制数字</translation>
+    </message>
+    <message>
+        <source>the description names more than one firmware file, size or sha256</source>
+        <translation>更新描述中列出了不止一个固件文件、大小或 sha256</translation>
+    </message>
+    <message>
+        <source>the description does not name a firmware file of 1 to %1 bytes</source>
+        <translation>更新描述没有给出大小在 1 到 %1 字节之间的固件文件</translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1 bytes</source>
+        <translation>应答大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation>服务器应答 %1 %2</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
+        <translation>服务器未能及时应答</translation>
     </message>
 </context>
 </TS>

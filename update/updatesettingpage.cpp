@@ -92,7 +92,11 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     onlineCheck = new OnlineCheck(new QNetworkAccessManager(this), this);
     connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::showOnlineState);
     connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::onlineCheckFinished);
-    // A check that failed says nothing about the server's firmware: the last good one still stands.
+    // A check that failed says nothing about the server's firmware: the last
+    // good one still stands for the dialog, and the label says why there is no answer.
+    connect(onlineCheck, &OnlineCheck::failed, this, [this] {
+        ui->labelUpdateFirmware->setText(tr("Cannot check for updates: %1").arg(onlineCheck->failureReason()));
+    });
     connect(onlineCheck, &OnlineCheck::failed, this, &updatesettingpage::onlineCheckFinished);
 }
 

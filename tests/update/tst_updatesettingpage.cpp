@@ -35,7 +35,6 @@ using namespace UpdateTestRig;
 
 namespace {
 constexpr int SimPort = 5;
-const QString NoUpdates = QStringLiteral("No updates");
 const QString OnlineUpgrade = QStringLiteral("Online Upgrade");
 } // namespace
 
@@ -548,22 +547,31 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
     QTest::newRow("version abc reads 0") << configXml("abc", "fw.osdf") << true << "local" << "No Update";
     QTest::newRow("disconnected: label untouched")
         << configXml("121", "fw.osdf") << false << "local" << OnlineUpgrade;
-    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << "local" << NoUpdates;
-    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << "local" << NoUpdates;
-    QTest::newRow("http 404") << QByteArray() << true << "local" << NoUpdates;
-    QTest::newRow("server silent") << configXml("121", "fw.osdf") << true << "silent" << NoUpdates;
-    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << "refusing" << NoUpdates;
-    // Failures like the server errors above: nothing is offered.
+    // A check that fails says so, with its reason, instead of a result.
+    const QString cannot = QStringLiteral("Cannot check for updates: ");
+    const QString notADescription = cannot + "the server's answer is not this module's update description";
+    const QString inTime = cannot + "the server did not answer in time";
+    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << "local"
+                                << notADescription;
+    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << "local"
+                                   << notADescription;
+    QTest::newRow("http 404") << QByteArray() << true << "local" << cannot + "the server answered 404 File not found";
+    QTest::newRow("server silent") << configXml("121", "fw.osdf") << true << "silent" << inTime;
+    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << "refusing"
+                                        << cannot + "Connection refused";
+    QTest::newRow("server unreachable, disconnected") << configXml("121", "fw.osdf") << false << "refusing"
+                                                      << cannot + "Connection refused";
     QTest::newRow("html page") << QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
                                              "<body>Sign in</body></html>")
-                               << true << "local" << NoUpdates;
-    QTest::newRow("random bytes") << noise << true << "local" << NoUpdates;
+                               << true << "local" << notADescription;
+    QTest::newRow("random bytes") << noise << true << "local" << notADescription;
+    const QString noUsableFirmware = cannot + "the description does not name a firmware file of 1 to 16777216 bytes";
     QTest::newRow("newer, size above the ceiling")
-        << configXml("121", "fw.osdf", {}, UpdateServer::MaxFirmwareBytes + 1) << true << "local" << NoUpdates;
+        << configXml("121", "fw.osdf", {}, UpdateServer::MaxFirmwareBytes + 1) << true << "local" << noUsableFirmware;
     QTest::newRow("newer, no size")
         << QByteArray("<c name=\"qor-osd\" version=\"121\"><files><f name=\"fw.osdf\"/></files></c>") << true
-        << "local" << NoUpdates;
-    QTest::newRow("dripped past the deadline") << configXml("121", "fw.osdf") << true << "drip" << NoUpdates;
+        << "local" << noUsableFirmware;
+    QTest::newRow("dripped past the deadline") << configXml("121", "fw.osdf") << true << "drip" << inTime;
 }
 
 void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
