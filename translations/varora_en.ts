@@ -985,6 +985,22 @@ QPushButton:pressed {
         <source>Cannot check for updates: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The updater beside this program did not start. Install a newer copy by hand.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This copy was installed as a package: update it with the system&apos;s package manager, for example &quot;sudo apt update &amp;&amp; sudo apt install --only-upgrade overlaydesk&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the newer sources and build again) or by installing the newer package.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>

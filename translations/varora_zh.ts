@@ -999,6 +999,22 @@ QPushButton:pressed {
         <source>Cannot check for updates: %1</source>
         <translation>无法检查更新：%1</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The updater beside this program did not start. Install a newer copy by hand.</source>
+        <translation>本程序旁的更新程序未能启动。请手动安装更新的版本。</translation>
+    </message>
+    <message>
+        <source>This copy was installed as a package: update it with the system&apos;s package manager, for example &quot;sudo apt update &amp;&amp; sudo apt install --only-upgrade overlaydesk&quot;.</source>
+        <translation>此副本是以软件包方式安装的：请用系统的软件包管理器更新，例如 &quot;sudo apt update &amp;&amp; sudo apt install --only-upgrade overlaydesk&quot;。</translation>
+    </message>
+    <message>
+        <source>This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the newer sources and build again) or by installing the newer package.</source>
+        <translation>此副本从 %1 运行，旁边没有更新程序：请用更新的构建来更新它（获取更新的源代码并重新构建），或安装更新的软件包。</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>

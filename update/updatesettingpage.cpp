@@ -16,7 +16,9 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -200,7 +202,30 @@ void updatesettingpage::updateFirmware()
 
 void updatesettingpage::updateSoftware()
 {
-    ProgramFiles::startCompanionProgram(QStringLiteral("Updater"));
+    const QString updater = QStringLiteral("Updater");
+    if (ProgramFiles::startCompanionProgram(updater))
+        return;
+    // Without an updater beside the program, the click still answers: how this copy is updated.
+    QString how;
+#ifdef Q_OS_WIN
+    const QString updaterFile = updater + QStringLiteral(".exe");
+#else
+    const QString updaterFile = updater;
+#endif
+    if (!ProgramFiles::locateBesideProgram(updaterFile).isEmpty()) {
+        how = tr("The updater beside this program did not start. Install a newer copy by hand.");
+    } else if (ProgramFiles::isInstalledLayout()) {
+        how = tr("This copy was installed as a package: update it with the system's package manager, for example"
+                 " \"sudo apt update && sudo apt install --only-upgrade overlaydesk\".");
+    } else {
+        how = tr("This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the"
+                 " newer sources and build again) or by installing the newer package.")
+                  .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    }
+    QMessageBox notice(QMessageBox::Information, tr("Notice"), how, QMessageBox::Ok, this);
+    notice.setObjectName(QStringLiteral("updateSoftwareNotice"));
+    notice.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice.exec();
 }
 
 void updatesettingpage::readPackages()

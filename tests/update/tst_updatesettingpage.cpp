@@ -19,6 +19,7 @@
 #include "upgradesession.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -716,10 +717,18 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly_data()
     QTest::addColumn<bool>("inWorkingDir");
     QTest::addColumn<bool>("besideProgram");
     QTest::addColumn<QString>("started");  // which copy ran; empty: none
-    QTest::newRow("beside the program") << false << true << "program";
-    QTest::newRow("in both: the one beside the program") << true << true << "program";
+    QTest::addColumn<QString>("notice");   // what the click says instead (a pattern); empty: nothing
+    // A build tree has no updater: the click says how this copy is updated.
+    const QString newerBuild = QStringLiteral(
+        "This copy runs from %1 and has no updater beside it: update it with a newer build \\(fetch the newer sources"
+        " and build again\\) or by installing the newer package\\.")
+                                   .arg(QRegularExpression::escape(QCoreApplication::applicationDirPath()));
+    QTest::newRow("beside the program") << false << true << "program" << QString();
+    QTest::newRow("in both: the one beside the program") << true << true << "program" << QString();
     // A working directory such as Downloads never supplies the program started.
-    QTest::newRow("only in the working directory: nothing runs") << true << false << QString();
+    QTest::newRow("only in the working directory: nothing runs, how to update is said")
+        << true << false << QString() << newerBuild;
+    QTest::newRow("none: how to update is said") << false << false << QString() << newerBuild;
 }
 
 void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
@@ -727,6 +736,7 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
     QFETCH(bool, inWorkingDir);
     QFETCH(bool, besideProgram);
     QFETCH(QString, started);
+    QFETCH(QString, notice);
 
     const QString marker = QDir::current().absoluteFilePath(QStringLiteral("updater-ran"));
     const QString appCopy = QCoreApplication::applicationDirPath() + QStringLiteral("/Updater");
@@ -742,6 +752,15 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
     // The shell reads the script after the start: remove it only once it has run.
     const auto removeAppCopy = qScopeGuard([&] { QFile::remove(appCopy); });
 
+    // What a notice says, read and closed from inside its own event loop.
+    QString said;
+    QTimer::singleShot(0, this, [&said] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        said = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->accept();
+    });
     QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
     const auto ran = [&] {
         QFile result(marker);
@@ -752,6 +771,14 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
         QVERIFY(!QFile::exists(marker));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(ran(), started, Patience);
+    }
+    if (notice.isEmpty()) {
+        QCOMPARE(said, QString());
+    } else {
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("Notice\\|") + notice))
+                     .match(said)
+                     .hasMatch(),
+                 qPrintable(said));
     }
 }
 
