@@ -1,6 +1,7 @@
 #include "bootflashdialog.h"
 #include "ui_bootflashdialog.h"
 
+#include "devicestate.h"
 #include "firmwarereceiver.h"
 #include "onlinecheck.h"
 #include "programfiles.h"
@@ -103,7 +104,25 @@ void BootflashDialog::resizeEvent(QResizeEvent *event)
 
 void BootflashDialog::setLink(VUZIVEVovadu *newLink)
 {
+    if (link)
+        disconnect(link, nullptr, this, nullptr);
     link = newLink;
+    // The module's version as it answers now: after an upgrade it comes back with the new one.
+    if (link)
+        connect(link, &VUZIVEVovadu::parametersChanged, this, &BootflashDialog::followModuleVersion);
+}
+
+void BootflashDialog::followModuleVersion()
+{
+    if (!link || !link->isConnected())
+        return;
+    const quint16 version = deviceState().firmwareVersion();
+    if (version == currentVersion)
+        return;
+    setCurrentVersion(version);
+    // Firmware the module already runs is no longer offered.
+    if (state == State::NothingDownloaded && !UpdateConfigReader::isNewer(offeredVersion, currentVersion))
+        ui->pushButtonDownloadFirmware->setEnabled(false);
 }
 
 void BootflashDialog::setCurrentVersion(quint16 version)
@@ -121,9 +140,13 @@ void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 siz
     latestSize = size;
     latestSha256 = sha256;
     updateContent = notes;
-    if (version > 99) {
+    if (version > 99 && UpdateConfigReader::isNewer(version, currentVersion)) {
         ui->pushButtonDownloadFirmware->setEnabled(true);
         showLatest(version);
+    } else if (version > 99) {
+        // What the module runs already, as after an upgrade: nothing to download.
+        ui->textEdit->setText(tr("No updates available!"));
+        ui->pushButtonDownloadFirmware->setEnabled(false);
     } else {
         ui->textEdit->clear();
         ui->pushButtonDownloadFirmware->setEnabled(false);
@@ -351,7 +374,8 @@ void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
     } else {
         ui->textEdit->setText(tr("No updates available!"));
     }
-    ui->pushButtonDownloadFirmware->setEnabled(true);
+    // Only newer firmware is offered: the last check's file is no longer the one to fetch.
+    ui->pushButtonDownloadFirmware->setEnabled(newer);
 }
 
 void BootflashDialog::startLoader()

@@ -33,7 +33,9 @@ public:
     ~BootflashDialog() override;
 
     void setLink(VUZIVEVovadu *link);
-    void setCurrentVersion(quint16 version);  ///< tenths
+    // The module's version (tenths) when the dialog opens; afterwards the dialog
+    // follows what the module reports through the link.
+    void setCurrentVersion(quint16 version);
     // What the last check found: version in hundredths, the firmware file's
     // name, announced size (bytes) and SHA-256 digest (32 bytes; empty when
     // the description gave none), and the release notes.
@@ -65,6 +67,7 @@ private:
     void reportDownloadFailure(const QString &transferError);
     void showLatest(int version);
     void startLoader();
+    void followModuleVersion();
     void upgradeEnded();
     void setUpgradeRunning(bool running);
 

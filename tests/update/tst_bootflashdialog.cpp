@@ -6,6 +6,7 @@
 #include "bootflashdialog.h"
 
 #include "namedchild.h"
+#include "simulatedfirmware.h"
 #include "testfirmware.h"
 #include "updatetestrig.h"
 
@@ -76,6 +77,7 @@ private slots:
     void upgrade_reconnectsLinkAtEnd();
     void close_duringUpgrade_stopsAndReconnects();
     void upgrade_notFirmware_refusedWithLinkKept();
+    void upgrade_moduleBackNewer_showsItsVersionAndOffersNothing();
 
 private:
     template <typename T>
@@ -142,6 +144,8 @@ void TestBootflashDialog::setLatest_showsVersionAndNotes_data()
     QTest::newRow("no check yet") << 0 << "" << false;
     QTest::newRow("99 is no version") << 99 << "" << false;
     QTest::newRow("1.21 with a note") << 121 << "The latest firmware version: 1.21\nUpdate:\nFaster font upload" << true;
+    // What the module runs already is not offered again.
+    QTest::newRow("1.20, as the module") << 120 << "No updates available!" << false;
 }
 
 void TestBootflashDialog::setLatest_showsVersionAndNotes()
@@ -163,7 +167,8 @@ void TestBootflashDialog::refresh_showsServerState_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("1.20 is not newer") << configXml("120", "fw.osdf") << "No updates available!" << true;
+    // Nothing to download: the file the dialog was opened with is not offered any more.
+    QTest::newRow("1.20 is not newer") << configXml("120", "fw.osdf") << "No updates available!" << false;
     QTest::newRow("1.21 with two notes")
         << configXml("121", "fw.osdf", {"A", "B"}) << "The latest firmware version: 1.21\nUpdate:\nA\nB" << true;
     // Notes are text, never markup.
@@ -551,6 +556,31 @@ void TestBootflashDialog::upgrade_notFirmware_refusedWithLinkKept()
     QVERIFY(rig->link().isConnected());
     rig->simulated().stop();
     QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 0);
+}
+
+// The module comes back from the upgrade with the new version: the dialog
+// shows it and offers that firmware no more, also after a refresh.
+void TestBootflashDialog::upgrade_moduleBackNewer_showsItsVersionAndOffersNothing()
+{
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw-1.30.osdf")), SimulatedFirmware::file(13)));
+    QVERIFY(world.serveConfig(configXml("130", "fw-1.30.osdf", {}, SimulatedFirmware::file(13).size())));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    dialog->setLatest(130, QStringLiteral("fw-1.30.osdf"), SimulatedFirmware::file(13).size(), QByteArray(), QString());
+    actionButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(actionButton()->text(), QStringLiteral("Start Upgrade"), Patience);
+    actionButton()->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("labelUpgradeSummary")->text(), QStringLiteral("Upgraded to 1.30."),
+                              Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_3")->text(), QStringLiteral("1.30"), Patience);
+    QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
+    QVERIFY(!actionButton()->isEnabled());
+
+    child<QPushButton>("pushButtonRefresh")->click();
+    waitUntilIdle();
+    QCOMPARE(text().trimmed(), QStringLiteral("No updates available!"));
+    QVERIFY(!actionButton()->isEnabled());
+    QCOMPARE(child<QLabel>("label_3")->text(), QStringLiteral("1.30"));
 }
 
 QTEST_MAIN(TestBootflashDialog)

@@ -12,6 +12,7 @@
 #include "fifoguard.h"
 #include "loaderprotocol.h"
 #include "namedchild.h"
+#include "simulatedfirmware.h"
 #include "showntext.h"
 #include "testfirmware.h"
 #include "updatetestrig.h"
@@ -71,6 +72,7 @@ private slots:
     void updateOnline_startsUpdaterBesideProgramOnly();
     void firmwareLabel_opensDialogWithLastCheck_data();
     void firmwareLabel_opensDialogWithLastCheck();
+    void dialogUpgrade_pageAndDialogShowNewVersion();
 
 private:
     template <typename T>
@@ -834,6 +836,44 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
     QCOMPARE(QFileInfo::exists(QStringLiteral("firmware/fw.osdf")), kept);
     if (kept)
         QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), firmware);
+}
+
+// 1.30 downloaded and flashed in the dialog opened from the page: the module
+// comes back at 1.30, and both show it; neither offers 1.30 again.
+void TestUpdateSettingPage::dialogUpgrade_pageAndDialogShowNewVersion()
+{
+    const QByteArray firmware = SimulatedFirmware::file(13);
+    QVERIFY(world.serveConfig(configXml("130", "fw-1.30.osdf", {"Note"}, firmware.size())));
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw-1.30.osdf")), firmware));
+    // As the page container does: every parameter read refreshes the pages.
+    connect(&rig->link(), &VUZIVEVovadu::parametersChanged, page, &updatesettingpage::refreshInformation);
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(child<ClickedLabel>("labelUpdateFirmware")->text(),
+                              QStringLiteral("New firmware available!"), Patience);
+
+    QStringList seen;
+    QTimer::singleShot(0, this, [&seen] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        auto *action = namedChild<QPushButton>(dialog, "pushButtonDownloadFirmware");
+        auto *current = namedChild<QLabel>(dialog, "label_3");
+        action->click();
+        if (QTest::qWaitFor([action] { return action->text() == QLatin1String("Start Upgrade"); }, Patience)) {
+            action->click();
+            static_cast<void>(
+                QTest::qWaitFor([current] { return current->text() == QLatin1String("1.30"); }, Patience));
+        }
+        seen << current->text() << namedChild<QLabel>(dialog, "labelUpgradeSummary")->text()
+             << (action->isEnabled() ? QStringLiteral("offers") : QStringLiteral("offers nothing"));
+        namedChild<QPushButton>(dialog, "pushButtonClose")->click();
+    });
+    QTest::mouseClick(child<ClickedLabel>("labelUpdateFirmware"), Qt::LeftButton);
+    QCOMPARE(seen, QStringList({"1.30", "Upgraded to 1.30.", "offers nothing"}));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_11")->text(), QStringLiteral("1.30"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("No Update"), Patience);
 }
 
 QTEST_MAIN(TestUpdateSettingPage)
