@@ -234,10 +234,15 @@ void updatesettingpage::readPackages()
     // on the user-interface thread at every refresh.
     const QString path = ProgramFiles::locateBesideProgram(QStringLiteral("Packages.xml"));
     QByteArray xml;
-    if (path.isEmpty() || RegularFile::readWhole(path, UpdateConfigReader::MaxPackagesBytes, &xml) != RegularFile::Read::Ok)
-        return;
-    if (const auto version = UpdateConfigReader::packagesVersion(xml))
-        ui->labelSoftwareVersion->setText(*version);
+    if (!path.isEmpty()
+        && RegularFile::readWhole(path, UpdateConfigReader::MaxPackagesBytes, &xml) == RegularFile::Read::Ok) {
+        if (const auto version = UpdateConfigReader::packagesVersion(xml)) {
+            ui->labelSoftwareVersion->setText(*version);
+            return;
+        }
+    }
+    // No list (a build tree, the demo) or none that can be read: the program knows its own version.
+    ui->labelSoftwareVersion->setText(QStringLiteral(QOR_VERSION));
 }
 
 void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)

@@ -668,9 +668,10 @@ void TestUpdateSettingPage::packages_setSoftwareVersion_data()
 
     const QByteArray list("<Packages><Package><Version>1.0.0</Version></Package>"
                           "<Package><Version>2.3.1</Version></Package></Packages>");
-    const QString none = QStringLiteral("-----------------");
+    // Without a list that can be read, the program's own version.
+    const QString none = QStringLiteral(QOR_VERSION);
     QTest::newRow("last version wins") << list << "program" << qint64(0) << "2.3.1";
-    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>") << "program"
+    QTest::newRow("singular root") << QByteArray("<Package><Version>9.9.9</Version></Package>") << "program"
                                    << qint64(0) << none;
     QTest::newRow("broken") << QByteArray("<Packages><Package>") << "program" << qint64(0) << none;
     QTest::newRow("missing") << QByteArray() << "program" << qint64(0) << none;
