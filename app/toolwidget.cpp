@@ -136,8 +136,18 @@ void toolWidget::showDisconnected()
 
 void toolWidget::updatePortCombo(StringList portNames)
 {
+    if (!connected) {
+        portCombo->clear();
+        fillPortBox(portNames);
+        return;
+    }
+    // The link has this port open: it keeps its name (an upgrade and the
+    // settings at exit use it), and the box keeps showing it.
+    const QString inUse = portCombo->currentText();
+    const QSignalBlocker quiet(portCombo);
     portCombo->clear();
     fillPortBox(portNames);
+    portCombo->setCurrentIndex(portCombo->findText(inUse));
 }
 
 void toolWidget::fillPortBox(const QStringList &names)

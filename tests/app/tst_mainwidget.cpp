@@ -4,10 +4,12 @@
 #include "devicestate.h"
 #include "fifoguard.h"
 #include "mainwidget.h"
+#include "namedchild.h"
 #include "portfolder.h"
 #include "simulatedmodule.h"
 #include "startup.h"
 #include "statuswidget.h"
+#include "testfirmware.h"
 #include "toolwidget.h"
 #include "updatesettingpage.h"
 #include "vuzivevovadu.h"
@@ -27,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -44,6 +47,7 @@ private slots:
     void portRestore_selectsExactlySavedName_data();
     void portRestore_selectsExactlySavedName();
     void refresh_newPortListReachesPortBox();
+    void refreshWhileConnected_upgradeAndExitKeepThePortInUse();
 
     void closeRequest_reachesToolBarBeforeStatusBar_data();
     void closeRequest_reachesToolBarBeforeStatusBar();
@@ -234,6 +238,56 @@ void tst_MainWidget::refresh_newPortListReachesPortBox()
     QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
     QTRY_COMPARE(tool->portBox()->count(), 2);
     QCOMPARE(tool->portBox()->itemText(1), QStringLiteral("COM5"));
+}
+
+void tst_MainWidget::refreshWhileConnected_upgradeAndExitKeepThePortInUse()
+{
+    // The module (application and bootloader) is COM2, between two ports that lead nowhere.
+    SimulatedModule module(SimulatedModule::Application | SimulatedModule::Bootloader);
+    OsdSimulator::Options delivery;
+    delivery.portFolder = ports->path();
+    QVERIFY2(module.start(2, delivery), qPrintable(module.errorString()));
+    publishPorts({QStringLiteral("COM1"), QStringLiteral("COM3")});
+    QVERIFY(AppSettings::setPort(QStringLiteral("COM2")));
+    QTemporaryDir work;
+    const QString firmware = work.filePath(QStringLiteral("fw.osdf"));
+    const QByteArray body = TestFirmware::body(256);
+    QVERIFY(TestFirmware::write(firmware, TestFirmware::file(body)));
+    updatesettingpage::setFirmwareChooser([firmware](QWidget *, QString *chosen) {
+        *chosen = firmware;
+        return true;
+    });
+    const auto forgetChooser = qScopeGuard([] { updatesettingpage::setFirmwareChooser(nullptr); });
+
+    auto window = makeWindow();
+    auto *portBox = namedChild<QComboBox>(window.get(), "portBox");
+    auto *status = namedChild<QLabel>(window.get(), "statusLabel");
+    QTRY_COMPARE(window->linkThread()->portName(), QStringLiteral("COM2"));
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "connectButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connected"), 10000);
+
+    // A further port, then the refresh button: the list grows, the port in use stays chosen.
+    publishPorts({QStringLiteral("COM4")});
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(portBox->count(), 4);
+    QCoreApplication::processEvents();
+    QCOMPARE(portBox->currentText(), QStringLiteral("COM2"));
+    QVERIFY(!portBox->isEnabled());
+    QCOMPARE(window->linkThread()->portName(), QStringLiteral("COM2"));
+
+    // The upgrade takes the port the link has open.
+    window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonOpenFile"), Qt::LeftButton);
+    auto *start = namedChild<QPushButton>(window.get(), "pushButtonStartUpgrade");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->text() == QLatin1String("Start Upgrade") && start->isEnabled(), 30000);
+    const QString log = namedChild<QTextEdit>(window.get(), "textEdit")->toPlainText();
+    QVERIFY2(log.startsWith(QLatin1String("COM2")), qPrintable(log));
+
+    window.reset();
+    QCOMPARE(settingsValue("System/Port"), QStringLiteral("COM2"));
+    module.stop();
+    QCOMPARE(module.bootloader().image().left(body.size()), body);
 }
 
 void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar_data()
