@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include "shownvaluesstate.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -62,6 +64,10 @@ signals:
 
 public slots:
     void updateTelemetryInfo();
+    // Shows whether the values are the module's (greyed with a note when
+    // not) and enables what needs the module. The page follows the link's
+    // announcements by itself; this is for a port closed without one.
+    void followConnection();
     // Back to white: the module has taken the edited values.
     void clearSpinBoxStyle();
 
@@ -96,15 +102,21 @@ private:
     // A layout choice: update the preview, store it and send it at once.
     void storeLayout(const std::function<void(OsdParameters &)> &apply);
     void sendParameters();
+    // After any edit: the note may change (an edit answers "discarded").
+    void noteEdit();
     bool linkConnected() const;
+    void showValuesState();
+    // Write Flash, Font Update and the dialog's Upload: usable while connected
+    // and no upload runs; otherwise their tool tip says why not.
+    void updateActions();
     UploadEnd uploadFont();
-    void setUploadEnabled(bool enabled);
     WaitResult waitForCharacterAck();
     WaitResult checkCharacterState() const;
 
     Ui::BasicSettingPage *ui;
     QPointer<VUZIVEVovadu> link;
     QString helpFolderUrl;
+    int helpPageHeight = 0;  ///< px, without the note above it
     QString fontFile = QStringLiteral(":/Chars/qor_osd.mcm");
     bool updatingFromDevice = false;
     QMutex pageMutex;
@@ -117,6 +129,8 @@ private:
     QTimer *uploadTimer;
     QEventLoop *activeWait = nullptr;  ///< the font upload's wait, while one runs
     bool uploadAborted = false;
+    bool uploadRunning = false;
+    ShownValuesState shownValues;
 
     QString changedSpinStyle;
     QString normalSpinStyle;

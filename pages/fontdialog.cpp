@@ -28,7 +28,7 @@ FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
     grid->setObjectName(QStringLiteral("fontGrid"));
     hoveredLabel->setObjectName(QStringLiteral("labelCharacter"));
     uploadButton->setObjectName(QStringLiteral("pushButtonUpload"));
-    uploadButton->setToolTip(tr("Upload the chosen font to the module, as \"Font Update\" does"));
+    uploadButton->setToolTip(uploadToolTip());
 
     const auto button = [this](const QString &text, const char *name) {
         auto *b = new QPushButton(text, this);
@@ -95,9 +95,15 @@ void FontDialog::showChoice(int chosen)
     filling = false;
 }
 
-void FontDialog::setUploadEnabled(bool enabled)
+void FontDialog::setUploadEnabled(bool enabled, const QString &whyNot)
 {
     uploadButton->setEnabled(enabled);
+    uploadButton->setToolTip(whyNot.isEmpty() ? uploadToolTip() : whyNot);
+}
+
+QString FontDialog::uploadToolTip()
+{
+    return tr("Upload the chosen font to the module, as \"Font Update\" does");
 }
 
 int FontDialog::chosenRow() const

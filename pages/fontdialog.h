@@ -23,7 +23,8 @@ public:
 
     // Shows the catalog again with row `chosen` selected (without announcing it).
     void showChoice(int chosen);
-    void setUploadEnabled(bool enabled);
+    // Upload usable or not; `whyNot` becomes its tool tip (empty: the usual one).
+    void setUploadEnabled(bool enabled, const QString &whyNot = QString());
 
     // What the buttons do once their file dialog has named a file. A refused
     // or unwritable file is reported in a message box; false then.
@@ -51,6 +52,7 @@ private:
     void refuse(const FontFileError &error);
     void writeAs(const QString &chosen, const QString &suffix, bool (FontDialog::*write)(const QString &));
     int chosenRow() const;
+    static QString uploadToolTip();
 
     FontCatalog *catalog;
     QListWidget *list;

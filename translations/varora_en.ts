@@ -72,24 +72,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QPushButton {
-    border: 1px solid #222222;
-    border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
-    min-width: 80px;
-    min-height: 25px;
-    color: black;
-}
-QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
-}
-QPushButton:pressed {
-    border: 2px solid black;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
-}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Write Flash</source>
         <translation type="unfinished"></translation>
     </message>
@@ -131,6 +113,10 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Font not loaded, the bundled font is used: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect to the module first</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -998,6 +984,21 @@ QPushButton:pressed {
     </message>
     <message>
         <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShownValuesState</name>
+    <message>
+        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -72,38 +72,6 @@
         <translation>最高高度</translation>
     </message>
     <message>
-        <source>QPushButton {
-    border: 1px solid #222222;
-    border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
-    min-width: 80px;
-    min-height: 25px;
-    color: black;
-}
-QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
-}
-QPushButton:pressed {
-    border: 2px solid black;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
-}</source>
-        <translation>QPushButton {
-    border: 1px solid #222222;
-    border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
-    min-width: 80px;
-    min-height: 25px;
-    color: black;
-}
-QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
-}
-QPushButton:pressed {
-    border: 2px solid black;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
-}</translation>
-    </message>
-    <message>
         <source>Write Flash</source>
         <translation>写入Flash</translation>
     </message>
@@ -146,6 +114,10 @@ QPushButton:pressed {
     <message>
         <source>Font not loaded, the bundled font is used: %1</source>
         <translation>字库未能载入，使用内置字库：%1</translation>
+    </message>
+    <message>
+        <source>Connect to the module first</source>
+        <translation>请先连接模块</translation>
     </message>
 </context>
 <context>
@@ -1013,6 +985,21 @@ QPushButton:pressed {
     <message>
         <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
         <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
+    </message>
+</context>
+<context>
+    <name>ShownValuesState</name>
+    <message>
+        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation>未连接：尚未从模块读取任何数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
+    </message>
+    <message>
+        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation>未连接：显示的是上次连接时的数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
+    </message>
+    <message>
+        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
+        <translation>未连接时所做的修改已舍弃：本页显示的是模块的数值。</translation>
     </message>
 </context>
 </TS>

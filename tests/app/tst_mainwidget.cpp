@@ -279,7 +279,10 @@ void tst_MainWidget::refreshWhileConnected_upgradeAndExitKeepThePortInUse()
     window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
     QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonOpenFile"), Qt::LeftButton);
     auto *start = namedChild<QPushButton>(window.get(), "pushButtonStartUpgrade");
+    auto *writeFlash = namedChild<QPushButton>(window.get(), "pushButtonWriteFlash");
+    QVERIFY(writeFlash->isEnabled());
     QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!writeFlash->isEnabled());  // the port went to the loader without a word from the link
     QTRY_VERIFY_WITH_TIMEOUT(start->text() == QLatin1String("Start Upgrade") && start->isEnabled(), 30000);
     const QString log = namedChild<QTextEdit>(window.get(), "textEdit")->toPlainText();
     QVERIFY2(log.startsWith(QLatin1String("COM2")), qPrintable(log));

@@ -219,9 +219,10 @@ void TestFontUpload::fontFile()
 void TestFontUpload::fontUploadDisconnected_doesNothing()
 {
     auto *button = child<QPushButton>("pushButtonWriteFont");
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), QStringLiteral("Connect to the module first"));
     button->click();
     QVERIFY(rig->notices().isEmpty());
-    QVERIFY(button->isEnabled());
     QCOMPARE(module->commandCount(Frame::CmdWriteChar), 0);
 }
 
@@ -235,11 +236,13 @@ void TestFontUpload::disconnectMidUpload_endsWithoutNotice()
     auto *button = child<QPushButton>("pushButtonWriteFont");
     button->click();
 
-    QVERIFY(button->isEnabled());
+    QVERIFY(!button->isEnabled());  // until the module is connected again
     QVERIFY(!rig->notices().isEmpty());
     for (const QString &notice : rig->notices())
         QVERIFY2(isProgress(notice), qPrintable(notice));
     QVERIFY(module->charactersStored() < 256);
+    connectLink();
+    QVERIFY(button->isEnabled());
 }
 
 void TestFontUpload::parameterWriteMidUpload_endsInTimeout()

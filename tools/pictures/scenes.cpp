@@ -1,6 +1,11 @@
 #include "scenes.h"
 
 #include "fontgridwidget.h"
+#include "mainwidget.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -22,6 +27,31 @@ Steps onInfoPageWithNewerFirmware()
         Do::clickItem(QStringLiteral("pageList"), "toolWidget", "Info"),
         Do::waitForText(QStringLiteral("labelUpdateFirmware"), "updatesettingpage", "New firmware available!",
                         onlineCheckPatienceMs),
+    };
+}
+
+// Points at the middle of a widget and brings up its tool tip, as resting the
+// pointer there does; waits until the tool tip reads `source` of `context`.
+Steps toolTipOf(const QString &path, const char *context, const char *source)
+{
+    const auto middle = [](QWidget *widget) { return widget->rect().center(); };
+    return {
+        Do::hover(path, QStringLiteral("the middle"), middle),
+        Do::act(QStringLiteral("rest the pointer on %1").arg(path), [path, middle](Stage &stage) {
+            auto *widget = stage.window().findChild<QWidget *>(path);
+            if (!widget)
+                return;
+            QHelpEvent rest(QEvent::ToolTip, middle(widget), widget->mapToGlobal(middle(widget)));
+            QCoreApplication::sendEvent(widget, &rest);
+        }),
+        Do::waitUntil(QStringLiteral("the tool tip \"%1\"").arg(QLatin1String(source)), [context, source](Stage &) {
+        const QString expected = QCoreApplication::translate(context, source);
+        if (!QToolTip::isVisible())
+            return StepOutcome::notYet(QStringLiteral("no tool tip is shown"));
+        return QToolTip::text() == expected
+                   ? StepOutcome::done()
+                   : StepOutcome::notYet(QStringLiteral("the tool tip reads \"%1\"").arg(QToolTip::text()));
+        }),
     };
 }
 
@@ -83,5 +113,19 @@ std::vector<Scene> readmeScenes()
                  }),
              },
          QStringLiteral("FontDialog")},
+
+        {QStringLiteral("settings-disconnected"),
+         QStringLiteral("the settings page after Disconnect: the last connection's values greyed, a note, the "
+                        "actions that need the module disabled"),
+         QStringLiteral("pictures/settings-disconnected"),
+         Stage::Setup(),
+         Do::connectToModule()
+             + Steps{
+                 Do::click(QStringLiteral("connectButton")),
+                 Do::waitForText(QStringLiteral("statusLabel"), "statusWidget", "Disconnected"),
+                 Do::waitForVisible(QStringLiteral("labelModuleState")),
+             }
+             + toolTipOf(QStringLiteral("pushButtonWriteFlash"), "BasicSettingPage", "Connect to the module first"),
+         QStringLiteral("mainWidget")},
     };
 }
