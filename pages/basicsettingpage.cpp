@@ -5,6 +5,7 @@
 #include "fontcatalog.h"
 #include "fontdialog.h"
 #include "fontpreview.h"
+#include "fontuploadview.h"
 #include "frame.h"
 #include "helpfolder.h"
 #include "mcmfontreader.h"
@@ -99,6 +100,10 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     ui->spinBoxSatNum->installEventFilter(this);
     ui->doubleSpinBoxVoltage->installEventFilter(this);
 
+    uploadView = new FontUploadView(ui->groupBox_2);
+    // Under the buttons, above the spacer that keeps them at the top.
+    ui->verticalLayoutButtons->insertWidget(ui->verticalLayoutButtons->count() - 1, uploadView);
+
     if (link) {
         // Every change of the connection comes with a status; a port lost on its own also with portLost().
         connect(link, &VUZIVEVovadu::statusChangedText, this, &BasicSettingPage::followConnection);
@@ -170,7 +175,7 @@ void BasicSettingPage::updateActions()
 {
     const bool usable = shownValues.isConnected() && !uploadRunning;
     const QString why = shownValues.isConnected() ? QString() : tr("Connect to the module first");
-    ui->pushButtonWriteFlash->setEnabled(usable);
+    ui->pushButtonWriteFlash->setEnabled(shownValues.isConnected());
     ui->pushButtonWriteFlash->setToolTip(why);
     ui->pushButtonWriteFont->setEnabled(usable);
     ui->pushButtonWriteFont->setToolTip(why);
@@ -368,11 +373,15 @@ void BasicSettingPage::onWriteFont()
     link->setCharRejected(false);
     uploadRunning = true;
     updateActions();
+    uploadProgress.start(OsdFont::CharacterCount);
+    showUploadProgress();
 
     const QPointer<BasicSettingPage> self(this);
     const UploadEnd end = uploadFont();
     if (!self)
         return;  // the page went away during the upload
+    uploadProgress.finish(end);
+    showUploadProgress();
 
     switch (end) {
     case UploadEnd::FileOpenFailed:
@@ -459,6 +468,8 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
 
         quint8 index = 0;
         deviceState().modify([&index](DeviceState &s) { index = ++s.charIndex; });
+        ++uploadProgress.acknowledged;
+        showUploadProgress();
         // charIndex wraps to 0 after the chip's last character: that one is 100%, not 0%.
         const int percent = (index == 0 ? lastCharacterIndex : index) * 100 / lastCharacterIndex;
         emit noticeStatusChanged(tr("%1% chars uploaded!").arg(percent));
@@ -515,6 +526,13 @@ BasicSettingPage::WaitResult BasicSettingPage::waitForCharacterAck()
     return result == WaitResult::Pending ? WaitResult::Aborted : result;
 }
 
+void BasicSettingPage::showUploadProgress()
+{
+    uploadView->showProgress(uploadProgress);
+    if (fontDialog)
+        fontDialog->showUploadProgress(uploadProgress);
+}
+
 void BasicSettingPage::redrawPreview()
 {
     if (ui->radioButtonType1->isChecked() || ui->radioButtonType2->isChecked()) {
@@ -566,6 +584,7 @@ FontDialog *BasicSettingPage::showFontDialog()
         connect(fontDialog, &FontDialog::fontChosen, this, &BasicSettingPage::chooseFont);
         connect(fontDialog, &FontDialog::uploadRequested, this, &BasicSettingPage::onWriteFont);
         updateActions();
+        fontDialog->showUploadProgress(uploadProgress);
     }
     fontDialog->show();
     fontDialog->raise();

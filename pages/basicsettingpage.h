@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include "fontuploadprogress.h"
 #include "shownvaluesstate.h"
 
 #include <array>
@@ -15,6 +16,7 @@
 struct OsdParameters;
 class FontCatalog;
 class FontDialog;
+class FontUploadView;
 class QEventLoop;
 class QTimer;
 class VUZIVEVovadu;
@@ -55,8 +57,9 @@ public:
     // The "Fonts..." dialog, created on first use and shown.
     FontDialog *showFontDialog();
 
-    // How a font upload ended.
-    enum class UploadEnd { Completed, FileOpenFailed, HeadError, Rejected, Timeout, Disconnected, Aborted };
+    using UploadEnd = FontUploadEnd;
+    // The last font upload (or the one running): shown on the page and in the dialog.
+    const FontUploadProgress &fontUploadProgress() const { return uploadProgress; }
 
 signals:
     void noticeStatusChanged(QString str);
@@ -107,9 +110,10 @@ private:
     bool linkConnected() const;
     void showValuesState();
     // Write Flash, Font Update and the dialog's Upload: usable while connected
-    // and no upload runs; otherwise their tool tip says why not.
+    // (the last two while no upload runs); otherwise their tool tip says why not.
     void updateActions();
     UploadEnd uploadFont();
+    void showUploadProgress();
     WaitResult waitForCharacterAck();
     WaitResult checkCharacterState() const;
 
@@ -130,6 +134,8 @@ private:
     QEventLoop *activeWait = nullptr;  ///< the font upload's wait, while one runs
     bool uploadAborted = false;
     bool uploadRunning = false;
+    FontUploadProgress uploadProgress;
+    FontUploadView *uploadView = nullptr;
     ShownValuesState shownValues;
 
     QString changedSpinStyle;

@@ -3,6 +3,7 @@
 #include "fontcatalog.h"
 #include "fontgridwidget.h"
 #include "fontsheet.h"
+#include "fontuploadview.h"
 #include "mcmfontfile.h"
 
 #include <QFileDialog>
@@ -22,6 +23,7 @@ FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
     , grid(new FontGridWidget(this))
     , hoveredLabel(new QLabel(this))
     , uploadButton(new QPushButton(tr("Upload"), this))
+    , uploadView(new FontUploadView(this))
 {
     setWindowTitle(tr("Fonts"));
     list->setObjectName(QStringLiteral("listWidgetFonts"));
@@ -53,6 +55,7 @@ FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
     side->addWidget(save);
     side->addSpacing(8);
     side->addWidget(uploadButton);
+    side->addWidget(uploadView);
     side->addWidget(close);
 
     auto *gridColumn = new QVBoxLayout;
@@ -99,6 +102,11 @@ void FontDialog::setUploadEnabled(bool enabled, const QString &whyNot)
 {
     uploadButton->setEnabled(enabled);
     uploadButton->setToolTip(whyNot.isEmpty() ? uploadToolTip() : whyNot);
+}
+
+void FontDialog::showUploadProgress(const FontUploadProgress &progress)
+{
+    uploadView->showProgress(progress);
 }
 
 QString FontDialog::uploadToolTip()

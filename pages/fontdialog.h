@@ -6,6 +6,8 @@
 class FontCatalog;
 class FontFileError;
 class FontGridWidget;
+class FontUploadView;
+struct FontUploadProgress;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -25,6 +27,7 @@ public:
     void showChoice(int chosen);
     // Upload usable or not; `whyNot` becomes its tool tip (empty: the usual one).
     void setUploadEnabled(bool enabled, const QString &whyNot = QString());
+    void showUploadProgress(const FontUploadProgress &progress);
 
     // What the buttons do once their file dialog has named a file. A refused
     // or unwritable file is reported in a message box; false then.
@@ -59,6 +62,7 @@ private:
     FontGridWidget *grid;
     QLabel *hoveredLabel;
     QPushButton *uploadButton;
+    FontUploadView *uploadView;
     bool filling = false;
 };
 

@@ -1002,4 +1002,46 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>FontUploadProgress</name>
+    <message>
+        <source>Uploading the font: %1 of %2 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font uploaded: all %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file cannot be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload failed: the module refused character %1. Upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload stopped at character %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadView</name>
+    <message>
+        <source>Font upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -1002,4 +1002,46 @@
         <translation>未连接时所做的修改已舍弃：本页显示的是模块的数值。</translation>
     </message>
 </context>
+<context>
+    <name>FontUploadProgress</name>
+    <message>
+        <source>Uploading the font: %1 of %2 characters</source>
+        <translation>正在上传字库：%1 / %2 个字符</translation>
+    </message>
+    <message>
+        <source>Font uploaded: all %1 characters.</source>
+        <translation>字库上传完成：共 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file cannot be opened.</source>
+        <translation>字库未上传：无法打开字库文件。</translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
+        <translation>字库未上传：字库文件不是以 MAX7456 开头。</translation>
+    </message>
+    <message>
+        <source>Upload failed: the module refused character %1. Upload the font again.</source>
+        <translation>上传失败：模块拒绝了字符 %1。请重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
+        <translation>上传失败：字符 %1 没有应答。请检查连接，然后重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
+        <translation>上传中止：发送字符 %1 时模块断开连接。请连接后重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload stopped at character %1.</source>
+        <translation>上传在字符 %1 处中止。</translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadView</name>
+    <message>
+        <source>Font upload</source>
+        <translation>字库上传</translation>
+    </message>
+</context>
 </TS>

@@ -2,9 +2,11 @@
 
 #include "fontgridwidget.h"
 #include "mainwidget.h"
+#include "widgetpath.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QProgressBar>
 #include <QToolTip>
 
 namespace {
@@ -55,6 +57,15 @@ Steps toolTipOf(const QString &path, const char *context, const char *source)
     };
 }
 
+Steps openFontDialog()
+{
+    return {
+        Do::click(QStringLiteral("pushButtonFonts")),
+        Do::waitForVisible(QStringLiteral("fontGrid")),
+        Do::nameWindowOf(QStringLiteral("fontGrid"), QStringLiteral("FontDialog")),
+    };
+}
+
 Step releaseNotesShown()
 {
     return Do::waitUntil(QStringLiteral("the download dialog shows the release notes"), [](Stage &stage) {
@@ -97,11 +108,8 @@ std::vector<Scene> readmeScenes()
          QStringLiteral("\"Fonts...\" on the settings page, the pointer on a character"),
          QStringLiteral("fontdialog"),
          Stage::Setup(),
-         Do::connectToModule()
+         Do::connectToModule() + openFontDialog()
              + Steps{
-                 Do::click(QStringLiteral("pushButtonFonts")),
-                 Do::waitForVisible(QStringLiteral("fontGrid")),
-                 Do::nameWindowOf(QStringLiteral("fontGrid"), QStringLiteral("FontDialog")),
                  Do::hover(QStringLiteral("fontGrid"), QStringLiteral("character 0x41"),
                            [](QWidget *grid) {
                                auto *fontGrid = qobject_cast<FontGridWidget *>(grid);
@@ -110,6 +118,24 @@ std::vector<Scene> readmeScenes()
                  Do::waitUntil(QStringLiteral("labelCharacter names the character"), [](Stage &) {
                      return Check::textIs(QStringLiteral("FontDialog/labelCharacter"),
                                        FontGridWidget::characterName(hoveredCharacter));
+                 }),
+             },
+         QStringLiteral("FontDialog")},
+
+        {QStringLiteral("fonts-uploading"),
+         QStringLiteral("the Fonts dialog while the chosen font goes to the module, its progress under Upload"),
+         QStringLiteral("pictures/fonts-uploading"),
+         Stage::Setup(),
+         Do::connectToModule() + openFontDialog()
+             + Steps{
+                 Do::click(QStringLiteral("FontDialog/pushButtonUpload")),
+                 Do::waitUntil(QStringLiteral("a third of the font is uploaded"), [](Stage &) {
+                     const WidgetPath::Found found = WidgetPath::find(QStringLiteral("FontDialog/progressBarFontUpload"));
+                     auto *bar = qobject_cast<QProgressBar *>(found.widget);
+                     if (!bar)
+                         return StepOutcome::failed(found.error);
+                     return bar->value() >= 90 ? StepOutcome::done()
+                                               : StepOutcome::notYet(QStringLiteral("it shows %1").arg(bar->value()));
                  }),
              },
          QStringLiteral("FontDialog")},
