@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "dialogplacement.h"
 #include "portcheckwindow.h"
 #include "portwatcher.h"
 #include "programfiles.h"
@@ -221,6 +222,14 @@ void mainWidget::showNotice(const QString &text)
     // Names a port and a folder: shown as text, never as markup.
     QMessageBox box(QMessageBox::Warning, tr("Notice"), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    DialogPlacement::centreOn(&box, this);
+    box.exec();
+}
+
+void mainWidget::showRestartNotice(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, tr("Info"), text, QMessageBox::Ok);
+    DialogPlacement::centreOn(&box, this);
     box.exec();
 }
 
@@ -241,9 +250,7 @@ void mainWidget::langChangeToEn()
 {
     if (!storeLanguage(AppSettings::English))
         return;
-    QMessageBox::information(nullptr, tr("Info"),
-                             tr("<font color = 'black'>Please restart the application!</font>"),
-                             QMessageBox::Ok);
+    showRestartNotice(tr("<font color = 'black'>Please restart the application!</font>"));
 }
 
 void mainWidget::langChangeToZh()
@@ -251,7 +258,5 @@ void mainWidget::langChangeToZh()
     if (!storeLanguage(AppSettings::Chinese))
         return;
     // Always in Chinese, whatever the running language.
-    QMessageBox::information(nullptr, tr("Info"),
-                             QStringLiteral("<font color = 'red'>请重启应用程序!</font>"),
-                             QMessageBox::Ok);
+    showRestartNotice(QStringLiteral("<font color = 'red'>请重启应用程序!</font>"));
 }

@@ -2,6 +2,7 @@
 #include "ui_basicsettingpage.h"
 
 #include "devicestate.h"
+#include "dialogplacement.h"
 #include "fontcatalog.h"
 #include "fontdialog.h"
 #include "fontpreview.h"
@@ -585,6 +586,10 @@ FontDialog *BasicSettingPage::showFontDialog()
         connect(fontDialog, &FontDialog::uploadRequested, this, &BasicSettingPage::onWriteFont);
         updateActions();
         fontDialog->showUploadProgress(uploadProgress);
+        // It opens over the window, leaving the status bar below the page in view.
+        fontDialog->ensurePolished();
+        fontDialog->fitHeight(DialogPlacement::roomAbove(this));
+        DialogPlacement::centreOn(fontDialog, this);
     }
     fontDialog->show();
     fontDialog->raise();

@@ -3,6 +3,8 @@
 #include "contentwidget.h"
 #include "devicestate.h"
 #include "fifoguard.h"
+#include "fontdialog.h"
+#include "fontgridwidget.h"
 #include "mainwidget.h"
 #include "namedchild.h"
 #include "portfolder.h"
@@ -59,6 +61,9 @@ private slots:
     void parametersChanged_refreshesPagesKeepsVisiblePage();
     void basicPageNotice_reachesStatusBar();
     void parametersUploaded_clearsTheBasicPageHighlight();
+
+    void dialogs_openCentredOnTheWindow_data();
+    void dialogs_openCentredOnTheWindow();
 
     void feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data();
     void feedback_startsVoxboxBesideProgramNeverFromWorkingDir();
@@ -467,6 +472,59 @@ void tst_MainWidget::parametersUploaded_clearsTheBasicPageHighlight()
 
     emit window->linkThread()->parametersUploadedOk();
     QTRY_VERIFY(distance->styleSheet().contains(QStringLiteral("#ffffff")));
+}
+
+void tst_MainWidget::dialogs_openCentredOnTheWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Fonts") << "fonts";
+    QTest::newRow("firmware download (no parent)") << "download";
+    QTest::newRow("restart notice (no parent)") << "restart";
+}
+
+void tst_MainWidget::dialogs_openCentredOnTheWindow()
+{
+    QFETCH(QString, dialog);
+    auto window = makeWindow();
+    window->move(137, 59);
+    QTRY_COMPARE(window->pos(), QPoint(137, 59));
+    const QPoint centre = window->frameGeometry().center();
+
+    QRect opened;  // where the dialog is once shown
+    if (dialog == QLatin1String("fonts")) {
+        QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonFonts"), Qt::LeftButton);
+        auto *fonts = window->findChild<FontDialog *>();
+        QVERIFY(fonts);
+        QVERIFY(QTest::qWaitForWindowExposed(fonts));
+        opened = fonts->frameGeometry();
+        // Beside the status bar, not over it: what the upload says there stays in view.
+        auto *status = window->findChild<statusWidget *>();
+        QVERIFY2(opened.bottom() < status->mapToGlobal(QPoint(0, 0)).y(),
+                 qPrintable(QStringLiteral("%1 px tall").arg(opened.height())));
+        // All 256 characters in view, as large as that allows.
+        auto *grid = namedChild<FontGridWidget>(fonts, "fontGrid");
+        QVERIFY(fonts->rect().contains(grid->geometry()));
+    } else {
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                opened = modal->frameGeometry();
+                modal->close();
+            }
+        });
+        driver.start();
+        if (dialog == QLatin1String("download")) {
+            window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+            window->findChild<contentWidget *>()->updatePage()->updateFirmware();
+        } else {
+            window->langChangeToZh();
+        }
+    }
+    QVERIFY(opened.isValid());
+    QVERIFY2(qAbs(opened.center().x() - centre.x()) <= 1 && qAbs(opened.center().y() - centre.y()) <= 1,
+             qPrintable(QStringLiteral("centred at (%1, %2), the window at (%3, %4)")
+                            .arg(opened.center().x()).arg(opened.center().y()).arg(centre.x()).arg(centre.y())));
 }
 
 void tst_MainWidget::feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data()
