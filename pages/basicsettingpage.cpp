@@ -95,6 +95,20 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     normalDoubleSpinStyle = QStringLiteral("QDoubleSpinBox {background-color: #ffffff;") + blanks
         + QStringLiteral("border:1px solid gray;}");
 
+    // Each alarm box by its own caption: not all by the group's "Alarm Setting".
+    const struct { QLabel *caption; QAbstractSpinBox *box; QString name; } alarms[] = {
+        {ui->labelSatNum, ui->spinBoxSatNum, tr("Satellite count alarm")},
+        {ui->labelVoltage, ui->doubleSpinBoxVoltage, tr("Voltage alarm")},
+        {ui->labelDistance, ui->spinBoxDistance, tr("Distance alarm")},
+        {ui->labelHeightRange, ui->spinBoxHeightMin, tr("Minimum altitude alarm")},
+        {ui->labelSatNum_5, ui->spinBoxHeightMax, tr("Maximum altitude alarm")},
+    };
+    for (const auto &alarm : alarms) {
+        alarm.caption->setBuddy(alarm.box);
+        alarm.box->setAccessibleName(alarm.name);
+    }
+    ui->labelPicture->setAccessibleName(tr("Preview of the OSD layout"));
+
     ui->spinBoxDistance->installEventFilter(this);
     ui->spinBoxHeightMax->installEventFilter(this);
     ui->spinBoxHeightMin->installEventFilter(this);

@@ -62,6 +62,9 @@ FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
     side->addWidget(close);
 
     loupe->setObjectName(QStringLiteral("labelLoupe"));
+    loupe->setAccessibleName(tr("The character pointed at, enlarged"));
+    grid->setAccessibleName(tr("The characters of the chosen font"));
+    list->setAccessibleName(tr("Fonts"));
     loupe->setFixedSize(OsdFont::Width * LoupeZoom, OsdFont::Height * LoupeZoom);
     loupe->setFrameStyle(QFrame::Box | QFrame::Plain);
     loupe->setStyleSheet(QStringLiteral("QLabel { background: #808080; border: 1px solid #404040; }"));

@@ -119,6 +119,30 @@
         <source>Connect to the module first</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Satellite count alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voltage alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimum altitude alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum altitude alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview of the OSD layout</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BootflashDialog</name>
@@ -412,6 +436,14 @@
     </message>
     <message>
         <source>%1 already exists. Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The character pointed at, enlarged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The characters of the chosen font</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -786,6 +818,18 @@
     </message>
     <message>
         <source>Serial number: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh the port list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

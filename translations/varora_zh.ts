@@ -119,6 +119,30 @@
         <source>Connect to the module first</source>
         <translation>请先连接模块</translation>
     </message>
+    <message>
+        <source>Satellite count alarm</source>
+        <translation>卫星数报警</translation>
+    </message>
+    <message>
+        <source>Voltage alarm</source>
+        <translation>电压报警</translation>
+    </message>
+    <message>
+        <source>Distance alarm</source>
+        <translation>距离报警</translation>
+    </message>
+    <message>
+        <source>Minimum altitude alarm</source>
+        <translation>最低高度报警</translation>
+    </message>
+    <message>
+        <source>Maximum altitude alarm</source>
+        <translation>最高高度报警</translation>
+    </message>
+    <message>
+        <source>Preview of the OSD layout</source>
+        <translation>OSD 布局预览</translation>
+    </message>
 </context>
 <context>
     <name>BootflashDialog</name>
@@ -413,6 +437,14 @@
     <message>
         <source>%1 already exists. Do you want to replace it?</source>
         <translation>%1 已存在。要替换它吗？</translation>
+    </message>
+    <message>
+        <source>The character pointed at, enlarged</source>
+        <translation>鼠标所指字符（放大）</translation>
+    </message>
+    <message>
+        <source>The characters of the chosen font</source>
+        <translation>所选字库的字符</translation>
     </message>
 </context>
 <context>
@@ -787,6 +819,18 @@
     <message>
         <source>Serial number: %1</source>
         <translation>序列号：%1</translation>
+    </message>
+    <message>
+        <source>Refresh the port list</source>
+        <translation>刷新端口列表</translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>页面</translation>
     </message>
 </context>
 <context>

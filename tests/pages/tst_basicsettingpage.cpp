@@ -7,6 +7,7 @@
 #include "frame.h"
 #include "namedchild.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -61,6 +62,8 @@ private slots:
     void writeFlash();
     void notConnected_valuesGreyedActionsWaitForModule_data();
     void notConnected_valuesGreyedActionsWaitForModule();
+    void alarmSpinBoxes_announcedByTheirOwnCaption_data();
+    void alarmSpinBoxes_announcedByTheirOwnCaption();
     void offlineEdit_notSentReplacedByModuleValues_data();
     void offlineEdit_notSentReplacedByModuleValues();
 
@@ -557,6 +560,31 @@ void TestBasicSettingPage::notConnected_valuesGreyedActionsWaitForModule()
 
     connectLink();
     verifyShownAsCurrent(true);
+}
+
+void TestBasicSettingPage::alarmSpinBoxes_announcedByTheirOwnCaption_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("name");  ///< what a screen reader announces
+    QTest::newRow("satellites") << "spinBoxSatNum" << "labelSatNum" << "Satellite count alarm";
+    QTest::newRow("voltage") << "doubleSpinBoxVoltage" << "labelVoltage" << "Voltage alarm";
+    QTest::newRow("distance") << "spinBoxDistance" << "labelDistance" << "Distance alarm";
+    QTest::newRow("min altitude") << "spinBoxHeightMin" << "labelHeightRange" << "Minimum altitude alarm";
+    QTest::newRow("max altitude") << "spinBoxHeightMax" << "labelSatNum_5" << "Maximum altitude alarm";
+}
+
+void TestBasicSettingPage::alarmSpinBoxes_announcedByTheirOwnCaption()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, name);
+    auto *spinBox = child<QAbstractSpinBox>(qPrintable(box));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(spinBox);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The caption beside it leads to it (its label for assistive tools).
+    QCOMPARE(child<QLabel>(qPrintable(caption))->buddy(), spinBox);
 }
 
 void TestBasicSettingPage::offlineEdit_notSentReplacedByModuleValues_data()
