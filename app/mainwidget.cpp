@@ -4,6 +4,7 @@
 #include "basicsettingpage.h"
 #include "contentwidget.h"
 #include "dialogplacement.h"
+#include "languagetexts.h"
 #include "portcheckwindow.h"
 #include "portwatcher.h"
 #include "programfiles.h"
@@ -200,8 +201,9 @@ void mainWidget::showLanguage()
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("languageMenu"));
-    QAction *english = menu.addAction(tr("English"));
-    QAction *chinese = menu.addAction(tr("Chinese"));
+    // Each language by its own name, whatever the language running.
+    QAction *english = menu.addAction(QStringLiteral("English"));
+    QAction *chinese = menu.addAction(QStringLiteral("中文"));
     english->setCheckable(true);
     chinese->setCheckable(true);
     english->setChecked(languageNumber == AppSettings::English);
@@ -226,9 +228,12 @@ void mainWidget::showNotice(const QString &text)
     box.exec();
 }
 
-void mainWidget::showRestartNotice(const QString &text)
+void mainWidget::showRestartNotice(int language, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, tr("Info"), text, QMessageBox::Ok);
+    // In the language chosen: that is the one the user reads next.
+    static const char *const title = QT_TR_NOOP("Info");
+    QMessageBox box(QMessageBox::Information, LanguageTexts::translatedIn(language, "mainWidget", title), text,
+                    QMessageBox::Ok);
     DialogPlacement::centreOn(&box, this);
     box.exec();
 }
@@ -250,7 +255,8 @@ void mainWidget::langChangeToEn()
 {
     if (!storeLanguage(AppSettings::English))
         return;
-    showRestartNotice(tr("<font color = 'black'>Please restart the application!</font>"));
+    static const char *const restart = QT_TR_NOOP("<font color = 'black'>Please restart the application!</font>");
+    showRestartNotice(AppSettings::English, LanguageTexts::translatedIn(AppSettings::English, "mainWidget", restart));
 }
 
 void mainWidget::langChangeToZh()
@@ -258,5 +264,5 @@ void mainWidget::langChangeToZh()
     if (!storeLanguage(AppSettings::Chinese))
         return;
     // Always in Chinese, whatever the running language.
-    showRestartNotice(QStringLiteral("<font color = 'red'>请重启应用程序!</font>"));
+    showRestartNotice(AppSettings::Chinese, QStringLiteral("<font color = 'red'>请重启应用程序!</font>"));
 }

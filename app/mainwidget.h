@@ -46,7 +46,7 @@ private:
     bool storeLanguage(int language);
     // Message boxes without a parent, as before, opened centred on this window.
     void showNotice(const QString &text);
-    void showRestartNotice(const QString &text);
+    void showRestartNotice(int language, const QString &text);
 
     int languageNumber = 0;  ///< read from "System/lang" at construction; fixed for the run
     VUZIVEVovadu *link = nullptr;  ///< owned, no Qt parent

@@ -33,19 +33,19 @@
     </message>
     <message>
         <source>Screen : ATT</source>
-        <translation type="unfinished"></translation>
+        <translation>Screen: ATT</translation>
     </message>
     <message>
         <source>Screen : POS</source>
-        <translation type="unfinished"></translation>
+        <translation>Screen: POS</translation>
     </message>
     <message>
         <source>Alarm Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm Settings</translation>
     </message>
     <message>
         <source>Sat. Count</source>
-        <translation type="unfinished"></translation>
+        <translation>Satellites</translation>
     </message>
     <message>
         <source>Voltage</source>
@@ -81,31 +81,31 @@
     </message>
     <message>
         <source>Save Flash Now...</source>
-        <translation type="unfinished"></translation>
+        <translation>Saving to flash...</translation>
     </message>
     <message>
         <source>File open failed!</source>
-        <translation type="unfinished"></translation>
+        <translation>The font file cannot be opened.</translation>
     </message>
     <message>
         <source>File head error!</source>
-        <translation type="unfinished"></translation>
+        <translation>The font file does not begin with MAX7456.</translation>
     </message>
     <message>
         <source>Characters uploaded error!</source>
-        <translation type="unfinished"></translation>
+        <translation>The module refused a character: the font upload stopped.</translation>
     </message>
     <message>
         <source>Character upload timeout!</source>
-        <translation type="unfinished"></translation>
+        <translation>No answer from the module: the font upload stopped.</translation>
     </message>
     <message>
         <source>All characters uploaded OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>All characters uploaded.</translation>
     </message>
     <message>
         <source>%1% chars uploaded!</source>
-        <translation type="unfinished"></translation>
+        <translation>%1% of the characters uploaded</translation>
     </message>
     <message>
         <source>Fonts...</source>
@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>Font not loaded, the bundled font is used: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The font could not be loaded, so the bundled font is used: %1</translation>
     </message>
     <message>
         <source>Connect to the module first</source>
@@ -680,20 +680,12 @@
 <context>
     <name>mainWidget</name>
     <message>
-        <source>English</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Info</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&lt;font color = &apos;black&apos;&gt;Please restart the application!&lt;/font&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;font color = &apos;black&apos;&gt;Restart the program to switch to English.&lt;/font&gt;</translation>
     </message>
     <message>
         <source>Notice</source>
@@ -724,19 +716,19 @@
     </message>
     <message>
         <source>Save Flash OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved to flash</translation>
     </message>
     <message>
         <source>Save Flash Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Saving to flash failed</translation>
     </message>
     <message>
         <source>Parameters Uploading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending parameters...</translation>
     </message>
     <message>
         <source>Parameters Uploaded</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameters sent</translation>
     </message>
     <message>
         <source>Connected</source>
@@ -744,7 +736,7 @@
     </message>
     <message>
         <source>Unconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Not connected</translation>
     </message>
     <message>
         <source>Disconnected</source>
@@ -779,7 +771,7 @@
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>Minimize</translation>
     </message>
     <message>
         <source>Close</source>
@@ -1086,6 +1078,17 @@
     <message>
         <source>Font upload</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTexts</name>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You have open a program!</source>
+        <translation>The program is already running.</translation>
     </message>
 </context>
 </TS>

@@ -680,14 +680,6 @@
 <context>
     <name>mainWidget</name>
     <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中文</translation>
-    </message>
-    <message>
         <source>Info</source>
         <translation>信息</translation>
     </message>
@@ -1086,6 +1078,17 @@
     <message>
         <source>Font upload</source>
         <translation>字库上传</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTexts</name>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You have open a program!</source>
+        <translation>程序已在运行。</translation>
     </message>
 </context>
 </TS>

@@ -303,7 +303,7 @@ void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar_data()
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("finalText");
     QTest::newRow("connected: ends Disconnected") << true << "Disconnected";
-    QTest::newRow("not connected: stays Unconnected") << false << "Unconnected";
+    QTest::newRow("not connected: stays Not connected") << false << "Not connected";
 }
 
 void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
@@ -323,7 +323,7 @@ void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
     emit content->updatePage()->displayCloseCOMPort();
     QCOMPARE(button->text(), QStringLiteral("Connect"));
     QVERIFY(tool->portBox()->isEnabled());
-    QCOMPARE(status->text(), QStringLiteral("Unconnected"));
+    QCOMPARE(status->text(), QStringLiteral("Not connected"));  // proof-read English
 
     if (connected) {
         QTRY_COMPARE(status->text(), finalText);
@@ -646,13 +646,13 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()
     QTest::addColumn<int>("choice");  // menu entry: 0 English, 1 Chinese
     QTest::addColumn<QString>("storedLang");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("title");
+    // The notice speaks the language chosen, whatever the language running.
+    const QString english = QStringLiteral("<font color = 'black'>Restart the program to switch to English.</font>");
     QTest::newRow("English run, Chinese chosen")
-        << 0 << 1 << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>");
-    // The English notice is translated: the run is in Chinese.
-    QTest::newRow("Chinese run, English chosen")
-        << 1 << 0 << "0" << QStringLiteral("<font color = 'black'>请重启应用程序!</font>");
-    QTest::newRow("undefined language 2, English chosen")
-        << 2 << 0 << "0" << "<font color = 'black'>Please restart the application!</font>";
+        << 0 << 1 << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>") << QStringLiteral("信息");
+    QTest::newRow("Chinese run, English chosen") << 1 << 0 << "0" << english << "Info";
+    QTest::newRow("undefined language 2, English chosen") << 2 << 0 << "0" << english << "Info";
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
@@ -661,12 +661,14 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     QFETCH(int, choice);
     QFETCH(QString, storedLang);
     QFETCH(QString, notice);
+    QFETCH(QString, title);
     AppSettings::setLanguage(startLanguage);
     auto window = makeWindow();
     QCOMPARE(window->language(), startLanguage);
 
     // Menus and message boxes run their own loops: answer them from a timer.
     QList<int> marked;  // entries with a check mark
+    QStringList entries;
     QString noticeText;
     QString noticeTitle;
     bool choose = true;
@@ -683,6 +685,9 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
         if (!menu)
             return;
         const QList<QAction *> actions = menu->actions();
+        entries.clear();
+        for (QAction *action : actions)
+            entries << action->text();
         marked.clear();
         for (int i = 0; i < actions.size(); ++i) {
             if (actions.at(i)->isChecked())
@@ -702,7 +707,9 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     window->showLanguage();
     QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QTRY_COMPARE(noticeText, notice);
-    QCOMPARE(noticeTitle, startLanguage == 1 ? QStringLiteral("信息") : QStringLiteral("Info"));
+    QCOMPARE(noticeTitle, title);
+    // Each language by its own name, in every run.
+    QCOMPARE(entries, QStringList({QStringLiteral("English"), QStringLiteral("中文")}));
     QCOMPARE(settingsValue("System/lang"), storedLang);
 
     // Reopened in the same run, the menu still marks the language of the start.
