@@ -272,6 +272,7 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     rig->link().portNameChanged(portName);
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    QVERIFY(closed.isValid());
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
     if (log.last() == QLatin1String("Exit"))
@@ -290,6 +291,7 @@ void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
     chooseFile(path);
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    QVERIFY(closed.isValid());
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
     button->click();
@@ -472,6 +474,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files);
 
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
     world.useServer();
@@ -507,6 +510,7 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
     if (!packages.isEmpty())
         QVERIFY(TestFirmware::write(QStringLiteral("Packages.xml"), packages));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QCOMPARE(child<QLabel>("labelSoftwareVersion")->text(), version);
     QVERIFY(finished.wait(Patience));
@@ -548,6 +552,7 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
     QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), firmware));
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
 

@@ -163,6 +163,7 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
 
     const QString advice = QStringLiteral("Email: zhang@example.cn 反馈：屏幕字符闪烁 — Größe ✓");
     engine.setAdviceText(advice);
@@ -222,6 +223,7 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
     QSignalSpy progress(&engine, &GLFtpObject::dataTransferProgress);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && progress.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1"));
     engine.setAttachments(paths);
     engine.beginUpload();
@@ -401,6 +403,7 @@ void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1\r\nhangs"));
     engine.setAttachments({good, bad}, {4, countedSize});
     QCOMPARE(int(engine.beginUpload()), status);
@@ -441,6 +444,7 @@ void TestGLFtpObject::attachment_sentWithCountedBytesOnly()
     engine.setServer(serverAt(ftpServer.serverPort()));
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path}, countedSize < 0 ? QList<qint64>() : QList<qint64>{countedSize});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
     // The file grows before its put starts (the connection is not even made yet).
@@ -474,6 +478,7 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     engine.setWatchdogInterval(20);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
@@ -517,6 +522,7 @@ void TestGLFtpObject::slowSteadyUpload_outlastsIdleLimit()
     engine.setWatchdogInterval(100);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
     QVERIFY(finished.wait(120000));
@@ -534,6 +540,7 @@ void TestGLFtpObject::silentServer_reportsWatchdogOnce()
     engine.setWatchdogInterval(20);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QVERIFY(notices.isValid() && errors.isValid());
     engine.beginUpload();
     QVERIFY(errors.wait(20000));
     QTest::qWait(500);
@@ -550,6 +557,7 @@ void TestGLFtpObject::watchdog_errorOnFortyFirstIdleTick()
     engine.setWatchdogInterval(3600 * 1000);   // ticks are given by hand below
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QVERIFY(notices.isValid() && errors.isValid());
     auto *watchdog = engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(watchdog);
     QVERIFY(!watchdog->isActive());
@@ -576,6 +584,7 @@ void TestGLFtpObject::secondBegin_abandonsFirstSession()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
 
     engine.setServer(serverAt(silent.serverPort()));
     engine.beginUpload();
