@@ -9,6 +9,7 @@ Every folder may include its own headers and those of the folders below it:
     app                       (overlaydesk)
     pages, update             (the two pages; neither includes the other)
     link, bootflash, font     (the module link; the loader library; font files and preview)
+    diagnostics               (traffic records and the diagnostics archive, which the link and loader fill)
     common                    (shared by all of the above and by voxbox)
     voxbox                    (the feedback program, on common only)
 
@@ -28,12 +29,13 @@ import tempfile
 
 MAY_INCLUDE = {
     'common': set(),
-    'link': {'common'},
-    'bootflash': {'common'},
+    'diagnostics': {'common'},
+    'link': {'diagnostics', 'common'},
+    'bootflash': {'diagnostics', 'common'},
     'font': {'common'},
-    'pages': {'link', 'bootflash', 'font', 'common'},
-    'update': {'link', 'bootflash', 'common'},
-    'app': {'pages', 'update', 'link', 'bootflash', 'font', 'common'},
+    'pages': {'link', 'bootflash', 'font', 'diagnostics', 'common'},
+    'update': {'link', 'bootflash', 'diagnostics', 'common'},
+    'app': {'pages', 'update', 'link', 'bootflash', 'font', 'diagnostics', 'common'},
     'voxbox': {'common'},
 }
 ON_TOP = {'tools', 'tests', 'bench', 'fuzz'}
@@ -221,6 +223,9 @@ def self_test():
         ('font library stays below the pages',
          {'font/sheet.cpp': '#include "basicsettingpage.h"\n', 'pages/basicsettingpage.h': ''},
          'font/sheet.cpp:1: includes "basicsettingpage.h" from pages/'),
+        ('diagnostics stays below the link',
+         {'diagnostics/record.cpp': '#include "frame.h"\n', 'link/frame.h': ''},
+         'diagnostics/record.cpp:1: includes "frame.h" from link/'),
         ('folder without a layer fails',
          {'support/rig.cpp': ''}, 'support/: holds sources'),
         ('files of one folder in a circle fail',
