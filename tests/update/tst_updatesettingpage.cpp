@@ -531,6 +531,7 @@ void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked()
         QLoggingCategory::setFilterRules(QString());
     });
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
     QCOMPARE(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("New firmware available!"));
