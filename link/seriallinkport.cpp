@@ -1,0 +1,117 @@
+#include "seriallinkport.h"
+
+#include "frame.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
+
+} // namespace
+
+SerialLinkPort::SerialLinkPort(const QString &device)
+    : device(device)
+{
+}
+
+SerialLinkPort::~SerialLinkPort()
+{
+    close();
+}
+
+bool SerialLinkPort::open()
+{
+    failed = false;
+    reason.clear();
+    if (setup.open(serial, device))
+        return true;
+    reason = setup.errorString();
+    return false;
+}
+
+void SerialLinkPort::close()
+{
+    setup.close(serial);
+}
+
+void SerialLinkPort::checkLine(int systemError)
+{
+    if (!failed && SerialPortSetup::judge(serial, systemError, &reason) == SerialPortSetup::Failure::LineGone)
+        failed = true;
+}
+
+void SerialLinkPort::write(const quint8 *data, qsizetype length)
+{
+    if (failed || !serial.isOpen())
+        return;
+    const char *bytes = reinterpret_cast<const char *>(data);
+    qint64 taken = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the driver when nothing waits before it: the port's own
+    // write() would buffer the frame and arm a notifier for it.
+    if (serial.bytesToWrite() == 0) {
+        const ssize_t written = ::write(int(serial.handle()), bytes, size_t(length));
+        taken = written > 0 ? written : 0;
+    }
+#endif
+    if (taken == length)
+        return;
+    errno = 0;
+    if (taken > 0 || serial.bytesToWrite() < MaxWriteBacklog)
+        serial.write(bytes + taken, length - taken);
+    serial.flush();
+    checkLine(errno);
+}
+
+qsizetype SerialLinkPort::read(quint8 *data, qsizetype capacity)
+{
+    if (failed || !serial.isOpen())
+        return 0;
+#ifdef Q_OS_UNIX
+    // Straight from the driver, without a poll first: at a poll there is
+    // usually a reply waiting, and when not, the read says so as cheaply.
+    const ssize_t got = ::read(int(serial.handle()), data, size_t(capacity));
+    if (got > 0)
+        return got;
+    // Raw mode without a minimum count: nothing there reads as 0 bytes. A
+    // line that hung up is found by the next write.
+    if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return 0;
+    failed = true;
+    reason = SerialPortSetup::lineGoneReason(errno);
+    return 0;
+#else
+    errno = 0;
+    if (serial.bytesAvailable() == 0 && !serial.waitForReadyRead(0)) {
+        checkLine(errno);
+        return 0;
+    }
+    return qMax<qint64>(0, serial.read(reinterpret_cast<char *>(data), capacity));
+#endif
+}
+
+LinkPort::Readiness SerialLinkPort::waitForBytes(int timeoutMs)
+{
+    if (failed || !serial.isOpen())
+        return Readiness::HungUp;
+#ifdef Q_OS_UNIX
+    pollfd watched{int(serial.handle()), POLLIN, 0};
+    if (::poll(&watched, 1, timeoutMs) <= 0)
+        return Readiness::Quiet;
+    // Hung up with nothing to read: the next write finds out why.
+    return (watched.revents & POLLIN) ? Readiness::Readable : Readiness::HungUp;
+#else
+    if (serial.bytesAvailable() > 0)
+        return Readiness::Readable;
+    errno = 0;
+    if (serial.waitForReadyRead(timeoutMs))
+        return Readiness::Readable;
+    checkLine(errno);
+    return failed ? Readiness::HungUp : Readiness::Quiet;
+#endif
+}
