@@ -2,6 +2,14 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+Q_LOGGING_CATEGORY(serialLog, "qor.serial", QtWarningMsg)
+
 bool SerialPortSetup::open(QSerialPort &port, const QString &device)
 {
     reason.clear();
@@ -15,8 +23,11 @@ bool SerialPortSetup::open(QSerialPort &port, const QString &device)
     port.setParity(QSerialPort::NoParity);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
-    if (port.open(QIODevice::ReadWrite))
+    lowLatencySet = false;
+    if (port.open(QIODevice::ReadWrite)) {
+        askForLowLatency(port);
         return true;
+    }
 
     reason = port.errorString();
 #ifdef Q_OS_LINUX
@@ -31,8 +42,67 @@ bool SerialPortSetup::open(QSerialPort &port, const QString &device)
 
 void SerialPortSetup::close(QSerialPort &port)
 {
-    if (port.isOpen())
-        port.close();
+    if (!port.isOpen())
+        return;
+    giveBackLatency(port);
+    port.close();
+}
+
+void SerialPortSetup::askForLowLatency(QSerialPort &port)
+{
+#ifdef Q_OS_LINUX
+    const int fd = int(port.handle());
+    serial_struct settings{};
+    if (::ioctl(fd, TIOCGSERIAL, &settings) != 0) {
+        const int error = errno;
+        qCInfo(serialLog, "%s: no low latency, the driver does not offer it (%s)", qPrintable(port.portName()),
+               qPrintable(qt_error_string(error)));
+        return;
+    }
+    if (settings.flags & ASYNC_LOW_LATENCY) {
+        qCInfo(serialLog, "%s: low latency was already on", qPrintable(port.portName()));
+        return;
+    }
+    settings.flags |= ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &settings) != 0) {
+        const int error = errno;
+        qCInfo(serialLog, "%s: no low latency, the driver refused it (%s)", qPrintable(port.portName()),
+               qPrintable(qt_error_string(error)));
+        return;
+    }
+    lowLatencySet = true;
+    qCInfo(serialLog, "%s: low latency on", qPrintable(port.portName()));
+#else
+    Q_UNUSED(port);
+#endif
+}
+
+void SerialPortSetup::giveBackLatency(QSerialPort &port)
+{
+#ifdef Q_OS_LINUX
+    if (!lowLatencySet)
+        return;
+    lowLatencySet = false;
+    const int fd = int(port.handle());
+    serial_struct settings{};
+    // A device that went away takes its setting with it: nothing to give back.
+    if (::ioctl(fd, TIOCGSERIAL, &settings) != 0) {
+        const int error = errno;
+        qCInfo(serialLog, "%s: latency not given back (%s)", qPrintable(port.portName()),
+               qPrintable(qt_error_string(error)));
+        return;
+    }
+    settings.flags &= ~ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &settings) != 0) {
+        const int error = errno;
+        qCInfo(serialLog, "%s: latency not given back (%s)", qPrintable(port.portName()),
+               qPrintable(qt_error_string(error)));
+        return;
+    }
+    qCInfo(serialLog, "%s: low latency off again, as it was", qPrintable(port.portName()));
+#else
+    Q_UNUSED(port);
+#endif
 }
 
 SerialPortSetup::Failure SerialPortSetup::judge(QSerialPort &port, int systemError, QString *reason)
