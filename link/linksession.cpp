@@ -103,6 +103,15 @@ LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
         command = Frame::CmdPollTelemetry;
         break;
     case Frame::CmdReadParams:
+        // A module answers in order, so while a write (or a character) waits
+        // for its own answer this one answers a read request sent before it:
+        // two went out before the first answer was taken. Its record is the
+        // one the write replaces; taking it would put the old values back
+        // over the edit and end the write before the edit is sent.
+        if (command == Frame::CmdWriteParams || command == Frame::CmdWriteChar) {
+            reply.kind = Reply::LateParameters;
+            break;
+        }
         reply.kind = Reply::Parameters;
         reply.parameters = OsdParameters::decodeFrom(frame);
         awaiting = false;

@@ -18,7 +18,8 @@
 //
 // After a connection starts the parameters are requested until they arrive,
 // then telemetry is polled. A command is repeated every poll until its reply;
-// telemetry replies leave an outstanding command in place. A module silent for
+// telemetry replies leave an outstanding command in place, and so does a
+// parameters reply: only a parameters request ends with one. A module silent for
 // more than timeoutPolls frames counts as gone: announced once, and the
 // parameters are requested again until it answers.
 class LinkSession
@@ -45,6 +46,7 @@ public:
             Other,               ///< an unlisted code, or a character answer for another index: nothing more
             ParametersWritten,   ///< status 252, then parametersUploadedOk()
             Parameters,          ///< the record in `parameters`, then parametersChanged()
+            LateParameters,      ///< a parameters reply while a write or a character waits: an earlier request's, not taken
             Telemetry,           ///< telemetryChanged()
             CharacterAccepted,   ///< the character `charIndex` was stored
             CharacterRejected,   ///< the module refused the character `charIndex`

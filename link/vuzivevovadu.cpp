@@ -354,7 +354,7 @@ void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
     // Most replies are telemetry with nothing else to tell: the user-interface
     // thread is woken for them only when someone listens.
     const bool news = reply.linkUp || reply.flashAnswer.has_value();
-    if (!news && reply.kind == LinkSession::Reply::Other)
+    if (!news && (reply.kind == LinkSession::Reply::Other || reply.kind == LinkSession::Reply::LateParameters))
         return;
     if (!news && reply.kind == LinkSession::Reply::Telemetry && !isSignalConnected(telemetrySignal))
         return;
@@ -414,6 +414,7 @@ void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
             charRejectedFlag = true;
         charAcked = true;
         break;
+    case LinkSession::Reply::LateParameters:
     case LinkSession::Reply::Other:
         break;
     }

@@ -50,6 +50,7 @@ private slots:
     void openRefused_reportsTheReasonOnce();
     void lineFails_data();
     void lineFails();
+    void lateParametersReply_keepsTheEditAndTheWrite();
 
 private:
     void connectAndWaitForParameters();
@@ -159,6 +160,49 @@ void TestLinkLine::lineFails()
     QVERIFY(!statusSpy->wait(600));
     QCOMPARE(line->frames().size(), framesAtFailure);
     QCOMPARE(lostSpy->count(), 1);
+}
+
+void TestLinkLine::lateParametersReply_keepsTheEditAndTheWrite()
+{
+    connectAndWaitForParameters();
+    // The module takes its time over the write.
+    ModuleFaults slowWrites;
+    slowWrites.ignoredCommand = Frame::CmdWriteParams;
+    module->setFaults(slowWrites);
+
+    OsdParameters edited = moduleParameters();
+    edited.voltageAlarm = 12.5f;
+    edited.distanceAlarm = 1234;
+    deviceState().modify([&edited](DeviceState &s) { s.params = edited; });
+    link->sendCommand(Frame::CmdWriteParams);
+    QTRY_VERIFY_WITH_TIMEOUT(line->commands().endsWith(char(Frame::CmdWriteParams)), Patience);
+
+    // Now the answer to a second read request sent before the first answer
+    // was taken: the module's values from before the edit.
+    quint8 request[Frame::Size];
+    Frame::buildFrame(request, Frame::CmdReadParams, 0, DeviceState());
+    const QByteArray late = module->feed(QByteArray(reinterpret_cast<const char *>(request), Frame::Size));
+    QVERIFY(!late.isEmpty());
+    const int framesBefore = line->frames().size();
+    line->deliver(late);
+    QTRY_VERIFY_WITH_TIMEOUT(line->frames().size() >= framesBefore + 3, Patience);
+
+    // Neither the page's values nor the write were touched by it.
+    QCOMPARE(paramsSpy->count(), 1);
+    QVERIFY(deviceState().params() == edited);
+    const QByteArray lastFrame = line->frames().last();
+    QCOMPARE(quint8(lastFrame.at(5)), quint8(Frame::CmdWriteParams));
+    QVERIFY(OsdParameters::decodeFrom(reinterpret_cast<const quint8 *>(lastFrame.constData())) == edited);
+
+    // The write goes on until its own answer.
+    QSignalSpy uploaded(link.get(), &VUZIVEVovadu::parametersUploadedOk);
+    QVERIFY(uploaded.isValid());
+    module->setFaults(ModuleFaults());
+    QTRY_VERIFY_WITH_TIMEOUT(uploaded.count() == 1, Patience);
+    QVERIFY(module->parameters() == edited);
+    QCOMPARE(statuses(*statusSpy).last(), quint16(252));
+    QTRY_VERIFY_WITH_TIMEOUT(line->commands().endsWith(QByteArray::fromHex("2121")), Patience);
+    QVERIFY(deviceState().params() == edited);
 }
 
 QTEST_GUILESS_MAIN(TestLinkLine)

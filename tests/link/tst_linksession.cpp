@@ -89,6 +89,7 @@ const char *kindName(LinkSession::Reply::Kind kind)
     case LinkSession::Reply::Other: return "Other";
     case LinkSession::Reply::ParametersWritten: return "ParametersWritten";
     case LinkSession::Reply::Parameters: return "Parameters";
+    case LinkSession::Reply::LateParameters: return "LateParameters";
     case LinkSession::Reply::Telemetry: return "Telemetry";
     case LinkSession::Reply::CharacterAccepted: return "CharacterAccepted";
     case LinkSession::Reply::CharacterRejected: return "CharacterRejected";
@@ -145,8 +146,18 @@ void tst_LinkSession::nextPoll_commandAndFlashByte_data()
     QTest::newRow("write acknowledged: back to polling")
         << Script{connecting(), parametersArrived, sending(2), receiving(reply(Frame::CmdWriteParams))}
         << 33 << 0 << false << false;
-    QTest::newRow("write outstanding: a parameters reply ends it")
-        << Script{connecting(), parametersArrived, sending(2), parametersArrived} << 33 << 0 << false << false;
+    // Two read requests went out before the first answer was taken; the
+    // second answer comes after the user's edit was queued.
+    QTest::newRow("write outstanding: a late parameters reply leaves it")
+        << Script{connecting(), parametersArrived, sending(2), parametersArrived} << 2 << 0 << true << true;
+    QTest::newRow("write outstanding: late parameters replies, then its own answer")
+        << Script{connecting(), parametersArrived, sending(2), parametersArrived, parametersArrived,
+                  receiving(reply(Frame::CmdWriteParams))} << 33 << 0 << false << false;
+    QTest::newRow("character outstanding: a late parameters reply leaves it")
+        << Script{connecting(), parametersArrived, sending(1), parametersArrived} << 1 << 0 << false << true;
+    QTest::newRow("time-out during a write: the parameters asked for again are taken")
+        << Script{connecting(), parametersArrived, sending(2), polling(102), parametersArrived}
+        << 33 << 0 << false << false;
     QTest::newRow("character answered for another index: sent again")
         << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(4, 1))}
         << 1 << 0 << false << true;
@@ -253,6 +264,12 @@ void tst_LinkSession::reply_meaning_data()
         << Script{connecting(), up} << reply(Frame::CmdWriteParams) << "ParametersWritten" << false << 0 << -1;
     QTest::newRow("parameters")
         << Script{connecting()} << reply(Frame::CmdReadParams) << "Parameters" << true << 0 << -1;
+    QTest::newRow("parameters while polling: taken")
+        << Script{connecting(), up} << reply(Frame::CmdReadParams) << "Parameters" << false << 0 << -1;
+    QTest::newRow("parameters while a write waits: late, not taken")
+        << Script{connecting(), up, sending(2)} << reply(Frame::CmdReadParams) << "LateParameters" << false << 0 << -1;
+    QTest::newRow("parameters while a character waits: late, not taken")
+        << Script{connecting(), up, sending(1)} << reply(Frame::CmdReadParams) << "LateParameters" << false << 0 << -1;
 
     QTest::newRow("flash saved, as asked")
         << Script{connecting(), up, requestingFlash()}
