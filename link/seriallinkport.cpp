@@ -27,15 +27,24 @@ SerialLinkPort::~SerialLinkPort()
 bool SerialLinkPort::open()
 {
     failed = false;
+    queued = false;
     reason.clear();
-    if (setup.open(serial, device))
-        return true;
-    reason = setup.errorString();
-    return false;
+    if (!setup.open(serial, device)) {
+        reason = setup.errorString();
+        return false;
+    }
+    opened = true;
+#ifdef Q_OS_UNIX
+    handle = int(serial.handle());
+#endif
+    return true;
 }
 
 void SerialLinkPort::close()
 {
+    opened = false;
+    handle = -1;
+    queued = false;
     setup.close(serial);
 }
 
@@ -47,15 +56,15 @@ void SerialLinkPort::checkLine(int systemError)
 
 void SerialLinkPort::write(const quint8 *data, qsizetype length)
 {
-    if (failed || !serial.isOpen())
+    if (failed || !opened)
         return;
     const char *bytes = reinterpret_cast<const char *>(data);
     qint64 taken = 0;
 #ifdef Q_OS_UNIX
     // Straight to the driver when nothing waits before it: the port's own
     // write() would buffer the frame and arm a notifier for it.
-    if (serial.bytesToWrite() == 0) {
-        const ssize_t written = ::write(int(serial.handle()), bytes, size_t(length));
+    if (!queued) {
+        const ssize_t written = ::write(handle, bytes, size_t(length));
         taken = written > 0 ? written : 0;
     }
 #endif
@@ -66,16 +75,17 @@ void SerialLinkPort::write(const quint8 *data, qsizetype length)
         serial.write(bytes + taken, length - taken);
     serial.flush();
     checkLine(errno);
+    queued = !failed && serial.bytesToWrite() > 0;
 }
 
 qsizetype SerialLinkPort::read(quint8 *data, qsizetype capacity)
 {
-    if (failed || !serial.isOpen())
+    if (failed || !opened)
         return 0;
 #ifdef Q_OS_UNIX
     // Straight from the driver, without a poll first: at a poll there is
     // usually a reply waiting, and when not, the read says so as cheaply.
-    const ssize_t got = ::read(int(serial.handle()), data, size_t(capacity));
+    const ssize_t got = ::read(handle, data, size_t(capacity));
     if (got > 0)
         return got;
     // Raw mode without a minimum count: nothing there reads as 0 bytes. A
@@ -97,10 +107,10 @@ qsizetype SerialLinkPort::read(quint8 *data, qsizetype capacity)
 
 LinkPort::Readiness SerialLinkPort::waitForBytes(int timeoutMs)
 {
-    if (failed || !serial.isOpen())
+    if (failed || !opened)
         return Readiness::HungUp;
 #ifdef Q_OS_UNIX
-    pollfd watched{int(serial.handle()), POLLIN, 0};
+    pollfd watched{handle, POLLIN, 0};
     if (::poll(&watched, 1, timeoutMs) <= 0)
         return Readiness::Quiet;
     // Hung up with nothing to read: the next write finds out why.

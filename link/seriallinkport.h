@@ -9,7 +9,8 @@
 // The link's line to a real serial port, or a pseudo-terminal standing in for
 // one. Created, used and deleted on the link thread. On Unix the frames go
 // straight to and from the driver: the link keeps its own timing and needs
-// none of QSerialPort's notifiers and buffers.
+// none of QSerialPort's notifiers and buffers, and an idle poll touches no
+// more than the handle.
 class SerialLinkPort final : public LinkPort
 {
 public:
@@ -32,6 +33,9 @@ private:
     QString device;
     QSerialPort serial;
     SerialPortSetup setup;
+    bool opened = false;
+    int handle = -1;       ///< the open port's descriptor (Unix)
+    bool queued = false;   ///< the QSerialPort holds bytes the driver did not take yet
     bool failed = false;
     QString reason;
 };

@@ -47,7 +47,7 @@ void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
     // Before start() nothing would take it yet: it waits for the loop, unwaited.
     if (wait == Wait::No || !isRunning()) {
         requests.push_back(std::move(work));
-        requestPosted.notify_one();
+        requestPosted.ring();
         return;
     }
     bool done = false;
@@ -57,7 +57,7 @@ void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
         done = true;
         requestDone.notify_all();
     });
-    requestPosted.notify_one();
+    requestPosted.ring();
     requestDone.wait(locker, [&done] { return done; });
 }
 
@@ -110,7 +110,7 @@ void VUZIVEVovadu::stop()
 {
     std::lock_guard<std::mutex> locker(handoffLock);
     running = false;
-    requestPosted.notify_one();
+    requestPosted.ring();
 }
 
 void VUZIVEVovadu::setPollPeriod(int milliseconds)
@@ -176,12 +176,13 @@ void VUZIVEVovadu::run()
 
 void VUZIVEVovadu::waitForRequest(Clock::time_point deadline)
 {
-    std::unique_lock<std::mutex> locker(handoffLock);
-    const auto posted = [this] { return !requests.empty() || !running; };
-    if (deadline == Clock::time_point::max())
-        requestPosted.wait(locker, posted);
-    else
-        requestPosted.wait_until(locker, deadline, posted);
+    {
+        std::lock_guard<std::mutex> locker(handoffLock);
+        if (!requests.empty() || !running)
+            return;
+    }
+    // A request queued after that look rings a bell that stays rung.
+    requestPosted.waitUntil(deadline);
 }
 
 void VUZIVEVovadu::waitForReply(Clock::time_point deadline)
@@ -333,7 +334,7 @@ void VUZIVEVovadu::takeReplies(qsizetype length)
 {
     if (length <= 0)
         return;
-    const std::vector<LinkSession::Reply> replies
+    const std::vector<LinkSession::Reply> &replies
         = session.receive(readBuffer.data(), length, deviceState().charIndex());
     if (replies.empty())
         return;
@@ -351,13 +352,23 @@ void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
             s.params = reply.parameters;
     });
 
-    // Most replies are telemetry with nothing else to tell: the user-interface
-    // thread is woken for them only when someone listens.
+    // Most replies are telemetry as it was, with nothing else to tell: the
+    // user-interface thread is woken only for news, and for telemetry that
+    // changed when someone listens.
     const bool news = reply.linkUp || reply.flashAnswer.has_value();
-    if (!news && (reply.kind == LinkSession::Reply::Other || reply.kind == LinkSession::Reply::LateParameters))
-        return;
-    if (!news && reply.kind == LinkSession::Reply::Telemetry && !isSignalConnected(telemetrySignal))
-        return;
+    if (!news) {
+        switch (reply.kind) {
+        case LinkSession::Reply::Other:
+        case LinkSession::Reply::LateParameters:
+            return;
+        case LinkSession::Reply::Telemetry:
+            if (!reply.telemetryChanged || !isSignalConnected(telemetrySignal))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
     report([this, reply] { announceReply(reply); });
 }
 
@@ -401,7 +412,8 @@ void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
         emit parametersChanged();
         break;
     case LinkSession::Reply::Telemetry:
-        emit telemetryChanged();
+        if (reply.telemetryChanged)
+            emit telemetryChanged();
         break;
     case LinkSession::Reply::CharacterAccepted:
     case LinkSession::Reply::CharacterRejected:

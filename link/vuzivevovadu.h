@@ -1,6 +1,7 @@
 #ifndef VUZIVEVOVADU_H
 #define VUZIVEVOVADU_H
 
+#include "doorbell.h"
 #include "linkport.h"
 #include "linksession.h"
 
@@ -83,6 +84,8 @@ public:
 signals:
     void updatePortNames(StringList portNames);
     void parametersChanged();
+    // A telemetry reply differs from the last one since the link came up (the
+    // first one always does); the same reply again tells nothing.
     void telemetryChanged();
     void statusChangedText(quint16 code);
     void parametersUploadedOk();
@@ -149,7 +152,7 @@ private:
 
     // Requests for the link thread and announcements for the user-interface thread.
     std::mutex handoffLock;
-    std::condition_variable requestPosted;
+    Doorbell requestPosted;  ///< rung for every request and for stop()
     std::condition_variable requestDone;
     std::vector<std::function<void()>> requests;
     std::vector<std::function<void()>> reports;

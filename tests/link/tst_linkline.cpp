@@ -7,6 +7,7 @@
 #include "scriptedlinkline.h"
 #include "vuzivevovadu.h"
 
+#include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -36,6 +37,25 @@ OsdParameters moduleParameters()
     return p;
 }
 
+// Counts the calls queued to an object's thread: what wakes that thread.
+class QueuedCallCounter : public QObject
+{
+public:
+    explicit QueuedCallCounter(QObject *watched) { watched->installEventFilter(this); }
+    int count() const { return calls; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return false;
+    }
+
+private:
+    int calls = 0;
+};
+
 } // namespace
 
 class TestLinkLine : public QObject
@@ -51,6 +71,7 @@ private slots:
     void lineFails_data();
     void lineFails();
     void lateParametersReply_keepsTheEditAndTheWrite();
+    void idleLink_wakesItsThreadOnlyForAChange();
 
 private:
     void connectAndWaitForParameters();
@@ -203,6 +224,31 @@ void TestLinkLine::lateParametersReply_keepsTheEditAndTheWrite()
     QCOMPARE(statuses(*statusSpy).last(), quint16(252));
     QTRY_VERIFY_WITH_TIMEOUT(line->commands().endsWith(QByteArray::fromHex("2121")), Patience);
     QVERIFY(deviceState().params() == edited);
+}
+
+void TestLinkLine::idleLink_wakesItsThreadOnlyForAChange()
+{
+    // Someone listens to telemetry, as the settings page may.
+    QSignalSpy telemetry(link.get(), &VUZIVEVovadu::telemetryChanged);
+    QVERIFY(telemetry.isValid());
+    connectAndWaitForParameters();
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() == 1, Patience);
+
+    // Connected and idle: poll after poll, the same telemetry comes back and
+    // nothing is queued to the user-interface thread.
+    const QueuedCallCounter queued(link.get());
+    const int framesBefore = line->frames().size();
+    QTRY_VERIFY_WITH_TIMEOUT(line->frames().size() >= framesBefore + 20, Patience);
+    QCOMPARE(queued.count(), 0);
+    QCOMPARE(telemetry.count(), 1);
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
+
+    // Other telemetry is told once; the module's usual one after it is a change again.
+    line->deliver(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, 0, QByteArray("\x01\x02", 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() == 3, Patience);
+    const int framesAfter = line->frames().size();
+    QTRY_VERIFY_WITH_TIMEOUT(line->frames().size() >= framesAfter + 10, Patience);
+    QCOMPARE(telemetry.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestLinkLine)

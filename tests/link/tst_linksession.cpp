@@ -33,6 +33,12 @@ QByteArray reply(quint8 code, quint8 flashAnswer = 0, quint8 byte6 = 0, quint8 b
     return f;
 }
 
+// A telemetry reply whose payload starts with `first` (the rest zeros).
+QByteArray telemetry(quint8 first)
+{
+    return reply(Frame::CmdPollTelemetry, 0, first);
+}
+
 QByteArray characterAnswer(quint8 index, quint8 status)
 {
     return reply(Frame::CmdWriteChar, 0, index, status);
@@ -116,6 +122,8 @@ private slots:
     void silentModule_timesOutOnceAfterTheLimit_data();
     void silentModule_timesOutOnceAfterTheLimit();
     void afterTimeout_firstReplyBringsTheLinkBack();
+    void telemetry_changedOnlyWhenItsPayloadDoes_data();
+    void telemetry_changedOnlyWhenItsPayloadDoes();
     void receivedBytes_framesFoundAnywhere_data();
     void receivedBytes_framesFoundAnywhere();
     void receivedBytes_frameStraddlingAReconnectIsTaken();
@@ -414,6 +422,40 @@ void tst_LinkSession::afterTimeout_firstReplyBringsTheLinkBack()
     for (int i = 0; i < 11; ++i)
         QVERIFY(!session.nextPoll(DeviceState()).timedOut);
     QVERIFY(session.nextPoll(DeviceState()).timedOut);
+}
+
+void tst_LinkSession::telemetry_changedOnlyWhenItsPayloadDoes_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("changed");
+
+    const Step up = receiving(reply(Frame::CmdReadParams));
+    QTest::newRow("first telemetry of a connection") << Script{connecting(), up} << telemetry(0) << true;
+    QTest::newRow("the same again") << Script{connecting(), up, receiving(telemetry(0))} << telemetry(0) << false;
+    QTest::newRow("the same after a write's answer")
+        << Script{connecting(), up, receiving(telemetry(7)), sending(2), receiving(reply(Frame::CmdWriteParams))}
+        << telemetry(7) << false;
+    QTest::newRow("another payload") << Script{connecting(), up, receiving(telemetry(0))} << telemetry(1) << true;
+    QTest::newRow("back to the earlier payload")
+        << Script{connecting(), up, receiving(telemetry(0)), receiving(telemetry(1))} << telemetry(0) << true;
+    QTest::newRow("the same on a new connection")
+        << Script{connecting(), up, receiving(telemetry(0)), connecting(), up} << telemetry(0) << true;
+    QTest::newRow("the same once the link is back after a time-out")
+        << Script{connecting(), up, receiving(telemetry(0)), polling(102)} << telemetry(0) << true;
+}
+
+void tst_LinkSession::telemetry_changedOnlyWhenItsPayloadDoes()
+{
+    QFETCH(Script, script);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, changed);
+    LinkSession session;
+    run(session, script);
+    const std::vector<LinkSession::Reply> replies = session.receive(bytes, 5);
+    QCOMPARE(replies.size(), size_t(1));
+    QCOMPARE(replies.front().kind, LinkSession::Reply::Telemetry);
+    QCOMPARE(replies.front().telemetryChanged, changed);
 }
 
 void tst_LinkSession::receivedBytes_framesFoundAnywhere_data()

@@ -291,12 +291,12 @@ void TestLinkThread::flashRequest_endsWithItsConnection()
     }
     statusSpy->clear();
     paramsSpy->clear();
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    const int pollsBefore = next->commandCount(Frame::CmdPollTelemetry);
     link->connectCom();
 
     // Well into the new connection: its first frames have all been answered.
     QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(next->commandCount(Frame::CmdPollTelemetry) >= pollsBefore + 5, Patience);
     // (Frames of the old connection may reach the same module late; none of
     // the new connection carries the request, and no answer is reported.)
     if (otherModule)
@@ -311,10 +311,11 @@ void TestLinkThread::unaskedFlashAnswer_reportsNothing()
     // "Save Flash OK" only answers a request of this connection.
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    const int pollsBefore = module->commandCount(Frame::CmdPollTelemetry);
     simulator().sendRaw(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashSaved)
                         + ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashFailed));
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
+    // Each poll reads what came before it: five polls on, both have been taken.
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdPollTelemetry) >= pollsBefore + 5, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
 }
 
@@ -529,10 +530,11 @@ void TestLinkThread::faultyLine()
     options.replyChunkSize = chunkSize;
     options.replyDelay = delay;
     startModule(options);
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
 
     connectAndWaitForParameters();
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 20, Patience);
+    // Twenty polls over the faulty line without a time-out or a second "connected".
+    const int pollsBefore = module->commandCount(Frame::CmdPollTelemetry);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdPollTelemetry) >= pollsBefore + 20, Patience);
     QVERIFY(deviceState().params() == sampleParameters());
     QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
 }
