@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPushButton>
+#include <QTextDocument>
 
 // Every text the status bar shows, one line each on the debug output, off by
 // default: QT_LOGGING_RULES="qor.status.info=true" lets scripts watch the
@@ -20,11 +22,22 @@ statusWidget::statusWidget(QWidget *parent)
 
     statusLabel = new QLabel(tr("               "), this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // Notices carry file names, port names and the system's words: text, never markup.
+    statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setContentsMargins(5, 0, 0, 0);
+
+    portCheckButton = new QPushButton(tr("Port check..."), this);
+    portCheckButton->setObjectName(QStringLiteral("pushButtonPortCheck"));
+    portCheckButton->setCursor(Qt::PointingHandCursor);
+    portCheckButton->setFlat(true);
+    portCheckButton->setStyleSheet(QStringLiteral("QPushButton { color: #00cccc; border: none; text-decoration: underline; }"));
+    portCheckButton->hide();
+    connect(portCheckButton, &QPushButton::clicked, this, &statusWidget::portCheckRequested);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(statusLabel);
+    layout->addWidget(portCheckButton);
     layout->addStretch();
     setFixedHeight(40);
 }
@@ -78,15 +91,25 @@ void statusWidget::showNoAnswer(const QString &portName)
 {
     if (!disconnectedShown)
         showText(tr("%1 does not answer").arg(portName));
-    statusLabel->setToolTip(tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
-                               "module is not powered, or another program holds the port.")
-                                .arg(portName));
+    statusLabel->setToolTip(Qt::convertFromPlainText(
+        tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
+           "module is not powered, or another program holds the port.")
+            .arg(portName),
+        Qt::WhiteSpaceNormal));
+    portCheckButton->show();
+}
+
+void statusWidget::showPortFailure(const QString &message)
+{
+    showText(message);
+    portCheckButton->show();
 }
 
 void statusWidget::showText(const QString &text)
 {
     statusLabel->setText(text);
     statusLabel->setToolTip(QString());
+    portCheckButton->hide();
     disconnectedShown = false;
     qCInfo(statusLog).noquote() << text;
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 // The status bar: one line of white text at the left edge.
 class statusWidget : public QWidget
@@ -24,11 +25,19 @@ public slots:
     // stays when the module had answered, otherwise the bar says so; either way
     // the text's tool tip names the usual causes until the next text.
     void showNoAnswer(const QString &portName);
+    // The port could not be opened or went away: the text, and beside it
+    // "Port check..." until the next text.
+    void showPortFailure(const QString &message);
+
+signals:
+    // "Port check..." was pressed.
+    void portCheckRequested();
 
 private:
     void showText(const QString &text);
 
     QLabel *statusLabel = nullptr;
+    QPushButton *portCheckButton = nullptr;  ///< shown beside a port failure or silence
     bool disconnectedShown = false;  ///< the text is the link's "Disconnected"
 };
 

@@ -130,6 +130,18 @@ void BootflashLib::setAppHeadTimeout(unsigned long long ms) { appHeadTimeout = m
 void BootflashLib::setGoToAppTimeout(unsigned long long ms) { goToAppTimeout = ms; }
 void BootflashLib::setConnectPhaseTimeout(unsigned long long ms) { connectPhaseTimeout = ms; }
 
+void BootflashLib::setBudgets(const LoaderProtocol::Budgets &budgets)
+{
+    std::lock_guard<std::mutex> lock(budgetLock);
+    commandBudgets = budgets;
+}
+
+LoaderProtocol::Budgets BootflashLib::budgets()
+{
+    std::lock_guard<std::mutex> lock(budgetLock);
+    return commandBudgets;
+}
+
 void BootflashLib::setPortFactoryForTest(PortFactory factory)
 {
     std::lock_guard<std::mutex> lock(portFactoryLock);
@@ -201,7 +213,7 @@ bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
     limits.appHeadTimeout = self.appHeadTimeout;
     limits.goToAppTimeout = self.goToAppTimeout;
     limits.connectPhaseTimeout = self.connectPhaseTimeout;
-    limits.maxUnansweredAttempts = MaxUnansweredAttempts;
+    limits.budgets = self.budgets();
     FlashLoaderRun run(*self.port, *self.file, self.report, limits, self.stopRequested,
                        [&self](const UpgradeReport &record, const QString &reason) {
                            self.postReport(record, reason);

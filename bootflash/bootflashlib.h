@@ -2,6 +2,7 @@
 #define BOOTFLASHLIB_H
 
 #include "bootflash_export.h"
+#include "loaderprotocol.h"
 #include "upgradeevent.h"
 
 #include <QString>
@@ -48,11 +49,13 @@ public:
     // 0 (the default) repeats it until stop(), while the user powers the module up.
     void setConnectPhaseTimeout(unsigned long long ms);
 
-    // Once the module has answered Connect, a command is sent at most this
-    // many times in a row without a usable reply (silence, a damaged frame
-    // either way, a LoadData reply that does not move on) before the run ends
-    // with TimeoutError.
-    static constexpr int MaxUnansweredAttempts = 50;
+    // Once the module has answered Connect, each command has a time budget
+    // (LoaderProtocol::Budgets: Check 2.5 s, EraseFlash 10 s + 100 ms per KiB
+    // of the body, LoadData 5 s a block, AppHead and GoToApp 2.5 s each),
+    // counted from its first frame; when it is spent without the command's
+    // answer the run ends with TimeoutError. Taken when a run starts.
+    void setBudgets(const LoaderProtocol::Budgets &budgets);
+    LoaderProtocol::Budgets budgets();
 
     // True while a run started by start() has not finished.
     bool isRunning();
@@ -93,6 +96,9 @@ private:
     static std::unique_ptr<LoaderPort> makePort(int portNumber);
 
     static constexpr std::chrono::milliseconds IdleWait{200};
+
+    std::mutex budgetLock;
+    LoaderProtocol::Budgets commandBudgets; ///< guarded by budgetLock
 
     // Whether a task started by start() is still on its worker; the destructor waits on it.
     std::mutex runLock;

@@ -4,7 +4,6 @@
 #include "loaderprotocol.h"
 #include "upgradeevent.h"
 
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
@@ -15,29 +14,35 @@ class QIODevice;
 
 // One upgrade over a port that is open and reset and a firmware file open for
 // reading: the size test, then Connect, Check, EraseFlash, LoadData, AppHead
-// and GoToApp, each repeated until the module answers with a status that moves
-// the run on or ends it. Connect is repeated until stopped (or for the
-// connect-phase time-out); every later command gets a bounded number of
-// attempts, and a failing port ends the run at once. Everything is called on
-// the run's own thread; only the stop flag is shared.
+// and GoToApp. Connect is repeated until stopped (or for the connect-phase
+// time-out). Every later command has a time budget, counted from its first
+// frame: a frame that brings no reply within the command's reply time-out goes
+// again, except EraseFlash, which the module may still be carrying out and
+// which goes again only after a damaged reply or status 22; a reply that
+// answers the previous command (late, as from a module slower than the
+// time-out) is skipped. A failing port ends the run at once. Everything is
+// called on the run's own thread; only the stop flag is shared.
 class FlashLoaderRun
 {
 public:
     struct Limits
     {
+        // How long one wait for a reply lasts before the frame goes again.
         quint64 checkTimeout = 50;       ///< ms
-        quint64 eraseFlashTimeout = 50;  ///< ms
+        quint64 eraseFlashTimeout = 50;  ///< ms; the erase is awaited wait after wait, not resent
         quint64 loadDataTimeout = 100;   ///< ms
         quint64 appHeadTimeout = 50;     ///< ms
         quint64 goToAppTimeout = 50;     ///< ms
         quint64 connectPhaseTimeout = 0; ///< ms, 0 for none
-        // Tries of one command in a row without a usable reply, from Check on.
-        int maxUnansweredAttempts = 50;
+        // How long each command may go without its answer; never shorter than one reply time-out.
+        LoaderProtocol::Budgets budgets;
     };
 
     // Hands over a copy of the record with its code set; the reason says why
     // for PortError and TimeoutError and is empty otherwise.
     using ReportSink = std::function<void(const UpgradeReport &record, const QString &reason)>;
+    // Milliseconds on a monotonic clock; the run measures its budgets with it.
+    using Clock = std::function<qint64()>;
 
     enum class Outcome {
         Upgraded, ///< GoToApp answered 6
@@ -45,9 +50,10 @@ public:
         Stopped,  ///< the stop flag was seen at the top of an attempt
     };
 
-    // The record is the caller's: a run starts with the fields the previous one left.
+    // The record is the caller's: a run starts with the fields the previous
+    // one left. Without a clock the run uses the system's monotonic clock.
     FlashLoaderRun(LoaderPort &port, QIODevice &firmware, UpgradeReport &record, const Limits &limits,
-                   const std::atomic<bool> &stopRequested, ReportSink report);
+                   const std::atomic<bool> &stopRequested, ReportSink report, Clock clock = {});
 
     // Reports as it goes, up to the report that ends the run; Exit is the caller's.
     Outcome run();
@@ -63,6 +69,16 @@ public:
 private:
     enum class Step { Next, Failed, Stopped };
 
+    // How one command is awaited.
+    struct Awaited
+    {
+        quint8 command;
+        quint64 replyTimeoutMs;
+        quint64 budgetMs;          ///< from the first frame; saturated counts mean no limit
+        bool resendAfterSilence;   ///< false for a command the module may still be carrying out
+        bool reportRetries = false;
+    };
+
     Step checkFirmware();
     Step connect();
     Step check();
@@ -71,8 +87,10 @@ private:
     Step appHead();
     Step goToApp();
 
-    int exchange(int payloadLength, quint64 replyTimeoutMs, bool reportRetries = false);
-    Step endWithout(int outcome, quint8 command);
+    int exchange(int payloadLength, const Awaited &awaited);
+    int awaitReply(qint64 waitMs, bool *cutShort);
+    bool answersEarlierFrame(quint8 command, int status) const;
+    Step endWithout(int outcome, const Awaited &awaited);
     Step fail(qint32 code);
     void post(qint32 code, const QString &reason = QString());
     void dropLateReplies(int unanswered, quint64 replyTimeoutMs);
@@ -83,12 +101,11 @@ private:
     const Limits limits;
     const std::atomic<bool> &stopRequested;
     ReportSink report;
+    Clock clock;
 
-    // Until the module has answered Connect, the run is bounded by connectDeadline
-    // only; then each command by its tries in a row without a usable reply.
     bool connected = false;
-    int attempts = 0;
-    QDeadlineTimer connectDeadline{QDeadlineTimer::Forever};
+    int previousSuccess = -1;  ///< the status the previous command succeeded with; -1 before Connect
+    quint32 blockOffset = 0;   ///< of the LoadData block being sent
     quint32 bodySize = 0;
     quint32 value = 0; ///< of the last valid reply
     quint8 headWord[LoaderProtocol::HeadWordSize] = {};

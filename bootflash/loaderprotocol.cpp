@@ -3,6 +3,7 @@
 #include "crc16.h"
 
 #include <cstring>
+#include <limits>
 
 namespace LoaderProtocol {
 
@@ -118,6 +119,15 @@ bool parseReplies(const quint8 *source, int count, quint8 *destination)
         }
     }
     return found;
+}
+
+quint64 Budgets::eraseMs(quint32 bodySize) const
+{
+    const quint64 kib = (quint64(bodySize) + 1023) / 1024;
+    // Saturates: a caller's huge figures mean "no limit", not a short wait.
+    if (erasePerKiBMs != 0 && kib > (std::numeric_limits<quint64>::max() - eraseBaseMs) / erasePerKiBMs)
+        return std::numeric_limits<quint64>::max();
+    return eraseBaseMs + kib * erasePerKiBMs;
 }
 
 Reply decodeReply(const quint8 *payload)

@@ -55,6 +55,30 @@ constexpr quint32 ExpectedVersion = 11;
 constexpr char ConnectMagic[] = "@QOR$";
 constexpr int ConnectPayloadSize = 1 + 5 + HeadWordSize;
 
+// How long the host waits for a command's answer, counted from its first
+// frame, resends and damaged replies included, before it gives up (ms). An
+// erase takes longer the larger the body: page by page, slow flash erases a
+// few dozen KiB a second, so the margin is wide. LoadData's budget is per block.
+constexpr quint64 CheckBudgetMs = 2500;
+constexpr quint64 EraseBudgetBaseMs = 10000;
+constexpr quint64 EraseBudgetPerKiBMs = 100;
+constexpr quint64 LoadDataBudgetMs = 5000;
+constexpr quint64 AppHeadBudgetMs = 2500;
+constexpr quint64 GoToAppBudgetMs = 2500;
+
+struct Budgets
+{
+    quint64 checkMs = CheckBudgetMs;
+    quint64 eraseBaseMs = EraseBudgetBaseMs;
+    quint64 erasePerKiBMs = EraseBudgetPerKiBMs;
+    quint64 loadDataMs = LoadDataBudgetMs;  ///< each block
+    quint64 appHeadMs = AppHeadBudgetMs;
+    quint64 goToAppMs = GoToAppBudgetMs;
+
+    // The erase's budget for a body of this size (a started KiB counts whole).
+    quint64 eraseMs(quint32 bodySize) const;
+};
+
 quint16 calculateCrc16(const quint8 *data, unsigned int length);
 
 // Wraps a payload (1 to 255 bytes) into a frame; returns the frame size.

@@ -1,7 +1,5 @@
 #include "serialportsetup.h"
 
-#include <QFileInfo>
-
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <linux/serial.h>
@@ -30,13 +28,6 @@ bool SerialPortSetup::open(QSerialPort &port, const QString &device)
     }
 
     reason = port.errorString();
-#ifdef Q_OS_LINUX
-    if (port.error() == QSerialPort::PermissionError) {
-        const QString group = QFileInfo(device).group();
-        if (!group.isEmpty())
-            reason += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
-    }
-#endif
     return false;
 }
 

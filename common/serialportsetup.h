@@ -33,7 +33,7 @@ public:
     };
 
     // Opens `port` on `device` (empty: not a port of this system). False with
-    // the reason, and on Linux what to do about a refusal, in errorString().
+    // the system's reason in errorString(), and port.error() says which kind.
     bool open(QSerialPort &port, const QString &device);
     // Closes the port if it is open, giving back the driver's latency setting first.
     void close(QSerialPort &port);

@@ -34,6 +34,7 @@ sources() {
     firmwarefile) echo bootflash/flashloaderrun.cpp bootflash/bootflashlib.cpp bootflash/loaderprotocol.cpp ;;
     moduleresponder) echo tools/osdsim/moduleresponder.cpp link/frameparser.cpp ;;
     bootloaderresponder) echo tools/osdsim/bootloaderresponder.cpp ;;
+    trafficrecord) echo diagnostics/trafficrecordtext.cpp diagnostics/recordedreplies.cpp diagnostics/trafficrecord.cpp diagnostics/trafficentry.cpp ;;
     esac
 }
 

@@ -213,8 +213,43 @@ def seeds():
     }
 
 
+def traffic_record(lines, dropped=0, started=b"2024-05-01T10:32:00.123Z"):
+    return (b"# traffic record, format 1\n# started " + started + b"\n# dropped " + str(dropped).encode()
+            + b"\nseconds,what,size,data\n" + b"".join(line + b"\n" for line in lines))
+
+
+def traffic_frame(seconds, what, frame):
+    return b"%d.%06d,%s,%d,%s" % (seconds // 1000000, seconds % 1000000, what, len(frame), frame.hex().upper().encode())
+
+
+def traffic_seeds():
+    params = link_frame(0x12, 6, 12, 0, RECORD)
+    telemetry = link_frame(0x21, 6, 12)
+    poll = link_frame(0x21)
+    session = [b"0.000000,connect,4,COM3", traffic_frame(1000, b"sent", link_frame(0x12)),
+               traffic_frame(4000, b"received", params[:20]), traffic_frame(4100, b"received", params[20:])]
+    for i in range(4):
+        session += [traffic_frame(30000 * (i + 1), b"sent", poll), traffic_frame(30000 * (i + 1) + 3000, b"received", telemetry)]
+    silent = [traffic_frame(30000 * i, b"sent", poll) for i in range(6)] + [b"0.180000,timeout,0,",
+                                                                          b"0.180001,status,12,Disconnected"]
+    cut = traffic_frame(5, b"received", bytes(range(256)) * 4).replace(b",1024,", b",5000,")
+    yield "trafficrecord", {
+        "session": traffic_record(session),
+        "silent-module-times-out": traffic_record(silent, dropped=12),
+        "cut-read-and-quoted-texts": traffic_record([
+            b"0.000001,port-lost,31,\"COM3 went away: \"\"I/O\"\", 5\"", cut,
+            b"0.000006,status,27," + "参数已上传, ok".encode() .join([b"\"", b"\""]),
+            b"0.000007,note,300," + b"x" * 256]),
+        "crlf-lines": traffic_record(session[:3]).replace(b"\n", b"\r\n"),
+        "loader-exchange": traffic_record([traffic_frame(0, b"sent", loader_frame(b"\x01@QOR$" + HEAD_WORD)),
+                                           traffic_frame(900, b"received", reply(1, 11)),
+                                           b"0.001000,status,14,Connect Device"]),
+        "time-goes-back": traffic_record([traffic_frame(2, b"sent", poll), traffic_frame(1, b"sent", poll)]),
+    }
+
+
 def main():
-    for target, files in seeds():
+    for target, files in list(seeds()) + list(traffic_seeds()):
         folder = os.path.join(HERE, "corpus", target)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)

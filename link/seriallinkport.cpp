@@ -1,6 +1,10 @@
 #include "seriallinkport.h"
 
 #include "frame.h"
+#include "hostfacts.h"
+#include "portcheck.h"
+
+#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -31,6 +35,15 @@ bool SerialLinkPort::open()
     reason.clear();
     if (!setup.open(serial, device)) {
         reason = setup.errorString();
+#ifdef Q_OS_LINUX
+        if (serial.error() == QSerialPort::PermissionError) {
+            // Only a group that may read and write the device is worth joining
+            // (not root's, not one without write): the port check says what helps.
+            const QString group = QFileInfo(device).group();
+            if (!group.isEmpty() && PortCheck::groupGrantsAccess(HostFacts().status(device)))
+                reason += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
+        }
+#endif
         return false;
     }
     opened = true;

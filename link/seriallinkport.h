@@ -4,6 +4,7 @@
 #include "linkport.h"
 #include "serialportsetup.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 
 // The link's line to a real serial port, or a pseudo-terminal standing in for
@@ -13,6 +14,8 @@
 // more than the handle.
 class SerialLinkPort final : public LinkPort
 {
+    Q_DECLARE_TR_FUNCTIONS(SerialLinkPort)
+
 public:
     // device: what a QSerialPort opens; empty for a name that is no port here.
     explicit SerialLinkPort(const QString &device);

@@ -14,8 +14,9 @@
 # servers. overlaydesk and voxbox keep their settings (port, language, font) in
 # sys.ini beside the programs, as on any run from the build tree: the demo reads
 # and changes the same file as every other run from this build folder.
-# Everything it started stops when overlaydesk exits, and on Ctrl-C or
-# SIGTERM. QOR_DEMO_NO_DESK=1 brings up the rest without overlaydesk and waits
+# Everything it started stops when overlaydesk exits, on Ctrl-C or SIGTERM,
+# and when the script is killed outright (the simulator and the servers watch
+# it). QOR_DEMO_NO_DESK=1 brings up the rest without overlaydesk and waits
 # for a signal.
 set -eu
 BUILD="${1:-build}"
@@ -105,8 +106,10 @@ cat > "$FIRMWARE_DIR/QOR_OSD_updateConfig.xml" <<EOF
 </config>
 EOF
 
+# --exit-with-parent: killed outright, this script runs no clean-up; the
+# simulator then ends by itself and removes its port, as the servers do.
 "$BIN/osdsim" --port 1 --firmware "$MODULE_VERSION" --screen 1 --voltage 11.1 --sats 6 \
-    --distance 2000 --height-max 500 --height-min 10 > "$WORK/osdsim.log" 2>&1 &
+    --distance 2000 --height-max 500 --height-min 10 --exit-with-parent > "$WORK/osdsim.log" 2>&1 &
 PIDS="$PIDS $!"
 "$PYTHON" "$TOOLS/demoservers/updateserver.py" "$UPDATE_ROOT" "$WORK/update.port" \
     > "$WORK/update.log" 2>&1 &

@@ -256,6 +256,88 @@ QPushButton:pressed {
         <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The description names more than one firmware file, size or sha256.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder for downloads (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsArchive</name>
+    <message>
+        <source>Nothing to save: tick at least one part.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a regular file. Choose another name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive would be larger than %1 bytes. Leave out a part and save again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot make the archive: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsWindow</name>
+    <message>
+        <source>Save diagnostics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive holds these files, as plain text anyone can open and read. Untick what you do not want to send.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (cut to fit the archive)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing is ticked: tick at least one part to save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In the archive: %1 of %2 parts, %3 before compression.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compressed tar archives (*.tar.gz);;Zip archives (*.zip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not saved. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>
@@ -401,6 +483,18 @@ QPushButton:pressed {
         <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>not a regular file; only a new or a regular file is written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file being read; write to another file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontGridWidget</name>
@@ -410,13 +504,138 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
-    <name>SerialPortSetup</name>
+    <name>PortCheck</name>
     <message>
-        <source>no such port</source>
+        <source>There is no device %1: the adapter is not plugged in, or a program took it away from its serial driver. The system&apos;s last messages tell which (look for the adapter&apos;s name):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1 is not a serial device: choose the port of the module&apos;s USB adapter.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing on this computer keeps %1 from working. If the module still does not answer, check that it is powered, that the cable carries data, and that this is the module&apos;s port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The port check knows Linux systems only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are a member of the group &quot;%1&quot;, which may use %2, but this session started before you joined it. Log out and in again (or restart the computer) so that it counts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You may not use %1: only the group &quot;%2&quot; may read and write it, and you are not a member. Join it with the command below, then log out and in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it belongs to user %1 and group %2 with mode %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. Use the port as its owner, or ask the one who made it to share it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. The command below gives the device to the group &quot;%3&quot; whenever it appears and adds you to that group; then log out and in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program &quot;%1&quot; (process %2) has %3 open, so the module&apos;s answers go to it or the port cannot be opened. Close that program, or end it with the command below.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not every program could be looked at, so another program may still hold %1. The command below lists every program that has it open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB-serial adapter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The braille display service brltty (process %1) takes adapters like the %2 (USB id %3) plugged in here away from their serial driver: the port then vanishes or cannot be opened. If you use no braille display, remove the service with the command below, then unplug the adapter and plug it in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The braille display service brltty (process %1) is running: when a USB-serial adapter with a chip it knows (FTDI FT232R, Silicon Labs CP210x, WCH CH340) is plugged in, it takes the adapter away from its serial driver. If you use no braille display, remove the service with the command below.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The modem manager ModemManager (process %1) may probe new serial ports for a modem: for some seconds after the adapter is plugged in it holds the port and sends modem commands to the module. The command below tells it to leave this adapter (USB id %2) alone; unplug the adapter and plug it in again afterwards.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The modem manager ModemManager (process %1) may probe new serial ports for a modem: for some seconds after an adapter is plugged in it holds the port and sends modem commands to the module. If you use no mobile-broadband modem, turn it off with the command below.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The FTDI adapter of /dev/%1 holds back what the module sends for up to %2 ms (its latency timer), and a firmware upgrade waits for that on every block. The command below sets it to 1 ms now and, through a rule, whenever an FTDI adapter is plugged in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. The command below gives the device to the group &quot;%3&quot;, which you are in, whenever it appears.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PortCheckWindow</name>
+    <message>
+        <source>Port check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The check changes nothing on this computer: a command runs only when you paste it into a terminal. Run it, then press &quot;Check again&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No serial port is chosen: plug in the module&apos;s USB adapter and choose its port in the tool bar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port check of %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blocks the port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slows or disturbs the port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SerialLinkPort</name>
+    <message>
         <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortSetup</name>
+    <message>
+        <source>no such port</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -443,6 +662,10 @@ QPushButton:pressed {
     </message>
     <message>
         <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The font %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -474,6 +697,14 @@ QPushButton:pressed {
     </message>
     <message>
         <source>The port %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The port %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -517,6 +748,10 @@ QPushButton:pressed {
     </message>
     <message>
         <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port check...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -754,6 +989,25 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Upgrade Progress: %1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -270,6 +270,88 @@ QPushButton:pressed {
         <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
         <translation>文件的 SHA-256 摘要为 %1，更新描述中为 %2。</translation>
     </message>
+    <message>
+        <source>The description names more than one firmware file, size or sha256.</source>
+        <translation>更新描述中列出了不止一个固件文件、大小或 sha256。</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
+        <translation>%1 不是普通文件，不会被替换：请将其移走后重新下载。</translation>
+    </message>
+    <message>
+        <source>There is no folder for downloads (HOME is not set).</source>
+        <translation>没有用于下载的文件夹（未设置 HOME）。</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsArchive</name>
+    <message>
+        <source>Nothing to save: tick at least one part.</source>
+        <translation>没有可保存的内容：请至少勾选一项。</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a regular file. Choose another name.</source>
+        <translation>%1 已存在且不是普通文件。请换一个文件名。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>The archive would be larger than %1 bytes. Leave out a part and save again.</source>
+        <translation>压缩包将超过 %1 字节。请去掉一项后重新保存。</translation>
+    </message>
+    <message>
+        <source>Cannot make the archive: %1</source>
+        <translation>无法生成压缩包：%1</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsWindow</name>
+    <message>
+        <source>Save diagnostics</source>
+        <translation>保存诊断信息</translation>
+    </message>
+    <message>
+        <source>The archive holds these files, as plain text anyone can open and read. Untick what you do not want to send.</source>
+        <translation>压缩包包含以下文件，均为任何人都能打开阅读的纯文本。不想发送的内容请取消勾选。</translation>
+    </message>
+    <message>
+        <source>%1 (cut to fit the archive)</source>
+        <translation>%1（已截短以符合压缩包大小）</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>保存...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Nothing is ticked: tick at least one part to save.</source>
+        <translation>未勾选任何项：请至少勾选一项再保存。</translation>
+    </message>
+    <message>
+        <source>In the archive: %1 of %2 parts, %3 before compression.</source>
+        <translation>压缩包内容：%2 项中的 %1 项，压缩前 %3。</translation>
+    </message>
+    <message>
+        <source>Compressed tar archives (*.tar.gz);;Zip archives (*.zip)</source>
+        <translation>tar 压缩包 (*.tar.gz);;Zip 压缩包 (*.zip)</translation>
+    </message>
+    <message>
+        <source>Saved %1 (%2).</source>
+        <translation>已保存 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Not saved. %1</source>
+        <translation>未保存。%1</translation>
+    </message>
 </context>
 <context>
     <name>FontCatalog</name>
@@ -415,6 +497,18 @@ QPushButton:pressed {
         <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
         <translation>%1 x %2 像素，或其 2 到 %3 的整数倍（%4 x %5 至 %6 x %7）</translation>
     </message>
+    <message>
+        <source>not a regular file; only a new or a regular file is written</source>
+        <translation>不是普通文件；只写入新文件或普通文件</translation>
+    </message>
+    <message>
+        <source>the file being read; write to another file</source>
+        <translation>这是正在读取的文件；请写入另一个文件</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>编码失败</translation>
+    </message>
 </context>
 <context>
     <name>FontGridWidget</name>
@@ -424,14 +518,139 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>PortCheck</name>
+    <message>
+        <source>There is no device %1: the adapter is not plugged in, or a program took it away from its serial driver. The system&apos;s last messages tell which (look for the adapter&apos;s name):</source>
+        <translation>设备 %1 不存在：转接器没有插好，或者某个程序把它从串口驱动手中夺走了。系统最近的消息会说明是哪种情况（查找转接器的名称）：</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial device: choose the port of the module&apos;s USB adapter.</source>
+        <translation>%1 不是串口设备：请选择模块 USB 转接器的端口。</translation>
+    </message>
+    <message>
+        <source>Nothing on this computer keeps %1 from working. If the module still does not answer, check that it is powered, that the cable carries data, and that this is the module&apos;s port.</source>
+        <translation>本机上没有发现妨碍 %1 工作的因素。如果模块仍然没有应答，请检查模块是否通电、数据线能否传输数据，以及这是否是模块的端口。</translation>
+    </message>
+    <message>
+        <source>The port check knows Linux systems only.</source>
+        <translation>端口检查只适用于 Linux 系统。</translation>
+    </message>
+    <message>
+        <source>You are a member of the group &quot;%1&quot;, which may use %2, but this session started before you joined it. Log out and in again (or restart the computer) so that it counts.</source>
+        <translation>你已是可以使用 %2 的用户组“%1”的成员，但本次登录早于加入该组。请注销后重新登录（或重启电脑）使其生效。</translation>
+    </message>
+    <message>
+        <source>You may not use %1: only the group &quot;%2&quot; may read and write it, and you are not a member. Join it with the command below, then log out and in again.</source>
+        <translation>你无权使用 %1：只有用户组“%2”可以读写它，而你不是该组成员。请用下面的命令加入该组，然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>it belongs to user %1 and group %2 with mode %3</source>
+        <translation>它属于用户 %1 和用户组 %2，权限为 %3</translation>
+    </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. Use the port as its owner, or ask the one who made it to share it.</source>
+        <translation>没有任何用户组可以使用 %1（%2），因此加入用户组也无济于事。请以其所有者的身份使用该端口，或请创建它的人与你共享。</translation>
+    </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. The command below gives the device to the group &quot;%3&quot; whenever it appears and adds you to that group; then log out and in again.</source>
+        <translation>没有任何用户组可以使用 %1（%2），因此加入用户组也无济于事。下面的命令让该设备每次出现时都归用户组“%3”所有，并把你加入该组；然后请注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>The program &quot;%1&quot; (process %2) has %3 open, so the module&apos;s answers go to it or the port cannot be opened. Close that program, or end it with the command below.</source>
+        <translation>程序“%1”（进程 %2）打开了 %3，因此模块的应答会被它收走，或者端口无法打开。请关闭该程序，或用下面的命令结束它。</translation>
+    </message>
+    <message>
+        <source>Not every program could be looked at, so another program may still hold %1. The command below lists every program that has it open.</source>
+        <translation>未能检查所有程序，因此可能仍有其他程序占用 %1。下面的命令会列出所有打开它的程序。</translation>
+    </message>
+    <message>
+        <source>USB-serial adapter</source>
+        <translation>USB 转串口转接器</translation>
+    </message>
+    <message>
+        <source>The braille display service brltty (process %1) takes adapters like the %2 (USB id %3) plugged in here away from their serial driver: the port then vanishes or cannot be opened. If you use no braille display, remove the service with the command below, then unplug the adapter and plug it in again.</source>
+        <translation>盲文显示器服务 brltty（进程 %1）会把本机插着的 %2（USB 标识 %3）这类转接器从串口驱动手中夺走：端口随之消失或无法打开。如果你不使用盲文显示器，请用下面的命令卸载该服务，然后拔下转接器再重新插上。</translation>
+    </message>
+    <message>
+        <source>The braille display service brltty (process %1) is running: when a USB-serial adapter with a chip it knows (FTDI FT232R, Silicon Labs CP210x, WCH CH340) is plugged in, it takes the adapter away from its serial driver. If you use no braille display, remove the service with the command below.</source>
+        <translation>盲文显示器服务 brltty（进程 %1）正在运行：插入带有它认识的芯片（FTDI FT232R、Silicon Labs CP210x、WCH CH340）的 USB 转串口转接器时，它会把转接器从串口驱动手中夺走。如果你不使用盲文显示器，请用下面的命令卸载该服务。</translation>
+    </message>
+    <message>
+        <source>The modem manager ModemManager (process %1) may probe new serial ports for a modem: for some seconds after the adapter is plugged in it holds the port and sends modem commands to the module. The command below tells it to leave this adapter (USB id %2) alone; unplug the adapter and plug it in again afterwards.</source>
+        <translation>调制解调器管理服务 ModemManager（进程 %1）可能会探测新出现的串口是否为调制解调器：转接器插入后的几秒内，它会占用端口并向模块发送调制解调器命令。下面的命令让它不再理会这个转接器（USB 标识 %2）；之后请拔下转接器再重新插上。</translation>
+    </message>
+    <message>
+        <source>The modem manager ModemManager (process %1) may probe new serial ports for a modem: for some seconds after an adapter is plugged in it holds the port and sends modem commands to the module. If you use no mobile-broadband modem, turn it off with the command below.</source>
+        <translation>调制解调器管理服务 ModemManager（进程 %1）可能会探测新出现的串口是否为调制解调器：转接器插入后的几秒内，它会占用端口并向模块发送调制解调器命令。如果你不使用移动宽带调制解调器，请用下面的命令关闭它。</translation>
+    </message>
+    <message>
+        <source>The FTDI adapter of /dev/%1 holds back what the module sends for up to %2 ms (its latency timer), and a firmware upgrade waits for that on every block. The command below sets it to 1 ms now and, through a rule, whenever an FTDI adapter is plugged in.</source>
+        <translation>/dev/%1 的 FTDI 转接器会把模块发来的数据最多扣留 %2 毫秒（它的延迟计时器），固件升级的每个数据块都要为此等待。下面的命令立即把它设为 1 毫秒，并通过一条规则让以后插入的 FTDI 转接器也是如此。</translation>
+    </message>
+    <message>
+        <source>No group may use %1 (%2), so joining a group would not help. The command below gives the device to the group &quot;%3&quot;, which you are in, whenever it appears.</source>
+        <translation>没有任何用户组可以使用 %1（%2），因此加入用户组也无济于事。下面的命令让该设备每次出现时都归你所在的用户组“%3”所有。</translation>
+    </message>
+</context>
+<context>
+    <name>PortCheckWindow</name>
+    <message>
+        <source>Port check</source>
+        <translation>端口检查</translation>
+    </message>
+    <message>
+        <source>The check changes nothing on this computer: a command runs only when you paste it into a terminal. Run it, then press &quot;Check again&quot;.</source>
+        <translation>检查不会改动这台电脑上的任何东西：命令只有在你把它粘贴到终端中时才会运行。运行之后，请按“再次检查”。</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>再次检查</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>No serial port is chosen: plug in the module&apos;s USB adapter and choose its port in the tool bar.</source>
+        <translation>没有选择串口：请插入模块的 USB 转接器，并在工具栏中选择它的端口。</translation>
+    </message>
+    <message>
+        <source>Port check of %1 (%2)</source>
+        <translation>端口检查：%1（%2）</translation>
+    </message>
+    <message>
+        <source>Blocks the port</source>
+        <translation>阻碍端口</translation>
+    </message>
+    <message>
+        <source>Slows or disturbs the port</source>
+        <translation>拖慢或干扰端口</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>已复制</translation>
+    </message>
+</context>
+<context>
+    <name>SerialLinkPort</name>
+    <message>
+        <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
+        <translation>（该设备属于用户组“%1”：请把您的用户加入该组并重新登录）</translation>
+    </message>
+</context>
+<context>
     <name>SerialPortSetup</name>
     <message>
         <source>no such port</source>
         <translation>没有这个端口</translation>
-    </message>
-    <message>
-        <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
-        <translation>（该设备属于用户组“%1”：请把您的用户加入该组并重新登录）</translation>
     </message>
     <message>
         <source>the device went away (end of file)</source>
@@ -458,6 +677,10 @@ QPushButton:pressed {
     <message>
         <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation>下次启动时不会记住字库 %1：无法写入设置文件 %2。</translation>
+    </message>
+    <message>
+        <source>The font %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation>不会记住字体 %1：没有用于保存设置的文件夹（未设置 HOME）。</translation>
     </message>
 </context>
 <context>
@@ -489,6 +712,14 @@ QPushButton:pressed {
     <message>
         <source>The port %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation>下次启动时不会记住端口 %1：无法写入设置文件 %2。</translation>
+    </message>
+    <message>
+        <source>The port %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation>不会记住端口 %1：没有用于保存设置的文件夹（未设置 HOME）。</translation>
+    </message>
+    <message>
+        <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
+        <translation>语言未更改：没有用于保存设置的文件夹（未设置 HOME）。</translation>
     </message>
 </context>
 <context>
@@ -532,6 +763,10 @@ QPushButton:pressed {
     <message>
         <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
         <translation>%1 上的模块没有应答。常见原因：选错了端口、模块未通电，或端口被其他程序占用。</translation>
+    </message>
+    <message>
+        <source>Port check...</source>
+        <translation>端口检查...</translation>
     </message>
 </context>
 <context>
@@ -769,6 +1004,25 @@ QPushButton:pressed {
     <message>
         <source>Upgrade Progress: %1%</source>
         <translation>升级进度：%1%</translation>
+    </message>
+</context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation>设置文件 %1 大于 %2 字节，已另存为 %3；现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation>设置文件 %1 大于 %2 字节且无法移开（%3）：现使用默认设置，任何设置都不会保存。请移走该文件。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation>设置文件 %1 不是普通文件：现使用默认设置，任何设置都不会保存。请删除它。</translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
+        <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
     </message>
 </context>
 </TS>

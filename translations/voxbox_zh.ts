@@ -7,26 +7,6 @@
         <source>yyyyMMddhhmmss</source>
         <translation>yyyyMMddhhmmss</translation>
     </message>
-    <message>
-        <source>Connecting to the server failed: %1</source>
-        <translation>连接服务器失败：%1</translation>
-    </message>
-    <message>
-        <source>Login failed: %1</source>
-        <translation>登录失败：%1</translation>
-    </message>
-    <message>
-        <source>Storing a file failed: %1</source>
-        <translation>保存文件失败：%1</translation>
-    </message>
-    <message>
-        <source>Creating the folder failed: %1</source>
-        <translation>创建文件夹失败：%1</translation>
-    </message>
-    <message>
-        <source>The server stopped answering.</source>
-        <translation>服务器没有响应。</translation>
-    </message>
 </context>
 <context>
     <name>GLMainWidget</name>
@@ -56,6 +36,34 @@
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;Your problem has submitted sucessfully! &lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;We will find a solution as quickly as possible.&lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;您的问题已成功提交！&lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;我们会尽快找到解决办法。&lt;/span&gt;&lt;/p&gt;&lt;p align=&quot;center&quot; style=&quot;margin:0px;&quot;&gt;&lt;span style=&quot;font-size:12pt; font-weight:600; color:#00007f;&quot;&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Connecting to the server failed: %1</source>
+        <translation>连接服务器失败：%1</translation>
+    </message>
+    <message>
+        <source>Login failed: %1</source>
+        <translation>登录失败：%1</translation>
+    </message>
+    <message>
+        <source>Storing a file failed: %1</source>
+        <translation>保存文件失败：%1</translation>
+    </message>
+    <message>
+        <source>Creating the folder failed: %1</source>
+        <translation>创建文件夹失败：%1</translation>
+    </message>
+    <message>
+        <source>The server stopped answering.</source>
+        <translation>服务器没有响应。</translation>
+    </message>
+    <message>
+        <source>What was already stored on the server has been removed.</source>
+        <translation>已经上传到服务器的内容已删除。</translation>
+    </message>
+    <message>
+        <source>What was already stored could not be removed from the server: %1</source>
+        <translation>已经上传到服务器的内容未能删除：%1</translation>
     </message>
 </context>
 <context>
@@ -155,6 +163,14 @@
     <message>
         <source>The file %1 changed while it was being checked. Please submit again.</source>
         <translation>文件 %1 在检查时发生了变化，请重新提交。</translation>
+    </message>
+    <message>
+        <source>Write your question or suggestion first</source>
+        <translation>请先写下问题或建议</translation>
+    </message>
+    <message>
+        <source>Add a contact so we can answer you</source>
+        <translation>请留下联系方式，以便我们答复您</translation>
     </message>
 </context>
 </TS>

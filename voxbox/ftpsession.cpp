@@ -260,6 +260,22 @@ int FtpSession::mkdir(const QString &dir)
     return enqueue(r);
 }
 
+int FtpSession::remove(const QString &file)
+{
+    Request r;
+    r.command = Remove;
+    r.path = file;
+    return enqueue(r);
+}
+
+int FtpSession::rmdir(const QString &dir)
+{
+    Request r;
+    r.command = Rmdir;
+    r.path = dir;
+    return enqueue(r);
+}
+
 int FtpSession::put(const QByteArray &data, const QString &file, TransferType type)
 {
     Request r;
@@ -339,7 +355,6 @@ void FtpSession::startNext()
         return;
     running = true;
     const Request request = queue.front();
-    lastError.clear();
     lastReason.clear();
     QPointer<FtpSession> alive(this);
     emit commandStarted(request.id);
@@ -367,6 +382,8 @@ void FtpSession::startNext()
         startTransfer(request);
         break;
     case Mkdir:
+    case Remove:
+    case Rmdir:
     case Put:
     case Close:
         phase = Phase::Working;
@@ -418,11 +435,25 @@ void FtpSession::startTransfer(const Request &request)
     curl_easy_setopt(easy, CURLOPT_UPLOAD, isPut ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, (isPut && request.type == Ascii) ? 1L : 0L);
 
-    if (request.command == Mkdir) {
+    static const struct { Command command; const char *verb; } quoted[] = {
+        {Mkdir, "*MKD "}, {Remove, "*DELE "}, {Rmdir, "*RMD "}};
+    for (const auto &entry : quoted) {
+        if (request.command != entry.command)
+            continue;
+        // The path goes into the command line as it is: a line break in it
+        // would start a command of its own.
+        for (const QChar c : request.path) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+                lastReason = QStringLiteral("The path holds a control character");
+                finishCurrent(true);
+                return;
+            }
+        }
         // "*" keeps a refusal from failing the transfer and dropping the
         // connection; the reply code tells the outcome.
-        quote = curl_slist_append(nullptr, ("*MKD " + request.path.toUtf8()).constData());
-    } else if (request.command == Close) {
+        quote = curl_slist_append(nullptr, (entry.verb + request.path.toUtf8()).constData());
+    }
+    if (request.command == Close) {
         quote = curl_slist_append(nullptr, "QUIT");
     }
     curl_easy_setopt(easy, CURLOPT_QUOTE, static_cast<curl_slist *>(quote));
@@ -533,19 +564,17 @@ void FtpSession::transferDone(int curlCode)
 
     switch (command) {
     case ConnectToHost:
-        finishCurrent(true, QStringLiteral("Connecting to host failed:\n") + lastReason);
+        finishCurrent(true);
         return;
     case Login:
-        finishCurrent(code != CURLE_OK, QStringLiteral("Login failed:\n") + reason);
+    case Put:
+        finishCurrent(code != CURLE_OK);
         return;
     case Mkdir:
-        if (code == CURLE_OK && reply >= 200 && reply < 300)   // 257 as a rule; any completion counts
-            finishCurrent(false);
-        else
-            finishCurrent(true, QStringLiteral("Creating directory failed:\n") + reason);
-        return;
-    case Put:
-        finishCurrent(code != CURLE_OK, QStringLiteral("Uploading file failed:\n") + reason);
+    case Remove:
+    case Rmdir:
+        // 257 for a new folder, 250 for the others; any completion counts.
+        finishCurrent(!(code == CURLE_OK && reply >= 200 && reply < 300));
         return;
     case Close:
         finishCurrent(false);
@@ -558,13 +587,12 @@ void FtpSession::transferDone(int curlCode)
     }
 }
 
-void FtpSession::finishCurrent(bool error, const QString &message)
+void FtpSession::finishCurrent(bool error)
 {
     if (!running || queue.isEmpty())
         return;
     const Request done = queue.front();
     if (error) {
-        lastError = message;
         queue.erase(queue.begin() + 1, queue.end());
     } else {
         lastReason.clear();

@@ -24,7 +24,7 @@ class FtpSession : public QObject
     Q_OBJECT
 
 public:
-    enum Command { None, ConnectToHost, Login, Close, Mkdir, Put };
+    enum Command { None, ConnectToHost, Login, Close, Mkdir, Put, Remove, Rmdir };
     enum TransferType { Binary, Ascii };
 
     explicit FtpSession(QObject *parent = nullptr);
@@ -33,6 +33,8 @@ public:
     int connectToHost(const QString &host, quint16 port = 21);
     int login(const QString &user, const QString &password);
     int mkdir(const QString &dir);
+    int remove(const QString &file);
+    int rmdir(const QString &dir);
     int put(const QByteArray &data, const QString &file, TransferType type = Binary);
     // Sends `length` bytes of the device (-1: what it holds when the put
     // starts), never more, even when the device grows meanwhile.
@@ -44,9 +46,9 @@ public:
 
     int currentId() const;
     Command currentCommand() const;
-    QString errorString() const { return lastError; }
-    // Why the last command failed, without the step: the server's reply
-    // line, or libcurl's text when the server said nothing.
+    // Why the last command failed: the server's reply line, or libcurl's
+    // text when the server said nothing. Which step failed is the caller's
+    // to tell.
     QString errorReason() const { return lastReason; }
 
     // Control connections opened so far; the whole session needs one.
@@ -76,7 +78,7 @@ private:
     void scheduleNext();
     void startNext();
     void startTransfer(const Request &request);
-    void finishCurrent(bool error, const QString &message = QString());
+    void finishCurrent(bool error);
     void transferDone(int curlCode);
     void afterSocketAction();
     void kickStalled();
@@ -127,7 +129,6 @@ private:
 
     QByteArray lastReply;             // the server's last reply line
     char errorBuffer[256] = {};
-    QString lastError;
     QString lastReason;
 };
 

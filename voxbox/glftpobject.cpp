@@ -1,9 +1,9 @@
 #include "glftpobject.h"
 
 #include "ftpsession.h"
+#include "submissioncleaner.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -13,25 +13,13 @@ constexpr int kIdleTicksAllowed = 40;
 // Upload progress counts as activity only in steps this large: a slow link
 // keeps its transfer, a server that takes a byte now and then does not.
 constexpr qint64 kActiveProgressBytes = 64 * 1024;
-// The server's words are shown to the user on one line of this many characters at most.
-constexpr int kDetailCharacters = 160;
-
-QString oneBoundedLine(const QString &text)
-{
-    QString line;
-    for (const QChar c : text)
-        line += c.isPrint() ? c : QLatin1Char(' ');
-    line = line.simplified();
-    if (line.size() > kDetailCharacters)
-        line = line.left(kDetailCharacters - 1) + QChar(0x2026);
-    return line;
-}
 } // namespace
 
 GLFtpObject::GLFtpObject(QObject *parent)
     : QObject(parent)
     , watchdog(new QTimer(this))
     , server(FeedbackServer::fromEnvironment())
+    , cleanupLimitMs(SubmissionCleaner::kDefaultLimitMs)
 {
     watchdog->setInterval(kWatchdogIntervalMs);
     connect(watchdog, &QTimer::timeout, this, &GLFtpObject::timeoutControl);
@@ -82,7 +70,16 @@ AttachmentFile::Status GLFtpObject::beginUpload()
         files.push_back(std::move(file));
     }
     refusedPath.clear();
-    failureDetail.clear();
+
+    // A submission still on its way is abandoned, and what it stored goes;
+    // one whose failure waits for its removal is not told any more.
+    if (ftp && folderMade)
+        leaveCleanerBehind(startCleaner());
+    if (cleaner) {
+        leaveCleanerBehind(cleaner);
+        cleaner = nullptr;
+    }
+    dropSession();
 
     fileCounter = 0;
     watchdog->start();
@@ -91,9 +88,10 @@ AttachmentFile::Status GLFtpObject::beginUpload()
                     + QDateTime::currentDateTime().toString(tr("yyyyMMddhhmmss"))
                     + QLatin1Char('_')
                     + QString::number(QRandomGenerator::global()->bounded(1000) + 1000);
-
-    dropSession();
     openedFiles = std::move(files);
+    submissionServer = server;
+    folderMade = false;
+    filesStarted.clear();
 
     ftp = new FtpSession(this);
     connect(ftp, &FtpSession::commandStarted, this, &GLFtpObject::ftpCommandStarted);
@@ -104,8 +102,8 @@ AttachmentFile::Status GLFtpObject::beginUpload()
     ftp->connectToHost(server.host, server.port);
     ftp->login(server.user, server.password);
     ftp->mkdir(submissionDir);
-    ftp->put(adviceText.toUtf8(), QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt"),
-             FtpSession::Ascii);
+    filesStarted << QLatin1Char('/') + submissionDir + QStringLiteral("/user_advice.txt");
+    ftp->put(adviceText.toUtf8(), filesStarted.last(), FtpSession::Ascii);
     return AttachmentFile::Ok;
 }
 
@@ -132,10 +130,6 @@ void GLFtpObject::noteProgress(qint64 done, qint64)
     }
 }
 
-void GLFtpObject::ftpDone(bool)
-{
-}
-
 void GLFtpObject::ftpCommandStarted(int)
 {
     static const struct { FtpSession::Command command; const char *text; } texts[] = {
@@ -155,67 +149,86 @@ void GLFtpObject::ftpCommandStarted(int)
     }
 }
 
-void GLFtpObject::reportError(qint8 code)
+void GLFtpObject::failStep(UploadFailure::Step step)
 {
-    qDebug().noquote() << "error:" << ftp->errorString();
-    QString step;
-    switch (code) {
-    case 1:
-        step = tr("Connecting to the server failed: %1");
-        break;
-    case 2:
-        step = tr("Login failed: %1");
-        break;
-    case 3:
-        step = tr("Storing a file failed: %1");
-        break;
-    default:
-        step = tr("Creating the folder failed: %1");
-        break;
-    }
-    const QString detail = step.arg(oneBoundedLine(ftp->errorReason()));
+    UploadFailure failure;
+    failure.step = step;
+    failure.serverWords = UploadFailure::oneLine(ftp->errorReason());
     // Nothing more can come of this session; the connection is not kept open
     // until the watchdog.
     dropSession();
-    reportFailure(code, detail);
+    fail(failure);
 }
 
-void GLFtpObject::reportFailure(qint8 code, const QString &detail)
+void GLFtpObject::fail(const UploadFailure &failure)
 {
-    // The watchdog's later code 100 keeps the reason of the failure before it.
-    if (failureDetail.isEmpty())
-        failureDetail = detail;
-    emit uploadError(code);
+    if (!folderMade) {
+        emit uploadError(failure);
+        return;
+    }
+    // The failure is told once the removal is done; the watchdog waits
+    // meanwhile, the removal has its own time limit.
+    watchdog->stop();
+    pendingFailure = failure;
+    cleaner = startCleaner();
+    connect(cleaner, &SubmissionCleaner::finished, this, &GLFtpObject::cleanupFinished);
+}
+
+SubmissionCleaner *GLFtpObject::startCleaner()
+{
+    auto *started = new SubmissionCleaner(this);
+    started->start(submissionServer, submissionDir, filesStarted, cleanupLimitMs);
+    folderMade = false;
+    filesStarted.clear();
+    return started;
+}
+
+void GLFtpObject::leaveCleanerBehind(SubmissionCleaner *leftBehind)
+{
+    leftBehind->disconnect(this);
+    connect(leftBehind, &SubmissionCleaner::finished, leftBehind, &QObject::deleteLater);
+}
+
+void GLFtpObject::cleanupFinished(bool removed, const QString &reason)
+{
+    cleaner->deleteLater();
+    cleaner = nullptr;
+    UploadFailure failure = pendingFailure;
+    failure.leftover = removed ? UploadFailure::Leftover::Removed : UploadFailure::Leftover::Kept;
+    failure.leftoverWords = UploadFailure::oneLine(reason);
+    if (failure.step != UploadFailure::Step::NoProgress) {
+        // As after any failed step, the watchdog has its say later.
+        idleTicks = 0;
+        watchdog->start();
+    }
+    emit uploadError(failure);
 }
 
 void GLFtpObject::ftpCommandFinished(int, bool error)
 {
-    if (error) {
-        qDebug().noquote() << "error:" << ftp->errorString();
-        emit noticeStateDisplay(ftp->errorString());
-    }
-
     switch (ftp->currentCommand()) {
     case FtpSession::ConnectToHost:
         idleTicks = 0;
         if (error)
-            reportError(1);
+            failStep(UploadFailure::Step::Connect);
         break;
     case FtpSession::Login:
         idleTicks = 0;
         if (error)
-            reportError(2);
+            failStep(UploadFailure::Step::Login);
         break;
     case FtpSession::Mkdir:
         idleTicks = 0;
         if (error)
-            reportError(4);
+            failStep(UploadFailure::Step::MakeFolder);
+        else
+            folderMade = true;
         break;
     case FtpSession::Put:
         idleTicks = 0;
         progressMark = 0;
         if (error) {
-            reportError(3);
+            failStep(UploadFailure::Step::Store);
             break;
         }
         currentFile.reset();
@@ -226,16 +239,21 @@ void GLFtpObject::ftpCommandFinished(int, bool error)
         ++fileCounter;
         currentFile = std::move(openedFiles.front());
         openedFiles.erase(openedFiles.begin());
-        ftp->put(currentFile->device(),
-                 QLatin1Char('/') + submissionDir + QLatin1Char('/') + remoteName(fileCounter, currentFile->path()),
-                 FtpSession::Binary, currentFile->size());
+        filesStarted << QLatin1Char('/') + submissionDir + QLatin1Char('/')
+                            + remoteName(fileCounter, currentFile->path());
+        ftp->put(currentFile->device(), filesStarted.last(), FtpSession::Binary, currentFile->size());
         break;
     case FtpSession::Close:
         idleTicks = 0;
+        // Whole on the server now: nothing of it is ever removed.
+        folderMade = false;
+        filesStarted.clear();
         emit uploadFinished();
         if (watchdog->isActive())
             watchdog->stop();
         break;
+    case FtpSession::Remove:
+    case FtpSession::Rmdir:
     case FtpSession::None:
         break;
     }
@@ -248,6 +266,8 @@ void GLFtpObject::timeoutControl()
         watchdog->stop();
         // Ended means ended: no byte more goes out after the error is shown.
         dropSession();
-        reportFailure(100, tr("The server stopped answering."));
+        UploadFailure failure;
+        failure.step = UploadFailure::Step::NoProgress;
+        fail(failure);
     }
 }

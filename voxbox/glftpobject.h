@@ -3,6 +3,7 @@
 
 #include "attachmentfile.h"
 #include "feedbackserver.h"
+#include "uploadfailure.h"
 
 #include <QList>
 #include <QObject>
@@ -14,12 +15,16 @@
 
 class FtpSession;
 class QTimer;
+class SubmissionCleaner;
 
 // Carries one feedback submission to the feedback server: connect, login,
 // make the submission's directory, store the text as "user_advice.txt", then
 // each attachment under its number, close. A watchdog reports code 100 and
 // ends the session when for more than 40 ticks no command starts or ends and
-// no upload moves on by 64 KiB.
+// no upload moves on by 64 KiB. A failure is told once, by uploadError().
+// A submission that fails after its folder was made, or is abandoned for a
+// new one, is removed from the server again, over a connection of its own;
+// the failure is told when that is done (or has given up).
 class GLFtpObject : public QObject
 {
     Q_OBJECT
@@ -42,10 +47,6 @@ public:
     AttachmentFile::Status beginUpload();
     QString refusedAttachment() const { return refusedPath; }
 
-    // Why the submission failed, for the user: the step and the server's own
-    // words (one bounded line); empty while none failed.
-    QString errorDetail() const { return failureDetail; }
-
     // Relative path of the current submission's directory on the server.
     QString submissionDirectory() const { return submissionDir; }
 
@@ -54,6 +55,7 @@ public:
 
     void setServer(const FeedbackServer &target) { server = target; }
     void setWatchdogInterval(int ms);
+    void setCleanupLimit(int ms) { cleanupLimitMs = ms; }
 
     // Name of the attachment at 1-based position k on the server.
     static QString remoteName(int k, const QString &localPath);
@@ -61,11 +63,12 @@ public:
 signals:
     void noticeStateDisplay(QString strText);
     void dataTransferProgress(qint64 done, qint64 total);
-    void uploadError(qint8 error);
+    // The step that failed (its code) and the server's words. After a
+    // failed step the watchdog still runs and tells NoProgress when it fires.
+    void uploadError(const UploadFailure &failure);
     void uploadFinished();
 
 public slots:
-    void ftpDone(bool error);
     void ftpCommandFinished(int id, bool error);
     void ftpCommandStarted(int id);
     void timeoutControl();
@@ -74,8 +77,11 @@ private slots:
     void noteProgress(qint64 done, qint64 total);
 
 private:
-    void reportError(qint8 code);
-    void reportFailure(qint8 code, const QString &detail);
+    void failStep(UploadFailure::Step step);
+    void fail(const UploadFailure &failure);
+    void cleanupFinished(bool removed, const QString &reason);
+    void leaveCleanerBehind(SubmissionCleaner *leftBehind);
+    SubmissionCleaner *startCleaner();
     void dropSession();
 
     QString adviceText;
@@ -87,12 +93,19 @@ private:
     std::vector<std::unique_ptr<AttachmentFile>> openedFiles;
     std::unique_ptr<AttachmentFile> currentFile;
     QString refusedPath;
-    QString failureDetail;
     QTimer *watchdog = nullptr;
     int idleTicks = 0;
     qint64 progressMark = 0;          ///< bytes of the current put when idleTicks was last reset
     quint8 fileCounter = 0;
     FeedbackServer server;
+    FeedbackServer submissionServer;  ///< the server of the current submission
+    // What the current submission has stored: its folder once made, and
+    // every file whose store has started (complete or not).
+    bool folderMade = false;
+    QStringList filesStarted;
+    SubmissionCleaner *cleaner = nullptr;   ///< removing before a failure is told
+    UploadFailure pendingFailure;
+    int cleanupLimitMs = 0;
 };
 
 #endif

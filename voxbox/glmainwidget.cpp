@@ -1,12 +1,10 @@
 #include "glmainwidget.h"
 
-#include "glftpobject.h"
 #include "gluploadstatus.h"
 #include "gluserfeedbackclient.h"
 #include "programfiles.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QScreen>
 #include <QSettings>
 #include <QTranslator>
@@ -33,9 +31,6 @@ QString GLMainWidget::translationFile(int language)
 GLMainWidget::GLMainWidget(QWidget *parent)
     : QWidget(parent)
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    qDebug().noquote() << appDir;
-
     const QSettings settings(ProgramFiles::settingsFile(), QSettings::IniFormat);
     language = settings.value(QStringLiteral("System/lang"), 0).toInt();
 
@@ -72,6 +67,10 @@ GLMainWidget::GLMainWidget(QWidget *parent)
 
 void GLMainWidget::goToClientWidget()
 {
+    // What went up is not offered again for another identical submission.
+    if (submissionSucceeded)
+        form->clear();
+    submissionSucceeded = false;
     layout->removeWidget(statusPage);
     layout->addWidget(form);
     statusPage->hide();
@@ -81,6 +80,7 @@ void GLMainWidget::goToClientWidget()
 
 void GLMainWidget::goToStatusWidget()
 {
+    submissionSucceeded = false;
     layout->removeWidget(form);
     layout->addWidget(statusPage);
     statusPage->show();
@@ -88,14 +88,13 @@ void GLMainWidget::goToStatusWidget()
     form->hide();
 }
 
-void GLMainWidget::uploadError(qint8)
+void GLMainWidget::uploadError(const UploadFailure &failure)
 {
-    // The message stays the same for every failure; the detail line tells a
-    // refused login or a full disk from a network fault.
-    statusPage->showError(form->engine()->errorDetail());
+    statusPage->showError(failure);
 }
 
 void GLMainWidget::uploadFinished()
 {
+    submissionSucceeded = true;
     statusPage->showSuccess();
 }

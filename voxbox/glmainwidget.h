@@ -1,6 +1,8 @@
 #ifndef GLMAINWIDGET_H
 #define GLMAINWIDGET_H
 
+#include "uploadfailure.h"
+
 #include <QWidget>
 
 class GLUploadStatus;
@@ -22,7 +24,7 @@ public:
 public slots:
     void goToClientWidget();
     void goToStatusWidget();
-    void uploadError(qint8 error);
+    void uploadError(const UploadFailure &failure);
     void uploadFinished();
 
 private:
@@ -30,6 +32,7 @@ private:
     GLUserFeedbackClient *form = nullptr;
     GLUploadStatus *statusPage = nullptr;
     int language = 0;
+    bool submissionSucceeded = false;   ///< the status page shows a success
 };
 
 #endif

@@ -23,6 +23,7 @@ GLUploadStatus::~GLUploadStatus() = default;
 
 void GLUploadStatus::showWaiting()
 {
+    errorShown = false;
     movie->start();
     ui->labelWait->show();
     ui->labelPic->hide();
@@ -53,12 +54,50 @@ void GLUploadStatus::showResult(const QString &picturePath, QLabel *message)
 
 void GLUploadStatus::showSuccess()
 {
+    errorShown = false;
     showResult(QStringLiteral(":/images/images/smile.png"), ui->labelText3);
 }
 
-void GLUploadStatus::showError(const QString &detail)
+QString GLUploadStatus::detailText(const UploadFailure &failure)
 {
+    QString text;
+    switch (failure.step) {
+    case UploadFailure::Step::Connect:
+        text = tr("Connecting to the server failed: %1").arg(failure.serverWords);
+        break;
+    case UploadFailure::Step::Login:
+        text = tr("Login failed: %1").arg(failure.serverWords);
+        break;
+    case UploadFailure::Step::Store:
+        text = tr("Storing a file failed: %1").arg(failure.serverWords);
+        break;
+    case UploadFailure::Step::MakeFolder:
+        text = tr("Creating the folder failed: %1").arg(failure.serverWords);
+        break;
+    case UploadFailure::Step::NoProgress:
+        text = tr("The server stopped answering.");
+        break;
+    }
+    switch (failure.leftover) {
+    case UploadFailure::Leftover::None:
+        break;
+    case UploadFailure::Leftover::Removed:
+        text += QLatin1Char('\n') + tr("What was already stored on the server has been removed.");
+        break;
+    case UploadFailure::Leftover::Kept:
+        text += QLatin1Char('\n')
+                + tr("What was already stored could not be removed from the server: %1").arg(failure.leftoverWords);
+        break;
+    }
+    return text;
+}
+
+void GLUploadStatus::showError(const UploadFailure &failure)
+{
+    if (errorShown)
+        return;
+    errorShown = true;
     showResult(QStringLiteral(":/images/images/cry.png"), ui->labelText2);
-    ui->labelDetail->setText(detail);
-    ui->labelDetail->setVisible(!detail.isEmpty());
+    ui->labelDetail->setText(detailText(failure));
+    ui->labelDetail->show();
 }

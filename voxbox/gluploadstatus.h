@@ -1,6 +1,8 @@
 #ifndef GLUPLOADSTATUS_H
 #define GLUPLOADSTATUS_H
 
+#include "uploadfailure.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -29,9 +31,12 @@ public:
     void showWaiting();
     void stopWaiting();
     void showSuccess();
-    // The error state; `detail`, when given, says below the message what
-    // went wrong (as plain text: it may carry a server's words).
-    void showError(const QString &detail = QString());
+    // The error state, with a line below the message that says which step
+    // failed and the server's words. A second failure of the same submission
+    // (the watchdog's, after a failed step) leaves the first one shown.
+    void showError(const UploadFailure &failure);
+
+    static QString detailText(const UploadFailure &failure);
 
 signals:
     void returnToClient();
@@ -42,6 +47,7 @@ private:
     std::unique_ptr<Ui::GLUploadStatus> ui;
     QMovie *movie = nullptr;
     QPixmap resultPicture;
+    bool errorShown = false;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QToolTip>
 
 GLUserFeedbackClient::GLUserFeedbackClient(QWidget *parent)
@@ -135,10 +136,6 @@ void GLUserFeedbackClient::stateDisplay(QString)
 {
 }
 
-void GLUserFeedbackClient::updateDataTransferProgress(qint64, qint64)
-{
-}
-
 QString GLUserFeedbackClient::attach(const QString &path, bool isPicture)
 {
     AttachmentFile file;
@@ -183,9 +180,19 @@ QString GLUserFeedbackClient::attachFile(const QString &path)
     return attach(path, false);
 }
 
+QString GLUserFeedbackClient::plainToolTip(const QString &text)
+{
+    // A tool tip is taken as rich text when it looks like markup; such a
+    // text is escaped so that it shows as it is.
+    return Qt::mightBeRichText(text) ? QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()) : text;
+}
+
 void GLUserFeedbackClient::showNotice(const QString &text)
 {
-    QMessageBox::information(this, tr("Notice"), text, QMessageBox::Ok);
+    // The text may carry a path, which is shown as it is, never as markup.
+    QMessageBox box(QMessageBox::Information, tr("Notice"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void GLUserFeedbackClient::addPics()
@@ -271,13 +278,38 @@ void GLUserFeedbackClient::refreshFileRows()
                                   ? metrics.elidedText(name, Qt::ElideRight, room)
                                   : name;
         labelFileName[i]->setText(shown + size);
-        labelFileName[i]->setToolTip(name);
+        labelFileName[i]->setToolTip(plainToolTip(name));
     }
 }
 
 void GLUserFeedbackClient::updateSubmitEnabled(const QString &contact)
 {
-    ui->pushButtonSubmit->setEnabled(!ui->textEdit->toPlainText().isEmpty() && !contact.isEmpty());
+    // A disabled Submit says why, beside it where the eye is.
+    QString missing;
+    if (ui->textEdit->toPlainText().isEmpty())
+        missing = tr("Write your question or suggestion first");
+    else if (contact.isEmpty())
+        missing = tr("Add a contact so we can answer you");
+    ui->pushButtonSubmit->setEnabled(missing.isEmpty());
+    ui->pushButtonSubmit->setToolTip(missing);
+    ui->labelSubmitHint->setText(missing);
+    ui->labelSubmitHint->setVisible(!missing.isEmpty());
+}
+
+void GLUserFeedbackClient::clear()
+{
+    fileList.clear();
+    pictureList.clear();
+    fileSizes.clear();
+    pictureSizes.clear();
+    pictureThumbnails.clear();
+    totalBytes = 0;
+    refreshPictureSlots();
+    refreshFileRows();
+    ui->comboBox->setCurrentIndex(0);
+    ui->lineEdit->clear();
+    ui->textEdit->clear();
+    updateSubmitEnabled(ui->lineEdit->text());
 }
 
 void GLUserFeedbackClient::textEditChanged()

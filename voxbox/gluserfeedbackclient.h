@@ -2,6 +2,7 @@
 #define GLUSERFEEDBACKCLIENT_H
 
 #include "attachmentfile.h"
+#include "uploadfailure.h"
 
 #include <QList>
 #include <QPixmap>
@@ -49,6 +50,10 @@ public:
     // has been sent.
     QString submit();
 
+    // Back to the form as it was at the start: no text, no contact, nothing
+    // attached.
+    void clear();
+
     QStringList pictures() const { return pictureList; }
     QStringList files() const { return fileList; }
     qint64 attachedBytes() const { return totalBytes; }
@@ -56,6 +61,8 @@ public:
 
     // "(1.50 MB)", "(2.00KB)", "(512 B)".
     static QString sizeText(qint64 bytes);
+    // A tool tip that shows `text` as it is, whatever markup it holds.
+    static QString plainToolTip(const QString &text);
 
     // Picks the file to attach; the file dialog unless a test replaces it.
     using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
@@ -63,13 +70,13 @@ public:
 
 signals:
     void startUpload();
-    void uploadError(qint8 error);
+    // The engine's result, relayed as it comes.
+    void uploadError(const UploadFailure &failure);
     void uploadFinished();
 
 public slots:
     void submitFeedback();
     void stateDisplay(QString strText);
-    void updateDataTransferProgress(qint64 readBytes, qint64 totalBytes);
     void addFiles();
     void addPics();
     void deleteFile1();

@@ -2,6 +2,10 @@
 # Flashing speed through the command-line flasher and the simulated bootloader.
 #   paced:   a 64 KiB body with the simulator answering at 115200 baud must finish
 #            within 1.10 x the wire time of every byte exchanged (10 bits a byte);
+#   real module: the same body and wire with a real module's flash and adapter
+#            (--erase-ms-per-kib 40 --write-ms-per-block 2 --latency 1) must finish
+#            within 1.10 x the wire time plus the simulated erase and write time
+#            (the adapter's latency is the host's to bear);
 #   unpaced: a 1 MiB body (8192 blocks) must go at 2,000 blocks a second or more.
 # Usage: bench/bootflash/flash_bench.sh [build-dir]   (exit status 1 when a goal is missed)
 set -eu
@@ -67,6 +71,19 @@ bytes=$((27 + (11 + 128 + 11) + 22 + blocks * (11 + 128 + 11) + 18 + 18))
 echo "$seconds $bytes" | awk '{
     wire = $2 * 10 / 115200; ratio = $1 / wire
     printf "paced 64 KiB: %.3f s, wire time of %d bytes %.3f s, ratio %.3f (goal <= 1.10)\n", $1, $2, wire, ratio
+    exit ratio <= 1.10 ? 0 : 1 }' || status=1
+
+ERASE_MS_PER_KIB=40
+WRITE_MS_PER_BLOCK=2
+start_sim --boot-pace 115200 --erase-ms-per-kib $ERASE_MS_PER_KIB --write-ms-per-block $WRITE_MS_PER_BLOCK --latency 1
+seconds=$(flash "$WORK/paced.osdf")
+stop_sim_and_compare "$WORK/paced.osdf"
+erase_ms=$(( (BODY + 1023) / 1024 * ERASE_MS_PER_KIB ))
+write_ms=$(( blocks * WRITE_MS_PER_BLOCK ))
+echo "$seconds $bytes $erase_ms $write_ms" | awk '{
+    wire = $2 * 10 / 115200; goal = wire + ($3 + $4) / 1000; ratio = $1 / goal
+    printf "real module 64 KiB: %.3f s; wire %.3f s + erase %.3f s + writes %.3f s = %.3f s, ratio %.3f (goal <= 1.10)\n",
+           $1, wire, $3 / 1000, $4 / 1000, goal, ratio
     exit ratio <= 1.10 ? 0 : 1 }' || status=1
 
 BODY=1048576

@@ -26,8 +26,8 @@ int main(int argc, char *argv[])
         status = 0;
         app.quit();
     });
-    QObject::connect(&engine, &GLFtpObject::uploadError, &app, [&](qint8 code) {
-        QTextStream(stderr) << "upload error " << code << "\n";
+    QObject::connect(&engine, &GLFtpObject::uploadError, &app, [&](const UploadFailure &failure) {
+        QTextStream(stderr) << "upload error " << int(failure.code()) << ": " << failure.serverWords << "\n";
         app.quit();
     });
     // The user interface must never wait on the upload: the longest pause

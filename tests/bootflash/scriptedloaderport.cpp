@@ -3,10 +3,13 @@
 #include "loaderprotocol.h"
 
 #include <cstring>
+#include <limits>
 
 namespace P = LoaderProtocol;
 
 namespace {
+
+constexpr qint64 ByteUs = 87;  ///< 10 bits at 115200 baud
 
 QByteArray reply(quint8 status, quint32 value)
 {
@@ -50,6 +53,15 @@ QByteArray ScriptedLoaderPort::image(const Wire &wire)
     return image;
 }
 
+std::function<qint64()> ScriptedLoaderPort::clock() const
+{
+    const std::weak_ptr<Wire> weak = line;
+    return [weak] {
+        const std::shared_ptr<Wire> wire = weak.lock();
+        return wire ? wire->nowUs / 1000 : 0;
+    };
+}
+
 bool ScriptedLoaderPort::open()
 {
     if (!openRefusal.isEmpty())
@@ -64,6 +76,7 @@ void ScriptedLoaderPort::write(const quint8 *data, int length, const std::atomic
         return;
     const QByteArray frame(reinterpret_cast<const char *>(data), length);
     line->frames << frame;
+    line->nowUs += length * ByteUs;
     if (line->frames.size() >= MaxFrames) {
         line->ranAway = true;
         requestStop();
@@ -78,7 +91,7 @@ int ScriptedLoaderPort::read(quint8 *data, int count, qint64 timeoutMs, const st
     // A late reply left the module before the answers to newer frames.
     QByteArray arrived;
     for (qsizetype i = 0; i < pending.size();) {
-        if (pending.at(i).dueAtRead <= readCount)
+        if (pending.at(i).dueAtRead >= 0 && pending.at(i).dueAtRead <= readCount)
             arrived += pending.takeAt(i).bytes;
         else
             ++i;
@@ -93,10 +106,44 @@ int ScriptedLoaderPort::read(quint8 *data, int count, qint64 timeoutMs, const st
     }
     if (failed)
         return 0;
+    // Slow replies that come within the wait, in the order they come.
+    const qint64 waitEnd = timeoutMs < 0 ? std::numeric_limits<qint64>::max() : line->nowUs + timeoutMs * 1000;
+    deliverDueBy(line->nowUs);
+    while (input.size() < count) {
+        qint64 next = -1;
+        for (const Pending &slow : std::as_const(pending)) {
+            if (slow.dueAtRead < 0 && slow.dueUs <= waitEnd && (next < 0 || slow.dueUs < next))
+                next = slow.dueUs;
+        }
+        if (next < 0)
+            break;
+        line->nowUs = qMax(line->nowUs, next);
+        deliverDueBy(line->nowUs);
+    }
+    if (input.size() < count) {
+        if (timeoutMs >= 0) {
+            line->nowUs = waitEnd;
+        } else if (pending.isEmpty()) {
+            // A wait without end on a line that will stay silent.
+            line->ranAway = true;
+            requestStop();
+        }
+    }
     const int got = int(qMin<qsizetype>(count, input.size()));
+    line->nowUs += got * ByteUs;
     std::memcpy(data, input.constData(), size_t(got));
     input.remove(0, got);
     return got;
+}
+
+void ScriptedLoaderPort::deliverDueBy(qint64 us)
+{
+    for (qsizetype i = 0; i < pending.size();) {
+        if (pending.at(i).dueAtRead < 0 && pending.at(i).dueUs <= us)
+            input += pending.takeAt(i).bytes;
+        else
+            ++i;
+    }
 }
 
 ScriptedLoaderPort::Rule ScriptedLoaderPort::nextRule(quint8 command)
@@ -151,7 +198,13 @@ void ScriptedLoaderPort::answer(const QByteArray &payload)
         input += reply(P::LoadOk, offsetOf(payload));
         break;
     case Answer::Late:
-        pending << Pending{readCount + 2, accepted};
+        pending << Pending{readCount + 2, 0, accepted};
+        break;
+    case Answer::AfterEarlier:
+        input += reply(rule.status, rule.value) + accepted;
+        break;
+    case Answer::Slow:
+        pending << Pending{-1, line->nowUs + qint64(rule.value) * 1000, accepted};
         break;
     case Answer::LineGone:
         failed = true;

@@ -10,9 +10,12 @@
 #include <memory>
 
 // A bootloader line with no device and no waiting: every frame written is
-// answered at once by the next rule for its command, or accepted when none is
-// left. What crossed the line is kept in a Wire that outlives the port, as a
-// run through BootflashLib deletes its port when it ends.
+// answered by the next rule for its command, or accepted at once when none is
+// left. Time is the line's own: writing a frame takes its wire time at 115200
+// baud, a read that comes up short takes its whole time-out, and a Slow answer
+// arrives that long after its frame; clock() reads it, so a run's budgets can
+// be tested in an instant. What crossed the line is kept in a Wire that
+// outlives the port, as a run through BootflashLib deletes its port when it ends.
 class ScriptedLoaderPort final : public LoaderPort
 {
 public:
@@ -25,6 +28,8 @@ public:
         Truncated,       // only 10 bytes of the reply arrive
         SameOffset,      // LoadData: status 4 with the block's own offset; the block is not taken
         Late,            // the reply arrives during the read after the next, ahead of newer replies
+        Slow,            // the reply arrives the rule's value in ms after the frame, the line silent meanwhile
+        AfterEarlier,    // the rule's status and value (a late answer to an earlier frame), then the reply
         LineGone,        // the port fails while the frame is written
         LineGoneWaiting, // the port fails while the reply is awaited
         StopWaiting,     // the run is asked to stop while the reply is awaited; nothing comes back
@@ -52,7 +57,8 @@ public:
         QList<Read> reads;
         bool open = false;
         int resets = 0;
-        bool ranAway = false; ///< the run was stopped for sending without end
+        bool ranAway = false; ///< the run was stopped for sending (or waiting) without end
+        qint64 nowUs = 0;     ///< the line's clock
     };
 
     // A run that sends this many frames is stopped, so a fault shows as a failure, not a hang.
@@ -66,6 +72,8 @@ public:
     // Bytes that arrive without a frame to answer.
     void deliver(const QByteArray &bytes) { input += bytes; }
     std::shared_ptr<Wire> wire() const { return line; }
+    // The line's clock in ms, for the run's budgets; valid while the wire lives.
+    std::function<qint64()> clock() const;
 
     // Views of what crossed the line.
     static QList<QByteArray> payloadsOf(const Wire &wire, quint8 command);
@@ -84,9 +92,12 @@ public:
 private:
     struct Pending
     {
-        int dueAtRead;
+        int dueAtRead;    ///< -1 for one due by time
+        qint64 dueUs;     ///< on the line's clock, for one due by time
         QByteArray bytes;
     };
+
+    void deliverDueBy(qint64 us);
 
     Rule nextRule(quint8 command);
     void answer(const QByteArray &payload);

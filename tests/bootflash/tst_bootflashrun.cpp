@@ -29,18 +29,26 @@ namespace {
 constexpr int SimPort = 7;
 constexpr int RunTimeoutMs = 30000;
 constexpr int SlowReplyMs = 500;
-// Reply time-out where a fault keeps a command unanswered: each fault costs
-// MaxUnansweredAttempts of them.
+// Reply time-out and budget where a fault keeps a command unanswered.
 constexpr int FaultReplyMs = 30;
+constexpr quint64 FaultBudgetMs = 600;
 
-// Collects a run's reports on the test's thread.
+// Collects a run's reports on the test's thread, with when each arrived.
 class ReportCollector : public QObject, public RunReports::ReportList
 {
 public:
+    ReportCollector() { clock.start(); }
 
     bool finished() const { return !reports.isEmpty() && reports.last().code == UpgradeCode::Exit; }
     bool has(qint32 code) const { return std::any_of(reports.begin(), reports.end(),
                                                      [code](const UpgradeReport &r) { return r.code == code; }); }
+    // ms between the first reports of these codes.
+    qint64 msBetween(qint32 first, qint32 second) const
+    {
+        return arrivedMs.value(codes().indexOf(second)) - arrivedMs.value(codes().indexOf(first));
+    }
+
+    QList<qint64> arrivedMs;
 
 protected:
     bool event(QEvent *event) override
@@ -51,8 +59,12 @@ protected:
         reports << UpgradeReport{e->code, e->portNumber, e->expectedVersion, e->deviceVersion,
                                  e->bodySize, e->headWord, e->percent};
         reasons << e->reason;
+        arrivedMs << clock.elapsed();
         return true;
     }
+
+private:
+    QElapsedTimer clock;
 };
 
 QByteArray replyFrame(quint8 status, quint32 value)
@@ -91,8 +103,9 @@ private slots:
     void transientFault_retriesThenSucceeds();
     void lateReplies_doNotReachTheNextCommand_data();
     void lateReplies_doNotReachTheNextCommand();
-    void moduleFault_endsRunWithinBoundedAttempts_data();
-    void moduleFault_endsRunWithinBoundedAttempts();
+    void moduleFault_endsRunWithinItsBudget_data();
+    void moduleFault_endsRunWithinItsBudget();
+    void silentAfterConnect_timesOutWithinItsBudget();
     void connectPhaseTimeout_endsUnansweredConnect();
     void otherBootloaderVersion_reportsVersionError();
     void stop_endsRunWithTrue_data();
@@ -172,6 +185,7 @@ void TestBootflashRun::flash(const QByteArray &fileBytes)
 {
     collector->reports.clear();
     collector->reasons.clear();
+    collector->arrivedMs.clear();
     lib->init(collector.get());
     lib->start(SimPort, writeFile(fileBytes));
     QTRY_VERIFY_WITH_TIMEOUT(collector->finished(), RunTimeoutMs);
@@ -301,7 +315,7 @@ void TestBootflashRun::errorStatus_endsRun_data()
         {"load=20", 20}, {"load=21", 24}, {"load=25", 23}, {"load=28", 32},
         {"apphead=24", 26}, {"apphead=28", 32},
         {"gotoapp=27", 28}, {"gotoapp=28", 32},
-        {"connect=9", 2}, {"check=4", 2}, {"load=3", 2}, {"gotoapp=5", 2},
+        {"connect=9", 2}, {"check=4", 2}, {"load=5", 2}, {"gotoapp=4", 2},
     };
     for (const auto &row : rows)
         QTest::newRow(row.fault) << QString::fromLatin1(row.fault) << row.report;
@@ -334,7 +348,9 @@ void TestBootflashRun::transientFault_retriesThenSucceeds_data()
     QTest::newRow("connect damaged twice") << "connect=damaged*2" << int(P::Connect) << 3 << Codes{};
     QTest::newRow("stray byte before the connect reply") << "connect=stray" << int(P::Connect) << 2 << Codes{};
     QTest::newRow("stray byte before the check reply") << "check=stray" << int(P::Check) << 2 << Codes{};
-    QTest::newRow("erase silent") << "erase=noreply" << int(P::EraseFlash) << 2 << Codes{};
+    // A silent erase is still erasing: its frame goes again only after a damaged reply.
+    QTest::newRow("erase reply damaged") << "erase=damaged" << int(P::EraseFlash) << 2 << Codes{};
+    QTest::newRow("erase 22 once") << "erase=22" << int(P::EraseFlash) << 2 << Codes{};
     QTest::newRow("load value equals offset") << "load=sameoffset" << int(P::LoadData) << 3 << Codes{};
     QTest::newRow("load 22 twice") << "load=22*2" << int(P::LoadData) << 4 << Codes{};
     QTest::newRow("load damaged") << "load=damaged" << int(P::LoadData) << 3 << Codes{};
@@ -388,27 +404,28 @@ void TestBootflashRun::lateReplies_doNotReachTheNextCommand()
     QCOMPARE(bootloader->image(), body);
 }
 
-void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts_data()
+void TestBootflashRun::moduleFault_endsRunWithinItsBudget_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("command");
     QTest::addColumn<Codes>("ending");  // the last reports of the run, retry reports left out
-    QTest::addColumn<int>("frames");    // of the command, exactly
+    QTest::addColumn<int>("frames");    // of the command: exactly when positive, at least its negation otherwise
     QTest::addColumn<int>("retryReport");  // sent per unusable reply; 0 for none
 
-    const int all = BootflashLib::MaxUnansweredAttempts;
+    const int many = -3;
     const auto rows = {
-        std::make_tuple("silent after Connect", "check=noreply*all", P::Check, Codes{29, 10, 1}, all, 0),
-        std::make_tuple("EraseFlash never answered", "erase=noreply*all", P::EraseFlash, Codes{16, 10, 1}, all, 0),
-        std::make_tuple("EraseFlash frame always damaged", "erase=22*all", P::EraseFlash, Codes{16, 10, 1}, all, 0),
-        std::make_tuple("LoadData never answered", "load=noreply*all", P::LoadData, Codes{21, 10, 1}, all, 0),
-        std::make_tuple("LoadData reply always bad CRC", "load=damaged*all", P::LoadData, Codes{21, 10, 1}, all, 0),
-        std::make_tuple("LoadData never moves on", "load=sameoffset*all", P::LoadData, Codes{21, 10, 1}, all, 0),
-        std::make_tuple("Check reply always shifted", "check=stray*all", P::Check, Codes{29, 10, 1}, all, 0),
-        std::make_tuple("AppHead never answered", "apphead=noreply*all", P::AppHead, Codes{22, 10, 1}, all, 0),
-        std::make_tuple("GoToApp never answered", "gotoapp=noreply*all", P::GoToApp, Codes{25, 10, 1}, all, 0),
-        std::make_tuple("GoToApp reply always bad CRC", "gotoapp=damaged*all", P::GoToApp, Codes{25, 10, 1}, all, 9),
-        std::make_tuple("GoToApp frame always damaged", "gotoapp=22*all", P::GoToApp, Codes{25, 10, 1}, all, 8),
+        std::make_tuple("silent after Connect", "check=noreply*all", P::Check, Codes{29, 10, 1}, many, 0),
+        // Still erasing as far as the run can tell: never sent twice.
+        std::make_tuple("EraseFlash never answered", "erase=noreply*all", P::EraseFlash, Codes{16, 10, 1}, 1, 0),
+        std::make_tuple("EraseFlash frame always damaged", "erase=22*all", P::EraseFlash, Codes{16, 10, 1}, many, 0),
+        std::make_tuple("LoadData never answered", "load=noreply*all", P::LoadData, Codes{21, 10, 1}, many, 0),
+        std::make_tuple("LoadData reply always bad CRC", "load=damaged*all", P::LoadData, Codes{21, 10, 1}, many, 0),
+        std::make_tuple("LoadData never moves on", "load=sameoffset*all", P::LoadData, Codes{21, 10, 1}, many, 0),
+        std::make_tuple("Check reply always shifted", "check=stray*all", P::Check, Codes{29, 10, 1}, many, 0),
+        std::make_tuple("AppHead never answered", "apphead=noreply*all", P::AppHead, Codes{22, 10, 1}, many, 0),
+        std::make_tuple("GoToApp never answered", "gotoapp=noreply*all", P::GoToApp, Codes{25, 10, 1}, many, 0),
+        std::make_tuple("GoToApp reply always bad CRC", "gotoapp=damaged*all", P::GoToApp, Codes{25, 10, 1}, many, 9),
+        std::make_tuple("GoToApp frame always damaged", "gotoapp=22*all", P::GoToApp, Codes{25, 10, 1}, many, 8),
         // A port that fails ends the run at once, even while Connect is still repeated.
         std::make_tuple("port gone at Connect", "connect=vanish", P::Connect, Codes{5, 33, 1}, 1, 0),
         std::make_tuple("port gone mid-load", "load=vanish", P::LoadData, Codes{21, 33, 1}, 1, 0),
@@ -418,7 +435,7 @@ void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts_data()
         QTest::newRow(name) << QString::fromLatin1(fault) << int(command) << ending << frames << retryReport;
 }
 
-void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts()
+void TestBootflashRun::moduleFault_endsRunWithinItsBudget()
 {
     QFETCH(QString, fault);
     QFETCH(int, command);
@@ -432,11 +449,20 @@ void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts()
     lib->setLoadDataTimeout(FaultReplyMs);
     lib->setAppHeadTimeout(FaultReplyMs);
     lib->setGoToAppTimeout(FaultReplyMs);
+    // Short budgets keep the table quick; silentAfterConnect_timesOutWithinItsBudget takes the real ones.
+    LoaderProtocol::Budgets budgets;
+    budgets.checkMs = budgets.eraseBaseMs = budgets.loadDataMs = budgets.appHeadMs = budgets.goToAppMs = FaultBudgetMs;
+    budgets.erasePerKiBMs = 0;
+    lib->setBudgets(budgets);
     startSimulator();
     flash(TestFirmware::file(TestFirmware::body(512)));
     stopSimulator();
 
-    QCOMPARE(bootloader->framesReceived(quint8(command)), frames);
+    const int sent = bootloader->framesReceived(quint8(command));
+    if (frames > 0)
+        QCOMPARE(sent, frames);
+    else
+        QVERIFY2(sent >= -frames, qPrintable(QString::number(sent)));
     Codes codes = collector->codes();
     const QString reason = collector->reasons.at(codes.size() - 2);
     QVERIFY2(!reason.isEmpty(), "the ending report says why");
@@ -446,9 +472,26 @@ void TestBootflashRun::moduleFault_endsRunWithinBoundedAttempts()
     // number is bounded, not exact.
     if (retryReport) {
         const qsizetype retries = codes.removeAll(retryReport);
-        QVERIFY2(retries >= 1 && retries <= frames, qPrintable(QString::number(retries)));
+        QVERIFY2(retries >= 1 && retries <= sent, qPrintable(QString::number(retries)));
     }
     QCOMPARE(codes.mid(codes.size() - ending.size()), ending);
+}
+
+// With the real budget: the module answers Connect and then nothing more.
+void TestBootflashRun::silentAfterConnect_timesOutWithinItsBudget()
+{
+    QVERIFY(bootloader->addFaultFromText(QStringLiteral("check=noreply*all")));
+    lib->setCheckTimeout(50);
+    startSimulator();
+    flash(TestFirmware::file(TestFirmware::body(512)));
+    stopSimulator();
+
+    QCOMPARE(collector->codes(), (Codes{3, 13, 15, 5, 6, 29, 10, 1}));
+    QCOMPARE(collector->reasons.at(6), QStringLiteral("Check: no usable reply within %1 ms").arg(LoaderProtocol::CheckBudgetMs));
+    const qint64 spent = collector->msBetween(UpgradeCode::CheckStart, UpgradeCode::TimeoutError);
+    // Reports reach this thread a little late each, so the lower bound is loose.
+    QVERIFY2(spent > qint64(LoaderProtocol::CheckBudgetMs) / 2 && spent <= qint64(LoaderProtocol::CheckBudgetMs) + 1000,
+             qPrintable(QString::number(spent)));
 }
 
 // Connect is repeated while the module is powered up, but no longer than asked.

@@ -23,8 +23,6 @@ using Outcome = FlashLoaderRun::Outcome;
 namespace {
 
 constexpr int Always = ScriptedLoaderPort::Always;
-// Small, so a row that exhausts it stays short; the run takes it from its limits.
-constexpr int AttemptLimit = 5;
 constexpr int BodySize = 256;
 
 const quint8 Commands[] = {P::Connect, P::Check, P::EraseFlash, P::LoadData, P::AppHead, P::GoToApp};
@@ -62,17 +60,36 @@ QByteArray reply(quint8 status, quint32 value)
 
 FlashLoaderRun::Limits testLimits()
 {
-    FlashLoaderRun::Limits limits;
-    limits.maxUnansweredAttempts = AttemptLimit;
-    return limits;
+    return FlashLoaderRun::Limits();
+}
+
+// The budget and reply time-out of a command under the default limits, for a body of this size.
+std::pair<quint64, quint64> budgetOf(quint8 command, int bodySize = BodySize)
+{
+    const FlashLoaderRun::Limits limits;
+    switch (command) {
+    case P::Check: return {limits.budgets.checkMs, limits.checkTimeout};
+    case P::EraseFlash: return {limits.budgets.eraseMs(quint32(bodySize)), limits.eraseFlashTimeout};
+    case P::LoadData: return {limits.budgets.loadDataMs, limits.loadDataTimeout};
+    case P::AppHead: return {limits.budgets.appHeadMs, limits.appHeadTimeout};
+    case P::GoToApp: return {limits.budgets.goToAppMs, limits.goToAppTimeout};
+    }
+    return {0, 0};
 }
 
 struct RunResult : RunReports::ReportList
 {
     Outcome outcome = Outcome::Failed;
     std::shared_ptr<ScriptedLoaderPort::Wire> wire;
+    QList<qint64> timesMs;  ///< on the line's clock, one per report
 
     int framesOf(quint8 command) const { return int(ScriptedLoaderPort::payloadsOf(*wire, command).size()); }
+    // Line time from the report before the command's first frame to the run's last report.
+    qint64 lastCommandMs(quint8 command) const
+    {
+        const qsizetype before = reportsBefore(command).size() - 1;
+        return timesMs.last() - timesMs.at(before);
+    }
 };
 
 RunResult runOver(const QByteArray &fileBytes, const Script &script,
@@ -86,11 +103,14 @@ RunResult runOver(const QByteArray &fileBytes, const Script &script,
     firmware.open(QIODevice::ReadOnly);
     UpgradeReport record;
     RunResult result;
+    const std::function<qint64()> clock = port.clock();
     FlashLoaderRun run(port, firmware, record, limits, stopRequested,
-                       [&result](const UpgradeReport &report, const QString &reason) {
+                       [&result, &clock](const UpgradeReport &report, const QString &reason) {
                            result.reports << report;
                            result.reasons << reason;
-                       });
+                           result.timesMs << clock();
+                       },
+                       clock);
     result.outcome = run.run();
     result.wire = port.wire();
     return result;
@@ -147,10 +167,14 @@ private slots:
     void otherBootloaderVersion_reportsVersionError();
     void unusableAnswer_resendsTheSameFrame_data();
     void unusableAnswer_resendsTheSameFrame();
-    void unusableAnswers_endRunAtTheAttemptLimit_data();
-    void unusableAnswers_endRunAtTheAttemptLimit();
-    void attemptCount_startsAgainForEachCommandAndBlock_data();
-    void attemptCount_startsAgainForEachCommandAndBlock();
+    void unusableAnswers_endRunWhenTheBudgetIsSpent_data();
+    void unusableAnswers_endRunWhenTheBudgetIsSpent();
+    void budget_startsAgainForEachCommandAndBlock_data();
+    void budget_startsAgainForEachCommandAndBlock();
+    void lateAnswerToThePreviousCommand_isSkipped_data();
+    void lateAnswerToThePreviousCommand_isSkipped();
+    void eraseFlash_sentOnceAndAwaitedForItsBudget_data();
+    void eraseFlash_sentOnceAndAwaitedForItsBudget();
     void connectPhaseTimeout_endsUnansweredConnect();
     void lineFailure_endsRunWithPortError_data();
     void lineFailure_endsRunWithPortError();
@@ -311,13 +335,13 @@ void TestFlashLoaderRun::errorStatus_endsRunWithItsReport_data()
     const struct { quint8 command; quint8 status; int report; } rows[] = {
         {P::Connect, 9, 2}, {P::Connect, 28, 2},
         {P::Check, 18, 31}, {P::Check, 20, 20}, {P::Check, 25, 23}, {P::Check, 28, 32},
-        {P::Check, 4, 2}, {P::Check, 1, 2},
+        {P::Check, 4, 2}, {P::Check, 3, 2},
         {P::EraseFlash, 17, 18}, {P::EraseFlash, 19, 19}, {P::EraseFlash, 20, 20}, {P::EraseFlash, 28, 32},
-        {P::EraseFlash, 2, 2},
+        {P::EraseFlash, 4, 2},
         {P::LoadData, 20, 20}, {P::LoadData, 21, 24}, {P::LoadData, 25, 23}, {P::LoadData, 28, 32},
-        {P::LoadData, 3, 2},
+        {P::LoadData, 5, 2},
         {P::AppHead, 24, 26}, {P::AppHead, 28, 32}, {P::AppHead, 6, 2},
-        {P::GoToApp, 27, 28}, {P::GoToApp, 28, 32}, {P::GoToApp, 5, 2},
+        {P::GoToApp, 27, 28}, {P::GoToApp, 28, 32}, {P::GoToApp, 4, 2},
     };
     for (const auto &row : rows) {
         const QString name = QStringLiteral("%1 answers %2: report %3")
@@ -366,6 +390,9 @@ void TestFlashLoaderRun::unusableAnswer_resendsTheSameFrame_data()
                               Answer::Silence, Answer::Late};
     for (const quint8 command : Commands) {
         for (const Answer answer : answers) {
+            // A silent erase is still erasing: see eraseFlash_sentOnceAndAwaitedForItsBudget.
+            if (command == P::EraseFlash && (answer == Answer::Silence || answer == Answer::Late))
+                continue;
             const Rule rule{command, answer, 2, answer == Answer::Status ? quint8(P::FrameDamaged) : quint8(0), 0};
             // The reply to the first of two late frames is taken from the second try.
             int frames = answer == Answer::Late ? 2 : 3;
@@ -380,9 +407,9 @@ void TestFlashLoaderRun::unusableAnswer_resendsTheSameFrame_data()
     QTest::newRow("LoadData: value not past the offset twice")
         << Script{{P::LoadData, Answer::SameOffset, 2}} << int(P::LoadData) << blocksOf(BodySize) + 2
         << successCodes(BodySize);
-    QTest::newRow("Connect: more silences than the attempt limit")
-        << Script{{P::Connect, Answer::Silence, AttemptLimit + 3}} << int(P::Connect) << AttemptLimit + 4
-        << successCodes(BodySize);
+    // 200 tries of 20 ms: longer than any command's budget.
+    QTest::newRow("Connect: silent for longer than any budget")
+        << Script{{P::Connect, Answer::Silence, 200}} << int(P::Connect) << 201 << successCodes(BodySize);
 }
 
 // Retries are silent (GoToApp reports 8 and 9) and send the very same frame.
@@ -402,11 +429,11 @@ void TestFlashLoaderRun::unusableAnswer_resendsTheSameFrame()
     QCOMPARE(ScriptedLoaderPort::image(*result.wire), TestFirmware::body(BodySize));
 }
 
-void TestFlashLoaderRun::unusableAnswers_endRunAtTheAttemptLimit_data()
+void TestFlashLoaderRun::unusableAnswers_endRunWhenTheBudgetIsSpent_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<int>("command");
-    QTest::addColumn<Codes>("codes");
+    QTest::addColumn<Codes>("codes");  // GoToApp's retry reports left out
 
     const Answer answers[] = {Answer::Status, Answer::DamagedReply, Answer::StrayByte, Answer::Truncated,
                               Answer::Silence};
@@ -415,13 +442,9 @@ void TestFlashLoaderRun::unusableAnswers_endRunAtTheAttemptLimit_data()
             continue; // bounded by the connect-phase time-out instead
         for (const Answer answer : answers) {
             const Rule rule{command, answer, Always, answer == Answer::Status ? quint8(P::FrameDamaged) : quint8(0), 0};
-            Codes codes = reportsBefore(command);
-            if (command == P::GoToApp && goToAppRetryReport(answer)) {
-                for (int attempt = 0; attempt < AttemptLimit; ++attempt)
-                    codes << goToAppRetryReport(answer);
-            }
             const QString name = QStringLiteral("%1: %2 every time").arg(commandName(command), QLatin1String(answerName(answer)));
-            QTest::newRow(qPrintable(name)) << Script{rule} << int(command) << codes + Codes{UpgradeCode::TimeoutError};
+            QTest::newRow(qPrintable(name)) << Script{rule} << int(command)
+                                            << reportsBefore(command) + Codes{UpgradeCode::TimeoutError};
         }
     }
     QTest::newRow("LoadData: value never past the offset")
@@ -430,9 +453,14 @@ void TestFlashLoaderRun::unusableAnswers_endRunAtTheAttemptLimit_data()
     QTest::newRow("LoadData: not moving on and silence count together")
         << Script{{P::LoadData, Answer::SameOffset, 2}, {P::LoadData, Answer::Silence, Always}} << int(P::LoadData)
         << reportsBefore(P::LoadData) + Codes{10};
+    QTest::newRow("GoToApp: only AppHead's late answer, every time")
+        << Script{{P::GoToApp, Answer::Status, Always, P::AppHeadOk, 0}} << int(P::GoToApp)
+        << reportsBefore(P::GoToApp) + Codes{10};
 }
 
-void TestFlashLoaderRun::unusableAnswers_endRunAtTheAttemptLimit()
+// Silence, damaged replies and status 22 all spend the command's one budget;
+// the run gives up once it is spent, not before, and not long after.
+void TestFlashLoaderRun::unusableAnswers_endRunWhenTheBudgetIsSpent()
 {
     QFETCH(Script, script);
     QFETCH(int, command);
@@ -440,32 +468,132 @@ void TestFlashLoaderRun::unusableAnswers_endRunAtTheAttemptLimit()
 
     const RunResult result = runOver256(script);
     QCOMPARE(result.outcome, Outcome::Failed);
-    QCOMPARE(result.codes(), codes);
-    QCOMPARE(result.framesOf(quint8(command)), AttemptLimit);
-    QCOMPARE(result.reasons.last(), QStringLiteral("%1: no usable reply in %2 attempts")
-                                        .arg(commandName(quint8(command))).arg(AttemptLimit));
+    const int frames = result.framesOf(quint8(command));
+    Codes reported = result.codes();
+    const Rule &rule = script.first();
+    const bool damaged = rule.answer != Answer::Status || rule.status == P::FrameDamaged;
+    const int retryReport = command == P::GoToApp && damaged ? goToAppRetryReport(rule.answer) : 0;
+    if (retryReport)
+        QCOMPARE(int(reported.removeAll(retryReport)), frames);
+    QCOMPARE(reported, codes);
+    // Sent again and again, except an erase the module may still be carrying out.
+    const bool silentErase = command == P::EraseFlash && script.first().answer == Answer::Silence;
+    QVERIFY2(silentErase ? frames == 1 : frames > 2, qPrintable(QString::number(frames)));
+    const auto [budgetMs, replyTimeoutMs] = budgetOf(quint8(command));
+    QCOMPARE(result.reasons.last(), QStringLiteral("%1: no usable reply within %2 ms")
+                                        .arg(commandName(quint8(command))).arg(budgetMs));
+    const qint64 spent = result.lastCommandMs(quint8(command));
+    QVERIFY2(spent >= qint64(budgetMs) && spent <= qint64(budgetMs + replyTimeoutMs) + 50,
+             qPrintable(QString::number(spent)));
 }
 
-void TestFlashLoaderRun::attemptCount_startsAgainForEachCommandAndBlock_data()
+void TestFlashLoaderRun::budget_startsAgainForEachCommandAndBlock_data()
 {
     QTest::addColumn<Script>("script");
 
-    const int justBelow = AttemptLimit - 1;
-    QTest::newRow("Check and EraseFlash each just below the limit")
-        << Script{{P::Check, Answer::Silence, justBelow}, {P::EraseFlash, Answer::Silence, justBelow}};
-    QTest::newRow("each LoadData block just below the limit")
-        << Script{{P::LoadData, Answer::Silence, justBelow}, {P::LoadData, Answer::Accept},
-                  {P::LoadData, Answer::SameOffset, justBelow}};
-    QTest::newRow("AppHead and GoToApp each just below the limit")
-        << Script{{P::AppHead, Answer::DamagedReply, justBelow}, {P::GoToApp, Answer::Truncated, justBelow}};
+    // Each answer comes 100 ms before its command's budget is spent; the
+    // repeats sent meanwhile are answered as late, and drained or skipped.
+    const auto justWithin = [](quint8 command) {
+        return Rule{command, Answer::Slow, Always, 0, quint32(budgetOf(command).first - 100)};
+    };
+    QTest::newRow("Check and EraseFlash each just within their budgets")
+        << Script{justWithin(P::Check), justWithin(P::EraseFlash)};
+    QTest::newRow("each LoadData block just within its budget") << Script{justWithin(P::LoadData)};
+    QTest::newRow("AppHead and GoToApp each just within their budgets")
+        << Script{justWithin(P::AppHead), justWithin(P::GoToApp)};
 }
 
-void TestFlashLoaderRun::attemptCount_startsAgainForEachCommandAndBlock()
+void TestFlashLoaderRun::budget_startsAgainForEachCommandAndBlock()
 {
     QFETCH(Script, script);
     const RunResult result = runOver256(script);
     QCOMPARE(result.outcome, Outcome::Upgraded);
     QCOMPARE(result.codes(), successCodes(BodySize));
+    QCOMPARE(ScriptedLoaderPort::image(*result.wire), TestFirmware::body(BodySize));
+}
+
+void TestFlashLoaderRun::lateAnswerToThePreviousCommand_isSkipped_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("frames");  ///< of the command
+
+    const int blocks = blocksOf(BodySize);
+    QTest::newRow("Check: Connect's late answer first")
+        << Script{{P::Check, Answer::AfterEarlier, 1, P::ConnectOk, P::ExpectedVersion}} << int(P::Check) << 1;
+    QTest::newRow("EraseFlash: Check's late answer first")
+        << Script{{P::EraseFlash, Answer::AfterEarlier, 1, P::CheckOk, 0}} << int(P::EraseFlash) << 1;
+    QTest::newRow("first LoadData: the erase's late answer first")
+        << Script{{P::LoadData, Answer::AfterEarlier, 1, P::EraseOk, 0}} << int(P::LoadData) << blocks;
+    QTest::newRow("second LoadData: the first block's late answer first")
+        << Script{{P::LoadData, Answer::Accept}, {P::LoadData, Answer::AfterEarlier, 1, P::LoadOk, 128}}
+        << int(P::LoadData) << blocks;
+    QTest::newRow("AppHead: the last block's late answer first")
+        << Script{{P::AppHead, Answer::AfterEarlier, 1, P::LoadOk, BodySize}} << int(P::AppHead) << 1;
+    QTest::newRow("GoToApp: AppHead's late answer first")
+        << Script{{P::GoToApp, Answer::AfterEarlier, 1, P::AppHeadOk, 0}} << int(P::GoToApp) << 1;
+    // Nothing else comes within the wait: the frame goes again, and its answer is taken.
+    QTest::newRow("GoToApp: only AppHead's late answer, once")
+        << Script{{P::GoToApp, Answer::Status, 1, P::AppHeadOk, 0}} << int(P::GoToApp) << 2;
+}
+
+// A module slower than the time-out answers the previous command late: that
+// answer is not taken as this command's (an erase OK while a LoadData waits
+// used to end the run with UnexpectedStatus).
+void TestFlashLoaderRun::lateAnswerToThePreviousCommand_isSkipped()
+{
+    QFETCH(Script, script);
+    QFETCH(int, command);
+    QFETCH(int, frames);
+
+    const RunResult result = runOver256(script);
+    QCOMPARE(result.outcome, Outcome::Upgraded);
+    QCOMPARE(result.codes(), successCodes(BodySize));
+    QCOMPARE(result.framesOf(quint8(command)), frames);
+    QCOMPARE(ScriptedLoaderPort::image(*result.wire), TestFirmware::body(BodySize));
+}
+
+void TestFlashLoaderRun::eraseFlash_sentOnceAndAwaitedForItsBudget_data()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("upgraded");
+
+    QTest::newRow("64 KiB erased in 5 s") << 64 * 1024 << Script{{P::EraseFlash, Answer::Slow, 1, 0, 5000}} << 1 << true;
+    QTest::newRow("128 KiB erased in 20 s") << 128 * 1024 << Script{{P::EraseFlash, Answer::Slow, 1, 0, 20000}} << 1
+                                            << true;
+    QTest::newRow("128 KiB erased in 23 s: beyond its budget of 22.8 s")
+        << 128 * 1024 << Script{{P::EraseFlash, Answer::Slow, 1, 0, 23000}} << 1 << false;
+    QTest::newRow("a damaged reply, then the erase again in 5 s")
+        << 64 * 1024 << Script{{P::EraseFlash, Answer::DamagedReply}, {P::EraseFlash, Answer::Slow, 1, 0, 5000}} << 2
+        << true;
+    QTest::newRow("status 22, then the erase again in 5 s")
+        << 64 * 1024 << Script{{P::EraseFlash, Answer::Status, 1, P::FrameDamaged, 0}, {P::EraseFlash, Answer::Slow, 1, 0, 5000}}
+        << 2 << true;
+}
+
+// The module erases page by page for seconds and hears nothing meanwhile: a
+// repeat would be lost, or erase a second time just after the first.
+void TestFlashLoaderRun::eraseFlash_sentOnceAndAwaitedForItsBudget()
+{
+    QFETCH(int, bodySize);
+    QFETCH(Script, script);
+    QFETCH(int, frames);
+    QFETCH(bool, upgraded);
+
+    const QByteArray body = TestFirmware::body(bodySize);
+    const RunResult result = runOver(TestFirmware::file(body), script);
+    QCOMPARE(result.framesOf(P::EraseFlash), frames);
+    if (upgraded) {
+        QCOMPARE(result.outcome, Outcome::Upgraded);
+        QCOMPARE(result.codes(), successCodes(bodySize));
+        QCOMPARE(ScriptedLoaderPort::image(*result.wire), body);
+    } else {
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QCOMPARE(result.codes().last(), int(UpgradeCode::TimeoutError));
+        QCOMPARE(result.framesOf(P::LoadData), 0);
+    }
 }
 
 // Connect is repeated while the module is powered up, but no longer than asked.

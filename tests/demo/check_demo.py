@@ -5,8 +5,10 @@ The update server's description offers newer firmware than the simulated
 module's, with a size and a sha256 that match the file beside it; the file is
 one the simulator accepts as its own; the feedback server takes voxbox's
 account and a submission under UserFeedback/VARORA/; SIGTERM ends the script
-and every process it started (voxbox too, whatever TMPDIR looks like), and a
-run without feedback leaves no folder.
+and every process it started (voxbox too, whatever TMPDIR looks like); after
+SIGKILL, which runs no clean-up, the simulator and the servers end by
+themselves and the simulator's port goes; and a run without feedback leaves no
+folder.
 """
 import ftplib
 import hashlib
@@ -115,6 +117,22 @@ def main():
         time.sleep(0.1)
     check(not processes_in(work), "nothing keeps running: %s" % processes_in(work))
     check(os.path.isdir(submissions), "a folder that holds feedback is kept")
+    subprocess.run(["rm", "-rf", work], check=True)
+
+    # Killed outright, the script runs no clean-up: the simulator and the
+    # servers end by themselves all the same, and the simulator's port goes.
+    demo = subprocess.Popen(["/bin/sh", script, build], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True, env=env, start_new_session=True)
+    work = field(read_banner(demo), r"server logs in\s+(\S+)")
+    port = os.path.join(work, "ports", "COM1")
+    check(os.path.islink(port), "the simulator publishes COM1")
+    demo.kill()
+    demo.wait(PATIENCE)
+    deadline = time.time() + PATIENCE
+    while (processes_in(work) or os.path.lexists(port)) and time.time() < deadline:
+        time.sleep(0.1)
+    check(not processes_in(work), "nothing keeps running after SIGKILL: %s" % processes_in(work))
+    check(not os.path.lexists(port), "the simulator's port is removed after SIGKILL")
     subprocess.run(["rm", "-rf", work], check=True)
 
     # Without feedback or downloads nothing is left behind.

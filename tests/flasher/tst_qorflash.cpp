@@ -1,5 +1,6 @@
 // The command-line flasher as a user runs it: against the simulated
 // bootloader on a pseudo-terminal, with its output and exit status.
+#include "loaderprotocol.h"
 #include "portfolder.h"
 #include "simulatedmodule.h"
 #include "testfirmware.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int SimPort = 6;
 constexpr int AbsentPort = 9;
 constexpr int Patience = 30000;  ///< ms; an upper bound for "it ended", never a speed check
+constexpr int SlowPatience = 120000;  ///< ms; the same for a module with a slow flash
 
 enum ExitStatus { Upgraded = 0, Failed = 1, BadArguments = 2, Stopped = 3, TimedOut = 4, PortFailed = 5 };
 
@@ -36,6 +38,10 @@ private slots:
     void outcome_setsExitStatus();
     void signal_stopsTheRun_data();
     void signal_stopsTheRun();
+    void slowModule_upgradeSucceeds_data();
+    void slowModule_upgradeSucceeds();
+    void commandLine_answersOrRefuses_data();
+    void commandLine_answersOrRefuses();
 
 private:
     bool startSimulator(const QStringList &bootFaults);
@@ -177,6 +183,87 @@ void TestQorflash::signal_stopsTheRun()
     QCOMPARE(flasher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(flasher.exitCode(), int(Stopped));
     QVERIFY(output.endsWith("5 FileReady\n1 Exit\n"));
+}
+
+void TestQorflash::slowModule_upgradeSucceeds_data()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<int>("eraseMsPerKiB");
+    QTest::addColumn<int>("latency");
+    QTest::addColumn<int>("paceBaud");
+
+    QTest::newRow("erase of 3 s (64 KiB at 47 ms/KiB)") << 64 * 1024 << 47 << 0 << 0;
+    QTest::newRow("erase of 20 s (128 KiB at 150 ms/KiB)") << 128 * 1024 << 150 << 0 << 0;
+    QTest::newRow("64 KiB behind an adapter's 16 ms latency, erase of 1 s") << 64 * 1024 << 15 << 16 << 0;
+    // Each Check is answered after the reply time-out: its repeats' late answers reach the erase.
+    QTest::newRow("bootloader slower than the wire (9600 baud)") << 4096 << 0 << 0 << 9600;
+}
+
+// Real flash with the default limits: the erase is sent once and awaited, and
+// late answers are not taken for the next command's.
+void TestQorflash::slowModule_upgradeSucceeds()
+{
+    QFETCH(int, bodySize);
+    QFETCH(int, eraseMsPerKiB);
+    QFETCH(int, latency);
+    QFETCH(int, paceBaud);
+
+    module = std::make_unique<SimulatedModule>(SimulatedModule::Bootloader);
+    module->bootloader().setEraseMsPerKiB(eraseMsPerKiB);
+    module->bootloader().setPaceBaud(paceBaud);
+    OsdSimulator::Options delivery;
+    delivery.latency = latency;
+    QVERIFY2(module->start(SimPort, delivery), qPrintable(module->errorString()));
+    const QByteArray body = TestFirmware::body(bodySize);
+    const QString path = work.filePath(QStringLiteral("slow.osdf"));
+    QVERIFY(TestFirmware::write(path, TestFirmware::file(body)));
+
+    QProcess flasher;
+    startFlasher(flasher, {QStringLiteral("--no-progress"), QString::number(SimPort), path});
+    if (!flasher.waitForFinished(SlowPatience)) {
+        flasher.kill();
+        flasher.waitForFinished(Patience);
+        QFAIL("qorflash did not end");
+    }
+    const QStringList lines = QString::fromLocal8Bit(flasher.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(flasher.exitCode() == Upgraded, qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(lines.mid(lines.size() - 2), QStringList({"27 GoToAppOk", "1 Exit"}));
+    module->stop();
+    QCOMPARE(module->bootloader().framesReceived(LoaderProtocol::EraseFlash), 1);
+    QCOMPARE(module->bootloader().image(), body);
+}
+
+void TestQorflash::commandLine_answersOrRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");  // pattern of standard output and error together
+
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("qorflash " QOR_VERSION "\n");
+    QTest::newRow("--help names the budgets")
+        << QStringList{"--help"} << 0 << QStringLiteral("(?s).*budget.*EraseFlash.*per KiB.*Exit status.*");
+    QTest::newRow("unknown option") << QStringList{"--bogus", "3", "fw.osdf"} << int(BadArguments)
+                                    << QStringLiteral("(?s).*Unknown option 'bogus'.*");
+    QTest::newRow("option without its value") << QStringList{"3", "fw.osdf", "--load-timeout"} << int(BadArguments)
+                                              << QStringLiteral("(?s).*Missing value.*");
+    QTest::newRow("no port") << QStringList{} << int(BadArguments) << QStringLiteral("(?s).*usage: .*");
+}
+
+// --version answers as the two programs with windows do; bad arguments are 2, as documented.
+void TestQorflash::commandLine_answersOrRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+
+    QProcess flasher;
+    flasher.setProcessChannelMode(QProcess::MergedChannels);
+    flasher.start(qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/qorflash"), arguments);
+    QVERIFY(flasher.waitForFinished(Patience));
+    QCOMPARE(flasher.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromLocal8Bit(flasher.readAll());
+    QVERIFY2(flasher.exitCode() == status, qPrintable(said));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(output)).match(said).hasMatch(), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestQorflash)

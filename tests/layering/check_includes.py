@@ -9,11 +9,14 @@ Every folder may include its own headers and those of the folders below it:
     app                       (overlaydesk)
     pages, update             (the two pages; neither includes the other)
     link, bootflash, font     (the module link; the loader library; font files and preview)
+    diagnostics               (traffic records and the diagnostics archive, which the link and loader fill)
     common                    (shared by all of the above and by voxbox)
     voxbox                    (the feedback program, on common only)
 
 tools/, tests/, bench/ and fuzz/ sit on top and may include anything; no program folder
-includes from them. Headers are found by name (each folder's include path is
+includes from them. Inside the folders of NO_FILE_CIRCLES the files include one another without a
+circle: a header and its source (and its form) count as one unit, and no unit reaches
+itself again through the units it includes. Headers are found by name (each folder's include path is
 flat), so a header's folder is the folder that holds a file of that name; the
 build's generated headers (ui_*.h, *_export.h, *.moc) belong to the folder that
 generates them.
@@ -26,15 +29,18 @@ import tempfile
 
 MAY_INCLUDE = {
     'common': set(),
-    'link': {'common'},
-    'bootflash': {'common'},
+    'diagnostics': {'common'},
+    'link': {'diagnostics', 'common'},
+    'bootflash': {'diagnostics', 'common'},
     'font': {'common'},
-    'pages': {'link', 'bootflash', 'font', 'common'},
-    'update': {'link', 'bootflash', 'common'},
-    'app': {'pages', 'update', 'link', 'bootflash', 'font', 'common'},
+    'pages': {'link', 'bootflash', 'font', 'diagnostics', 'common'},
+    'update': {'link', 'bootflash', 'diagnostics', 'common'},
+    'app': {'pages', 'update', 'link', 'bootflash', 'font', 'diagnostics', 'common'},
     'voxbox': {'common'},
 }
 ON_TOP = {'tools', 'tests', 'bench', 'fuzz'}
+# Program folders whose files must not include one another in a circle.
+NO_FILE_CIRCLES = {'voxbox'}
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.ui')
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -90,6 +96,59 @@ def includes_of(path):
             yield number, match.group(1), match.group(2)
 
 
+def unit_of(name):
+    """The unit a file belongs to: 'page' for page.h, page.cpp, page.ui and ui_page.h."""
+    stem = os.path.splitext(name)[0]
+    if name.startswith('ui_') and name.endswith('.h'):
+        stem = stem[3:]
+    return stem
+
+
+def file_circles(root, folder):
+    """Returns one message per circle of includes among the units of a folder."""
+    files = [p for p in source_files(root, folder) if p.endswith(SOURCE_SUFFIXES)]
+    own = {os.path.basename(p) for p in files}
+    own |= {'ui_' + n[:-3] + '.h' for n in own if n.endswith('.ui')}
+    edges = {}
+    for path in files:
+        unit = unit_of(os.path.basename(path))
+        targets = edges.setdefault(unit, set())
+        for _, _, included in includes_of(path):
+            name = os.path.basename(included)
+            if name in own and unit_of(name) != unit:
+                targets.add(unit_of(name))
+
+    # Tarjan's strongly connected components; each one larger than a unit is a circle.
+    index, low, stack, on_stack, circles = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for target in sorted(edges.get(unit, ())):
+            if target not in index:
+                visit(target)
+                low[unit] = min(low[unit], low[target])
+            elif target in on_stack:
+                low[unit] = min(low[unit], index[target])
+        if low[unit] == index[unit]:
+            component = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.append(member)
+                if member == unit:
+                    break
+            if len(component) > 1:
+                circles.append(sorted(component))
+
+    for unit in sorted(edges):
+        if unit not in index:
+            visit(unit)
+    return [f'{folder}/: {", ".join(circle)} include one another in a circle; '
+            f'let one of them stop knowing the others' for circle in sorted(circles)]
+
+
 def check(root):
     """Returns one message per wrong include under root."""
     problems = []
@@ -132,6 +191,8 @@ def check(root):
                     problems.append(f'{where}:{line}: includes "{included}" from {owner}/ ({direction}); '
                                     f'{folder}/ may include only from '
                                     f'{", ".join(f + "/" for f in sorted(allowed))}')
+        if folder in NO_FILE_CIRCLES:
+            problems.extend(file_circles(root, folder))
     return problems
 
 
@@ -162,8 +223,20 @@ def self_test():
         ('font library stays below the pages',
          {'font/sheet.cpp': '#include "basicsettingpage.h"\n', 'pages/basicsettingpage.h': ''},
          'font/sheet.cpp:1: includes "basicsettingpage.h" from pages/'),
+        ('diagnostics stays below the link',
+         {'diagnostics/record.cpp': '#include "frame.h"\n', 'link/frame.h': ''},
+         'diagnostics/record.cpp:1: includes "frame.h" from link/'),
         ('folder without a layer fails',
          {'support/rig.cpp': ''}, 'support/: holds sources'),
+        ('files of one folder in a circle fail',
+         {'voxbox/session.h': '', 'voxbox/session.cpp': '#include "session.h"\n#include "window.h"\n',
+          'voxbox/engine.h': '#include "session.h"\n', 'voxbox/engine.cpp': '#include "engine.h"\n',
+          'voxbox/window.h': '', 'voxbox/window.cpp': '#include "window.h"\n#include "engine.h"\n'},
+         'voxbox/: engine, session, window include one another in a circle'),
+        ('a header, its source and its form are one unit, not a circle',
+         {'voxbox/form.h': '#include "engine.h"\n', 'voxbox/form.ui': '',
+          'voxbox/form.cpp': '#include "form.h"\n#include "ui_form.h"\n',
+          'voxbox/engine.h': '', 'voxbox/engine.cpp': '#include "engine.h"\n'}, None),
     ]
     failures = 0
     for description, files, expected in cases:

@@ -1,26 +1,43 @@
-// The simulated module: its application protocol without a port, and its
-// pseudo-terminal transport with the delivery faults.
+// The simulated module: its application protocol without a port, its
+// pseudo-terminal transport with the delivery faults, a real module's flash
+// timing and modes, and the osdsim program's own options.
 #include "bootloaderresponder.h"
 #include "frame.h"
 #include "frameparser.h"
 #include "loaderprotocol.h"
+#include "modulemode.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
 #include "portfolder.h"
 #include "simulatedfirmware.h"
+#include "simulatorprocess.h"
 #include "testfirmware.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ModuleFaults)
 
 namespace {
+
+namespace P = LoaderProtocol;
+
+constexpr int Patience = 30000;  ///< ms; an upper bound for "it happened", never a speed check
+
+QString osdsimProgram()
+{
+    return qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/osdsim");
+}
 
 QByteArray request(quint8 code, quint8 flash = 0, quint8 charIndex = 0, const QByteArray &payload = QByteArray())
 {
@@ -76,6 +93,34 @@ QList<QByteArray> upgradeFrames(const QByteArray &file)
     return frames;
 }
 
+// The status of the one reply in `bytes`; -1 when there is none.
+int replyStatus(const QByteArray &bytes)
+{
+    quint8 payload[P::ParserDestinationSize];
+    if (bytes.size() != P::ReplySize
+        || !P::parseReplies(reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size()), payload))
+        return -1;
+    return P::decodeReply(payload).status;
+}
+
+// The firmware version in the module's answer to a telemetry poll; -1 when it does not answer.
+int appVersion(ModuleResponder &module)
+{
+    const QList<QByteArray> replies = validFrames(module.feed(request(Frame::CmdPollTelemetry)));
+    return replies.isEmpty() ? -1 : at(replies.first(), 3);
+}
+
+// False once the process has ended, also while it waits to be reaped.
+bool isRunning(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) != "Z";
+}
+
 // Answers with its input, so a test sees that every responder is fed.
 class EchoResponder : public SimResponder
 {
@@ -115,6 +160,23 @@ QByteArray readUntil(int fd, int count, int patienceMs = 5000)
     return got;
 }
 
+// Writes the frames one after the other, each once the previous one's reply came.
+bool sendEach(int fd, const QList<QByteArray> &frames, int replySize)
+{
+    for (const QByteArray &frame : frames) {
+        if (::write(fd, frame.constData(), size_t(frame.size())) != ssize_t(frame.size())
+            || readUntil(fd, replySize, Patience).size() != replySize)
+            return false;
+    }
+    return true;
+}
+
+// The pty behind a published port, opened as a host would.
+int openPort(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
+}
+
 } // namespace
 
 class TestOsdSim : public QObject
@@ -135,6 +197,16 @@ private slots:
     void pty_vanishes();
     void pty_responderUnplugs();
     void pty_fullLineKeepsEveryByte();
+    void flashTiming_replyWaitsForTheWork_data();
+    void flashTiming_replyWaitsForTheWork();
+    void modes_applicationHearsOnlyTheLoadersConnect();
+    void modes_goToAppStartsOnlyAWholeImage_data();
+    void modes_goToAppStartsOnlyAWholeImage();
+    void state_keptAcrossRestarts();
+    void state_unusableFileRefused_data();
+    void state_unusableFileRefused();
+    void program_answersVersionAndListsItsOptions();
+    void program_endsWithItsParent();
 };
 
 void TestOsdSim::reply_data()
@@ -431,6 +503,259 @@ void TestOsdSim::pty_fullLineKeepsEveryByte()
     QTest::qWait(100);
     QCOMPARE(readUntil(fd, int(block.size())), block);
     ::close(fd);
+}
+
+// Frames before the timed one are answered at once; the timed one only after
+// the work it starts (or the adapter's latency). While the flash works, the
+// module hears nothing: a frame sent meanwhile is lost. The same frame sent
+// after the work is heard, and waits as long again.
+void TestOsdSim::flashTiming_replyWaitsForTheWork_data()
+{
+    QTest::addColumn<int>("eraseMsPerKiB");
+    QTest::addColumn<int>("writeMsPerBlock");
+    QTest::addColumn<int>("latency");
+    QTest::addColumn<int>("timedCommand");
+    QTest::addColumn<int>("workMs");  ///< the reply comes no earlier
+    QTest::addColumn<bool>("busy");   ///< the module is deaf meanwhile
+
+    QTest::newRow("erase of 8 KiB at 60 ms/KiB") << 60 << 0 << 0 << int(P::EraseFlash) << 480 << true;
+    QTest::newRow("block write of 400 ms") << 0 << 400 << 0 << int(P::LoadData) << 400 << true;
+    QTest::newRow("adapter latency of 400 ms") << 0 << 0 << 400 << int(P::Check) << 400 << false;
+}
+
+void TestOsdSim::flashTiming_replyWaitsForTheWork()
+{
+    QFETCH(int, eraseMsPerKiB);
+    QFETCH(int, writeMsPerBlock);
+    QFETCH(int, latency);
+    QFETCH(int, timedCommand);
+    QFETCH(int, workMs);
+    QFETCH(bool, busy);
+
+    PortFolder dir;
+    QVERIFY(dir.isValid());
+    auto bootloader = std::make_shared<BootloaderResponder>();
+    bootloader->setEraseMsPerKiB(eraseMsPerKiB);
+    bootloader->setWriteMsPerBlock(writeMsPerBlock);
+    OsdSimulator sim;
+    sim.addResponder(bootloader);
+    OsdSimulator::Options options;
+    options.portFolder = dir.path();
+    options.latency = latency;
+    QVERIFY(sim.start(options));
+    const int fd = openPort(sim.publishedPath());
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+
+    // Connect, Check, EraseFlash and the first LoadData of an 8 KiB body.
+    const QList<QByteArray> frames = upgradeFrames(TestFirmware::file(TestFirmware::body(8192)));
+    qsizetype timed = 0;
+    while (quint8(frames.at(timed).at(4)) != timedCommand)
+        ++timed;
+    QVERIFY(sendEach(fd, frames.mid(0, timed), P::ReplySize));
+
+    for (int round = 0; round < 2; ++round) {
+        const QByteArray &frame = frames.at(timed);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(::write(fd, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
+        if (busy) {
+            QTest::qWait(workMs / 4);
+            QCOMPARE(::write(fd, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
+        }
+        const QByteArray reply = readUntil(fd, P::ReplySize, Patience);
+        QVERIFY2(clock.elapsed() >= workMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(replyStatus(reply), timedCommand);
+        if (busy) {
+            // Only the first frame was heard.
+            QVERIFY(readUntil(fd, 1, workMs + 200).isEmpty());
+            QVERIFY(sim.bytesLost() >= frame.size() * (round + 1));
+            QCOMPARE(bootloader->framesReceived(quint8(timedCommand)), round + 1);
+        }
+    }
+}
+
+void TestOsdSim::modes_applicationHearsOnlyTheLoadersConnect()
+{
+    auto mode = std::make_shared<ModuleMode>(ModuleMode::Running::Application);
+    ModuleResponder module(OsdParameters(), 12);
+    BootloaderResponder bootloader;
+    module.setMode(mode);
+    bootloader.setMode(mode);
+    const QList<QByteArray> frames = upgradeFrames(SimulatedFirmware::file(13));
+
+    QCOMPARE(appVersion(module), 12);
+    QVERIFY(bootloader.feed(frames.at(1)).isEmpty());  // Check: not the application's business
+    QCOMPARE(replyStatus(bootloader.feed(frames.first())), int(P::ConnectOk));
+    QVERIFY(mode->inBootloader());
+    QCOMPARE(appVersion(module), -1);
+    QCOMPARE(replyStatus(bootloader.feed(frames.at(1))), int(P::CheckOk));
+}
+
+void TestOsdSim::modes_goToAppStartsOnlyAWholeImage_data()
+{
+    QTest::addColumn<int>("loadedBlocks");  ///< -1 for all
+    QTest::addColumn<bool>("changeFirstBlock");  ///< the image does not start with what Check was given
+    QTest::addColumn<int>("goToAppStatus");
+    QTest::addColumn<int>("version");  ///< the application's afterwards; -1 still in the bootloader
+
+    QTest::newRow("whole image: the flashed application runs") << -1 << false << int(P::GoToAppOk) << 13;
+    QTest::newRow("erased, nothing loaded: stays") << 0 << false << int(P::GoToAppFailed) << -1;
+    QTest::newRow("half loaded: stays") << 16 << false << int(P::GoToAppFailed) << -1;
+    QTest::newRow("image not the one checked: stays") << -1 << true << int(P::GoToAppFailed) << -1;
+}
+
+void TestOsdSim::modes_goToAppStartsOnlyAWholeImage()
+{
+    QFETCH(int, loadedBlocks);
+    QFETCH(bool, changeFirstBlock);
+    QFETCH(int, goToAppStatus);
+    QFETCH(int, version);
+
+    auto mode = std::make_shared<ModuleMode>(ModuleMode::Running::Application);
+    auto module = std::make_shared<ModuleResponder>(OsdParameters(), 12);
+    BootloaderResponder bootloader;
+    module->setMode(mode);
+    bootloader.setMode(mode);
+    SimulatedFirmware::runFlashedImages(bootloader, module);
+    QList<QByteArray> flashed;
+    bootloader.addFlashListener([&flashed](const QByteArray &image, bool runnable) {
+        flashed << (runnable ? image : QByteArray());
+    });
+
+    const QByteArray file = SimulatedFirmware::file(13);
+    QList<QByteArray> frames = upgradeFrames(file);
+    const QByteArray goToApp = frames.takeLast();
+    frames.removeLast();  // AppHead
+    if (changeFirstBlock) {
+        QByteArray other = file;
+        other[P::HeadWordSize + 5] = char(other.at(P::HeadWordSize + 5) ^ 1);
+        frames.replace(3, upgradeFrames(other).at(3));
+    }
+    if (loadedBlocks >= 0)
+        frames = frames.mid(0, 3 + loadedBlocks);
+    for (const QByteArray &frame : frames)
+        QCOMPARE(replyStatus(bootloader.feed(frame)), int(quint8(frame.at(4))));
+
+    QCOMPARE(replyStatus(bootloader.feed(goToApp)), goToAppStatus);
+    QCOMPARE(mode->inBootloader(), version < 0);
+    QCOMPARE(appVersion(*module), version);
+    QCOMPARE(flashed.first(), QByteArray());  // the erase
+    QCOMPARE(flashed.size(), version < 0 ? 1 : 2);
+}
+
+// A module left in its bootloader by an interrupted upgrade is still there
+// after a restart of osdsim; once flashed whole it runs its new application,
+// also after the next restart.
+void TestOsdSim::state_keptAcrossRestarts()
+{
+    PortFolder dir;
+    QTemporaryDir work;
+    QVERIFY(dir.isValid() && work.isValid());
+    const QString state = work.filePath(QStringLiteral("flash.state"));
+    const QString port = dir.filePath(QStringLiteral("COM3"));
+    const QByteArray telemetry = request(Frame::CmdPollTelemetry);
+    const QList<QByteArray> frames = upgradeFrames(SimulatedFirmware::file(13));
+
+    {
+        SimulatorProcess sim(osdsimProgram());
+        QVERIFY2(sim.start(3, dir.path(), {"--state", state, "--boot-fault", "load=vanish"}), qPrintable(sim.errorString()));
+        const int fd = openPort(port);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, telemetry.constData(), size_t(telemetry.size())), ssize_t(telemetry.size()));
+        QCOMPARE(validFrames(readUntil(fd, Frame::Size)).size(), 1);
+        QVERIFY(sendEach(fd, frames.mid(0, 3), P::ReplySize));  // Connect, Check, EraseFlash
+        QCOMPARE(::write(fd, frames.at(3).constData(), size_t(frames.at(3).size())), ssize_t(frames.at(3).size()));
+        QVERIFY(readUntil(fd, 1, 1000).isEmpty());  // the line went away
+        ::close(fd);
+    }
+    for (int run = 0; run < 2; ++run) {
+        SimulatorProcess sim(osdsimProgram());
+        QVERIFY2(sim.start(3, dir.path(), {"--state", state}), qPrintable(sim.errorString()));
+        const int fd = openPort(port);
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        QCOMPARE(::write(fd, telemetry.constData(), size_t(telemetry.size())), ssize_t(telemetry.size()));
+        const QList<QByteArray> answers = validFrames(readUntil(fd, Frame::Size, run == 0 ? 500 : Patience));
+        if (run == 0) {
+            QVERIFY(answers.isEmpty());  // waiting in the bootloader
+            QVERIFY(sendEach(fd, frames, P::ReplySize));
+        } else {
+            QCOMPARE(answers.size(), 1);
+            QCOMPARE(at(answers.first(), 3), quint8(13));
+        }
+    }
+}
+
+void TestOsdSim::state_unusableFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("contents");  // "fifo" and "folder" stand for those
+    QTest::newRow("not a state file") << QByteArray("hello\n");
+    QTest::newRow("shorter than it says") << QByteArray("osdsim-flash 1 runnable=1 size=64\nabc");
+    QTest::newRow("larger than a module's flash") << QByteArray("osdsim-flash 1 runnable=1 size=999999999\n");
+    QTest::newRow("a FIFO") << QByteArray("fifo");
+    QTest::newRow("a folder") << QByteArray("folder");
+}
+
+// Refused with the reason, before anything is published; never waits on a FIFO.
+void TestOsdSim::state_unusableFileRefused()
+{
+    QFETCH(QByteArray, contents);
+    PortFolder dir;
+    QTemporaryDir work;
+    QVERIFY(dir.isValid() && work.isValid());
+    const QString state = work.filePath(QStringLiteral("flash.state"));
+    if (contents == "fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(state).constData(), 0600) == 0);
+    else if (contents == "folder")
+        QVERIFY(QDir().mkpath(state));
+    else
+        QVERIFY(TestFirmware::write(state, contents));
+
+    QProcess sim;
+    sim.start(osdsimProgram(), {"--port", "3", "--dir", dir.path(), "--state", state});
+    QVERIFY(sim.waitForFinished(Patience));
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY2(sim.readAllStandardError().contains(QFile::encodeName(state)), "the message names the file");
+    QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("COM3"))).isSymLink());
+}
+
+void TestOsdSim::program_answersVersionAndListsItsOptions()
+{
+    QProcess sim;
+    sim.start(osdsimProgram(), {"--version"});
+    QVERIFY(sim.waitForFinished(Patience));
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.readAllStandardOutput().trimmed(), QByteArray("osdsim " QOR_VERSION));
+
+    sim.start(osdsimProgram(), {"--help"});
+    QVERIFY(sim.waitForFinished(Patience));
+    QCOMPARE(sim.exitCode(), 0);
+    const QByteArray help = sim.readAllStandardOutput();
+    for (const char *option : {"--erase-ms-per-kib", "--write-ms-per-block", "--latency", "--modes",
+                               "--in-bootloader", "--state", "--exit-with-parent", "--version"})
+        QVERIFY2(help.contains(option), option);
+}
+
+// A parent killed outright runs no clean-up: osdsim ends by itself and takes its port with it.
+void TestOsdSim::program_endsWithItsParent()
+{
+    PortFolder dir;
+    QVERIFY(dir.isValid());
+    const QString port = dir.filePath(QStringLiteral("COM4"));
+    QProcess parent;
+    parent.start(QStringLiteral("/bin/sh"),
+                 {"-c", "\"$0\" --port 4 --dir \"$1\" --exit-with-parent >/dev/null & echo $!; wait", osdsimProgram(),
+                  dir.path()});
+    QVERIFY(parent.waitForReadyRead(Patience));
+    const pid_t sim = pid_t(parent.readLine().trimmed().toInt());
+    QVERIFY(sim > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(port).isSymLink(), Patience);
+
+    ::kill(pid_t(parent.processId()), SIGKILL);
+    QVERIFY(parent.waitForFinished(Patience));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(sim), Patience);
+    QVERIFY(!QFileInfo(port).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestOsdSim)

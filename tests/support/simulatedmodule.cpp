@@ -35,6 +35,20 @@ void SimulatedModule::addResponder(std::shared_ptr<SimResponder> responder)
     sim.addResponder(std::move(responder));
 }
 
+void SimulatedModule::runOneAtATime(ModuleMode::Running start)
+{
+    mode = std::make_shared<ModuleMode>(start);
+    if (application)
+        application->setMode(mode);
+    if (loader)
+        loader->setMode(mode);
+}
+
+ModuleMode::Running SimulatedModule::running() const
+{
+    return mode ? mode->running() : ModuleMode::Running::Application;
+}
+
 bool SimulatedModule::start(int portNumber, OsdSimulator::Options delivery)
 {
     delivery.portNumber = portNumber;

@@ -11,11 +11,13 @@
 
 // The simulated module in this process: its application firmware, its
 // bootloader or both answering on one pseudo-terminal published as COM<n>.
-// The responders are there from construction, so faults and parameters can be
-// set before the line starts; stopping joins the simulator's thread, after
-// which the bootloader's image can be read. With both, a simulated firmware
-// (SimulatedFirmware::file()) flashed to the bootloader changes the version
-// the application reports.
+// The responders are there from construction, so faults, parameters and flash
+// timing (bootloader().setEraseMsPerKiB(), ...) can be set before the line
+// starts, the adapter's latency through the delivery options of start();
+// stopping joins the simulator's thread, after which the bootloader's image
+// can be read. With both, a simulated firmware (SimulatedFirmware::file())
+// flashed to the bootloader changes the version the application reports. By
+// default both answer at once; runOneAtATime() makes it a real module's.
 class SimulatedModule
 {
 public:
@@ -37,6 +39,11 @@ public:
     OsdSimulator &simulator() { return sim; }  ///< for sendRaw(), vanish(), publishedPath()
     // A further responder, fed after the module's own; before start().
     void addResponder(std::shared_ptr<SimResponder> responder);
+    // The module runs its application or its bootloader, never both (see
+    // ModuleMode and BootloaderResponder); before start().
+    void runOneAtATime(ModuleMode::Running start = ModuleMode::Running::Application);
+    // Which one runs now; Application when both answer at once.
+    ModuleMode::Running running() const;
 
     // Publishes the line as COM<portNumber>, in delivery.portFolder or else in
     // QOR_COM_DIR, with the delivery faults of `delivery` (its port number is
@@ -51,6 +58,7 @@ public:
 private:
     std::shared_ptr<ModuleResponder> application;
     std::shared_ptr<BootloaderResponder> loader;
+    std::shared_ptr<ModuleMode> mode;
     OsdSimulator sim;
     bool started = false;
     QString error;

@@ -8,8 +8,11 @@ Binds 127.0.0.1 on a free port and prints "PORT <n>" once it listens.
 64 KiB of each upload and then stops reading (a stalled transfer).
 --hostile-login refuses every login with a long reply line full of markup.
 --no-final-reply stores uploads but never says that it has (no 226).
-Prints one line per event the tests look at: "CONNECT", "RECEIVED <path>",
-"INCOMPLETE <path>" (the client went away mid-upload), "DISCONNECT".
+--refuse-attachments stores "user_advice.txt" but refuses every other file.
+--no-delete refuses to delete files and folders.
+--mute-later greets the first connection only; later ones are never answered.
+Prints one line per event the tests look at: "CONNECT", "RECEIVED <path> <size>",
+"INCOMPLETE <path> <size>" (the client went away mid-upload), "DISCONNECT".
 Runs until stdin closes or the process is killed.
 """
 import os
@@ -42,12 +45,30 @@ def event(text):
     print(text, flush=True)
 
 
-def serve_ftp(root, user, password, perm, read_rate, hostile_login, final_reply):
+def file_event(kind, path):
+    try:
+        size = os.path.getsize(path)
+    except OSError:
+        size = -1
+    event("%s %s %d" % (kind, path, size))
+
+
+def serve_ftp(root, user, password, perm, read_rate, hostile_login, final_reply,
+              refuse_attachments, mute_later):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 
+    greeted = [0]
+
     class ReportingHandler(FTPHandler):
+        def handle(self):
+            greeted[0] += 1
+            if mute_later and greeted[0] > 1:
+                event("CONNECT")
+                return
+            FTPHandler.handle(self)
+
         def on_connect(self):
             event("CONNECT")
 
@@ -55,10 +76,16 @@ def serve_ftp(root, user, password, perm, read_rate, hostile_login, final_reply)
             event("DISCONNECT")
 
         def on_file_received(self, file):
-            event("RECEIVED " + file)
+            file_event("RECEIVED", file)
 
         def on_incomplete_file_received(self, file):
-            event("INCOMPLETE " + file)
+            file_event("INCOMPLETE", file)
+
+        def ftp_STOR(self, file, mode='w'):
+            if refuse_attachments and os.path.basename(file) != "user_advice.txt":
+                self.respond("550 Attachments are not taken here.")
+                return None
+            return FTPHandler.ftp_STOR(self, file, mode)
 
         def ftp_PASS(self, line):
             if not hostile_login:
@@ -119,9 +146,12 @@ def main():
         serve_silent()
     else:
         perm = "elradfmMT" if "--no-store" in sys.argv else "elradfmwMT"
+        if "--no-delete" in sys.argv:
+            perm = perm.replace("d", "")
         rates = [int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--read-rate=")]
         serve_ftp(*args[:3], perm, rates[0] if rates else -1, "--hostile-login" in sys.argv,
-                  "--no-final-reply" not in sys.argv)
+                  "--no-final-reply" not in sys.argv, "--refuse-attachments" in sys.argv,
+                  "--mute-later" in sys.argv)
 
 
 if __name__ == "__main__":

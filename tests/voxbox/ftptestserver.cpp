@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 
 FtpTestServer::FtpTestServer(Mode mode)
 {
@@ -23,6 +24,12 @@ FtpTestServer::FtpTestServer(Mode mode)
         args << QStringLiteral("--hostile-login");
     if (mode == NoFinalReply)
         args << QStringLiteral("--no-final-reply");
+    if (mode == RefusesAttachments || mode == RefusesAttachmentsKeepsFiles || mode == RefusesAttachmentsThenMute)
+        args << QStringLiteral("--refuse-attachments");
+    if (mode == RefusesAttachmentsKeepsFiles)
+        args << QStringLiteral("--no-delete");
+    if (mode == RefusesAttachmentsThenMute)
+        args << QStringLiteral("--mute-later");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("/usr/bin/python3"), args);
     const QDeadlineTimer deadline(30000);
@@ -54,6 +61,17 @@ QStringList FtpTestServer::events()
         pendingOutput.remove(0, end + 1);
     }
     return seen;
+}
+
+QStringList FtpTestServer::storedEntries() const
+{
+    const QString base = QDir(feedbackDir()).exists() ? feedbackDir() : root();
+    QStringList entries;
+    QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(base).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }
 
 FtpTestServer::~FtpTestServer()

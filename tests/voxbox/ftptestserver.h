@@ -21,7 +21,10 @@ public:
         Trickling,    // uploads are read at about 1 KiB/s
         Stalling,     // uploads stop being read after their first 64 KiB
         HostileLogin, // every login refused with a long line of markup
-        NoFinalReply  // files are stored, but their store is never confirmed
+        NoFinalReply, // files are stored, but their store is never confirmed
+        RefusesAttachments,           // stores "user_advice.txt", refuses every other file
+        RefusesAttachmentsKeepsFiles, // as RefusesAttachments, and refuses to delete
+        RefusesAttachmentsThenMute    // as RefusesAttachments; a second connection is never answered
     };
 
     static constexpr const char *user() { return "qortester1"; }
@@ -39,8 +42,13 @@ public:
     FeedbackServer account(const QString &secret = QString::fromLatin1(password())) const;
 
     // What the server has seen so far, one line per event ("CONNECT",
-    // "RECEIVED <path>", "INCOMPLETE <path>", "DISCONNECT"); needs the event loop.
+    // "RECEIVED <path> <size>", "INCOMPLETE <path> <size>", "DISCONNECT");
+    // needs the event loop.
     QStringList events();
+
+    // Everything under the feedback folder (or, without one, under the root):
+    // empty when no submission, whole or partial, is stored.
+    QStringList storedEntries() const;
 
 private:
     QTemporaryDir dir;

@@ -38,11 +38,16 @@ QStringList texts(const QSignalSpy &spy)
     return out;
 }
 
+UploadFailure failureAt(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(0).value<UploadFailure>();
+}
+
 QList<int> codes(const QSignalSpy &spy)
 {
     QList<int> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).value<qint8>();
+    for (int i = 0; i < spy.size(); ++i)
+        out << failureAt(spy, i).code();
     return out;
 }
 
@@ -97,6 +102,7 @@ private slots:
     void silentServer_reportsWatchdogOnce();
     void watchdog_errorOnFortyFirstIdleTick();
     void secondBegin_abandonsFirstSession();
+    void secondBegin_removesWhatAbandonedSessionStored();
 
 private:
     QTemporaryDir localDir;
@@ -247,31 +253,46 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("wrongPassword");
     QTest::addColumn<bool>("refusedPort");
+    // Local names of attachments made for the row.
     QTest::addColumn<QStringList>("attachments");
     QTest::addColumn<QList<int>>("expectedCodes");
-    QTest::addColumn<bool>("errorText");
-    // Progress texts shown before the failure, then the failure's own text.
+    // Progress texts shown before the failure; the failure itself is told
+    // by uploadError() only.
     QTest::addColumn<int>("stepsStarted");
-    // The start of the detail line for the user: the step, then the server's
-    // reply or libcurl's reason.
-    QTest::addColumn<QString>("detailStart");
+    // The start of the server's reply, or libcurl's reason.
+    QTest::addColumn<QString>("wordsStart");
+    // What became of the part already stored, and why it stays (start).
+    QTest::addColumn<int>("leftover");
+    QTest::addColumn<QString>("leftoverWordsStart");
+    const int none = int(UploadFailure::Leftover::None);
+    const int removed = int(UploadFailure::Leftover::Removed);
+    const int kept = int(UploadFailure::Leftover::Kept);
     QTest::newRow("connection refused") << int(FtpTestServer::Normal) << false << true << QStringList()
-                                        << QList<int>{1, 100} << true << 1
-                                        << "Connecting to the server failed: Failed to connect";
+                                        << QList<int>{1, 100} << 1 << "Failed to connect" << none << "";
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << true << false << QStringList()
-                                    << QList<int>{2, 100} << true << 2 << "Login failed: 530 ";
+                                    << QList<int>{2, 100} << 2 << "530 " << none << "";
     QTest::newRow("missing base folder") << int(FtpTestServer::NoBaseDir) << false << false << QStringList()
-                                         << QList<int>{4, 100} << true << 3 << "Creating the folder failed: 550 ";
+                                         << QList<int>{4, 100} << 3 << "550 " << none << "";
+    // The folder was made: it goes again.
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << false << false << QStringList()
-                                   << QList<int>{3, 100} << true << 4 << "Storing a file failed: 550 ";
+                                   << QList<int>{3, 100} << 4 << "550 " << removed << "";
     // libcurl waits for this answer without returning to the event loop;
     // the wait is cut short, well before libcurl's own minute.
     QTest::newRow("store never confirmed")
-        << int(FtpTestServer::NoFinalReply) << false << false << QStringList() << QList<int>{3, 100} << true << 4
-        << "Storing a file failed: No answer from the server after the data was sent";
+        << int(FtpTestServer::NoFinalReply) << false << false << QStringList() << QList<int>{3, 100} << 4
+        << "No answer from the server after the data was sent" << removed << "";
     QTest::newRow("login refused with a long line of markup")
-        << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << true << 2
-        << "Login failed: 530 <b>Login</b> <a href='x'>refused</a> xxx";
+        << int(FtpTestServer::HostileLogin) << false << false << QStringList() << QList<int>{2, 100} << 2
+        << "530 <b>Login</b> <a href='x'>refused</a> xxx" << none << "";
+    QTest::newRow("attachment refused after the text went up")
+        << int(FtpTestServer::RefusesAttachments) << false << false << QStringList{"a.txt", "b.png"}
+        << QList<int>{3, 100} << 5 << "550 Attachments are not taken here." << removed << "";
+    QTest::newRow("attachment refused, removal refused")
+        << int(FtpTestServer::RefusesAttachmentsKeepsFiles) << false << false << QStringList{"a.txt"}
+        << QList<int>{3, 100} << 5 << "550 Attachments" << kept << "550 ";
+    QTest::newRow("attachment refused, then the server stops answering")
+        << int(FtpTestServer::RefusesAttachmentsThenMute) << false << false << QStringList{"a.txt"}
+        << QList<int>{3, 100} << 5 << "550 Attachments" << kept << "No answer from the server in time";
 }
 
 void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
@@ -281,38 +302,59 @@ void TestGLFtpObject::failures_reportStepCodeThenWatchdog()
     QFETCH(bool, refusedPort);
     QFETCH(QStringList, attachments);
     QFETCH(QList<int>, expectedCodes);
-    QFETCH(bool, errorText);
     QFETCH(int, stepsStarted);
-    QFETCH(QString, detailStart);
+    QFETCH(QString, wordsStart);
+    QFETCH(int, leftover);
+    QFETCH(QString, leftoverWordsStart);
 
     FtpTestServer ftpServer{FtpTestServer::Mode(mode)};
     QVERIFY(ftpServer.isRunning());
+    QTemporaryDir files;
+    QStringList paths;
+    for (const QString &name : attachments) {
+        paths << files.filePath(name);
+        QVERIFY(writeBytes(paths.last(), patternBytes(5000)));
+    }
     GLFtpObject engine;
     // Port 1 on the loopback: nobody listens there.
     engine.setServer(serverAt(refusedPort ? 1 : ftpServer.serverPort(),
                               wrongPassword ? QStringLiteral("wrong") : QString::fromLatin1(FtpTestServer::password())));
     engine.setWatchdogInterval(50);
+    engine.setCleanupLimit(1500);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
-    engine.setAttachments(attachments);
-    engine.beginUpload();
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
+    engine.setAttachments(paths);
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
     QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= expectedCodes.size(), 30000);
     QTest::qWait(300);
     QCOMPARE(codes(errors), expectedCodes);
     QCOMPARE(finished.count(), 0);
-    const QStringList shown = texts(notices);
-    QCOMPARE(shown.mid(0, stepsStarted), progressTexts.mid(0, stepsStarted));
-    QCOMPARE(shown.size(), stepsStarted + (errorText ? 1 : 0));
-    if (errorText)
-        QVERIFY2(!progressTexts.contains(shown.last()) && !shown.last().isEmpty(), qPrintable(shown.last()));
+    // Steps past the text's store are the attachments' stores.
+    QStringList stepTexts = progressTexts.mid(0, qMin(stepsStarted, 4));
+    while (stepTexts.size() < stepsStarted)
+        stepTexts << "Upload file...";
+    QCOMPARE(texts(notices), stepTexts);
 
-    // One line, bounded, and still the step's failure after the watchdog's code.
-    const QString detail = engine.errorDetail();
-    QVERIFY2(detail.startsWith(detailStart), qPrintable(detail));
-    QVERIFY2(detail.size() <= 200 && !detail.contains(QLatin1Char('\n')) && !detail.contains(QLatin1Char('\t')),
-             qPrintable(detail));
+    // The server's words on one bounded line; the watchdog has none.
+    const UploadFailure failure = failureAt(errors, 0);
+    QVERIFY2(failure.serverWords.startsWith(wordsStart), qPrintable(failure.serverWords));
+    QVERIFY2(failure.serverWords.size() <= 160 && !failure.serverWords.contains(QLatin1Char('\n'))
+                 && !failure.serverWords.contains(QLatin1Char('\t')),
+             qPrintable(failure.serverWords));
+    QCOMPARE(failureAt(errors, 1).serverWords, QString());
+
+    // No partial submission stays where it could be removed.
+    QCOMPARE(int(failure.leftover), leftover);
+    QVERIFY2(leftoverWordsStart.isEmpty() ? failure.leftoverWords.isEmpty()
+                                          : failure.leftoverWords.startsWith(leftoverWordsStart),
+             qPrintable(failure.leftoverWords));
+    if (leftover == int(UploadFailure::Leftover::Kept))
+        QVERIFY(!ftpServer.storedEntries().isEmpty());
+    else
+        QCOMPARE(ftpServer.storedEntries(), QStringList());
     // The failed step's connection is not kept open until the watchdog.
     if (!refusedPort)
         QVERIFY(ftpServer.events().contains(QStringLiteral("DISCONNECT")));
@@ -436,7 +478,7 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
     QTRY_COMPARE_WITH_TIMEOUT(codes(errors), QList<int>{100}, 60000);
-    QCOMPARE(engine.errorDetail(), QString("The server stopped answering."));
+    QCOMPARE(failureAt(errors, 0).serverWords, QString());
 
     // The server sees the upload end and the client go, long before the
     // file could have gone up at its pace.
@@ -445,12 +487,17 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     QTRY_VERIFY_WITH_TIMEOUT(hasEventStarting(ftpServer.events(), "INCOMPLETE " + remote)
                                  || hasEventStarting(ftpServer.events(), "RECEIVED " + remote),
                              20000);
-    const qint64 storedThen = QFileInfo(remote).size();
-    QTest::qWait(1500);
-    QCOMPARE(QFileInfo(remote).size(), storedThen);
+    qint64 storedThen = -1;
+    for (const QString &line : ftpServer.events())
+        if (line.contains(" " + remote + " "))
+            storedThen = line.section(QLatin1Char(' '), -1).toLongLong();
     QVERIFY2(storedThen < size, qPrintable(QString::number(storedThen)));
+    // What had gone up, the text and the cut file, is gone again.
+    QCOMPARE(int(failureAt(errors, 0).leftover), int(UploadFailure::Leftover::Removed));
+    QCOMPARE(ftpServer.storedEntries(), QStringList());
     QCOMPARE(engine.controlConnections(), 0);
     QCOMPARE(finished.count(), 0);
+    QTest::qWait(500);
     QCOMPARE(codes(errors), QList<int>{100});
 }
 
@@ -544,6 +591,40 @@ void TestGLFtpObject::secondBegin_abandonsFirstSession()
     QCOMPARE(finished.count(), 1);
     const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
     QCOMPARE(readAll(stored.filePath("user_advice.txt")), QByteArray("second"));
+}
+
+void TestGLFtpObject::secondBegin_removesWhatAbandonedSessionStored()
+{
+    FtpTestServer stalling(FtpTestServer::Stalling);
+    FtpTestServer ftpServer;
+    QVERIFY(stalling.isRunning() && ftpServer.isRunning());
+    QTemporaryDir files;
+    const QString path = files.filePath("big.bin");
+    QVERIFY(writeBytes(path, patternBytes(8 * 1024 * 1024)));
+    GLFtpObject engine;
+    QSignalSpy progress(&engine, &GLFtpObject::dataTransferProgress);
+    QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(progress.isValid() && errors.isValid() && finished.isValid());
+
+    engine.setServer(serverAt(stalling.serverPort()));
+    engine.setAttachments({path});
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+    // The text is stored and part of the attachment has gone up.
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() > 0
+                                 && progress.last().at(1).toLongLong() > 1000000,
+                             20000);
+    QCOMPARE(stalling.storedEntries().size(), 3);   // the folder, the text, the part
+
+    engine.setServer(serverAt(ftpServer.serverPort()));
+    engine.setAttachments({});
+    engine.setAdviceText(QStringLiteral("second"));
+    QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
+    QVERIFY(finished.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(stalling.storedEntries(), QStringList(), 15000);
+    QCOMPARE(errors.count(), 0);
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + engine.submissionDirectory());
+    QCOMPARE(stored.entryList(QDir::Files), QStringList{"user_advice.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestGLFtpObject)

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
@@ -64,6 +65,13 @@ QString noticeFrom(const std::function<void()> &action)
     return text;
 }
 
+// The text a label or tool tip in automatic format shows for `text`.
+QString shownFor(const QString &text, Qt::TextFormat format = Qt::AutoText)
+{
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
 } // namespace
 
 class TestVoxboxWindow : public QObject
@@ -81,10 +89,14 @@ private slots:
     void pictureReplacedByFifo_slotsRedrawnWithoutOpeningIt();
     void longFileName_elidedBeforeSizeText();
     void submitEnabled_needsTextAndContact();
+    void disabledSubmit_saysWhyBesideIt_data();
+    void disabledSubmit_saysWhyBesideIt();
     void submit_composesAdviceFilesFirst();
     void attachmentKinds_data();
     void attachmentKinds();
     void addPics_refusalShownInNoticeBox();
+    void markupFromOutside_shownAsPlainText_data();
+    void markupFromOutside_shownAsPlainText();
     void addFiles_plainDialogThenTipForFourth();
     void window_fixedAndCentred();
     void window_switchesPagesAndShowsResults();
@@ -103,6 +115,10 @@ void TestVoxboxWindow::initTestCase()
     // Nothing listens on port 1: no test reaches out to a real server.
     qputenv("QOR_FEEDBACK_URL", "ftp://nobody:nothing@127.0.0.1:1");
     QVERIFY(dir.isValid());
+    // The windows show the texts as written unless a test installs a
+    // translation (language() leaves none behind).
+    for (const char *qm : {"voxbox_en.qm", "voxbox_zh.qm"})
+        QFile::remove(QCoreApplication::applicationDirPath() + "/language/" + qm);
 }
 
 void TestVoxboxWindow::sizeText_data()
@@ -277,6 +293,42 @@ void TestVoxboxWindow::submitEnabled_needsTextAndContact()
     QVERIFY(!submit->isEnabled());
 }
 
+void TestVoxboxWindow::disabledSubmit_saysWhyBesideIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<QString>("hint");   // empty: Submit enabled, no hint
+    const QString noText = "Write your question or suggestion first";
+    const QString noContact = "Add a contact so we can answer you";
+    QTest::newRow("nothing yet") << "" << "" << noText;
+    QTest::newRow("contact without text") << "" << "me@example.net" << noText;
+    QTest::newRow("text without contact") << "screen flickers" << "" << noContact;
+    QTest::newRow("both") << "screen flickers" << "me@example.net" << "";
+}
+
+void TestVoxboxWindow::disabledSubmit_saysWhyBesideIt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, contact);
+    QFETCH(QString, hint);
+    GLUserFeedbackClient form;
+    form.show();
+    namedChild<QTextEdit>(&form, "textEdit")->setPlainText(text);
+    namedChild<QLineEdit>(&form, "lineEdit")->setText(contact);
+    auto *submit = namedChild<QPushButton>(&form, "pushButtonSubmit");
+    auto *label = namedChild<QLabel>(&form, "labelSubmitHint");
+    QCOMPARE(submit->isEnabled(), hint.isEmpty());
+    QCOMPARE(submit->toolTip(), hint);
+    // Seen without hovering, whole, and beside the button.
+    QCOMPARE(label->isVisible(), !hint.isEmpty());
+    if (hint.isEmpty())
+        return;
+    QCOMPARE(label->text(), hint);
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    QVERIFY(label->geometry().right() < submit->geometry().left());
+    QVERIFY(!label->geometry().intersects(namedChild<QLabel>(&form, "labelTip")->geometry()));
+}
+
 void TestVoxboxWindow::submit_composesAdviceFilesFirst()
 {
     GLUserFeedbackClient form;
@@ -442,6 +494,50 @@ void TestVoxboxWindow::addPics_refusalShownInNoticeBox()
     QCOMPARE(QToolTip::text(), QString("Only support uploading 3 pictures!"));
 }
 
+void TestVoxboxWindow::markupFromOutside_shownAsPlainText_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");   // short enough for the row not to elide it
+    QTest::newRow("attached file's row") << "row" << "<b>x<i>.png";
+    QTest::newRow("attached file's tool tip") << "tool tip" << "<font size=7 color=red>x.png";
+    QTest::newRow("refused path in the notice") << "notice" << "";
+}
+
+void TestVoxboxWindow::markupFromOutside_shownAsPlainText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QTemporaryDir files;
+    GLUserFeedbackClient form;
+    form.show();
+    if (kind == "notice") {
+        // A path whose folders spell markup: "<font size=7 color=red>x<" / "font>.png".
+        QVERIFY(QDir(files.path()).mkdir("<font size=7 color=red>x<"));
+        const QString path = files.filePath("<font size=7 color=red>x</font>.png");
+        form.setFileChooser([&](QWidget *, const QString &, const QString &) { return path; });
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                text = box->text();
+                box->accept();
+            }
+        });
+        namedChild<QPushButton>(&form, "pushButtonAddFile")->click();
+        QCOMPARE(shownFor(text, format), QString("Cannot find the file %1.").arg(path));
+        return;
+    }
+    const QString path = files.filePath(name);
+    writeFile(path, 10);
+    QCOMPARE(form.attachFile(path), QString());
+    auto *row = namedChild<QLabel>(&form, "labelFileName1");
+    if (kind == "row")
+        QCOMPARE(shownFor(row->text(), row->textFormat()), name + "(10 B)");
+    else
+        QCOMPARE(shownFor(row->toolTip()), name);
+}
+
 void TestVoxboxWindow::addFiles_plainDialogThenTipForFourth()
 {
     GLUserFeedbackClient form;
@@ -554,6 +650,18 @@ void TestVoxboxWindow::window_submissionReachesServer_showsSuccess()
     QFile advice(stored.filePath("user_advice.txt"));
     QVERIFY(advice.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(advice.readAll()), QString("Tel: +86 10 1234 5678\r\n字符闪烁"));
+
+    // Return opens an empty form, not the report just sent.
+    namedChild<QPushButton>(status, "pushButtonReturn")->click();
+    QVERIFY(form->isVisible() && !status->isVisible());
+    QCOMPARE(namedChild<QTextEdit>(form, "textEdit")->toPlainText(), QString());
+    QCOMPARE(namedChild<QLineEdit>(form, "lineEdit")->text(), QString());
+    QCOMPARE(namedChild<QComboBox>(form, "comboBox")->currentIndex(), 0);
+    QVERIFY(form->pictures().isEmpty() && form->files().isEmpty());
+    QCOMPARE(form->attachedBytes(), qint64(0));
+    QVERIFY(!namedChild<QGroupBox>(form, "groupBoxPic1")->isVisible());
+    QVERIFY(!namedChild<QPushButton>(form, "pushButtonSubmit")->isEnabled());
+    QVERIFY(namedChild<QLabel>(form, "labelSubmitHint")->isVisible());
 }
 
 void TestVoxboxWindow::window_errorPageNamesServersReason_data()
@@ -563,8 +671,18 @@ void TestVoxboxWindow::window_errorPageNamesServersReason_data()
     QTest::addColumn<QString>("detail");
     QTest::newRow("wrong password") << int(FtpTestServer::Normal) << "typo"
                                     << "Login failed: 530 Authentication failed.";
+    // The server's words as they came, on one line of at most 160 characters.
+    QString markup = "530 <b>Login</b> <a href='x'>refused</a> ";
+    markup += QString(159 - markup.size(), QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("login refused in markup") << int(FtpTestServer::HostileLogin) << FtpTestServer::password()
+                                             << "Login failed: " + markup;
     QTest::newRow("store refused") << int(FtpTestServer::NoStore) << FtpTestServer::password()
-                                   << "Storing a file failed: 550 Not enough privileges.";
+                                   << "Storing a file failed: 550 Not enough privileges.\n"
+                                      "What was already stored on the server has been removed.";
+    QTest::newRow("attachment refused, removal refused")
+        << int(FtpTestServer::RefusesAttachmentsKeepsFiles) << FtpTestServer::password()
+        << "Storing a file failed: 550 Attachments are not taken here.\n"
+           "What was already stored could not be removed from the server: 550 Not enough privileges.";
 }
 
 void TestVoxboxWindow::window_errorPageNamesServersReason()
@@ -580,6 +698,9 @@ void TestVoxboxWindow::window_errorPageNamesServersReason()
     form->engine()->setServer(ftpServer.account(password));
     form->engine()->setWatchdogInterval(20);
     QSignalSpy failed(form, &GLUserFeedbackClient::uploadError);
+    QVERIFY(failed.isValid());
+    writeFile(dir.filePath("trace.bin"), 100);
+    QCOMPARE(form->attachFile(dir.filePath("trace.bin")), QString());
     namedChild<QLineEdit>(form, "lineEdit")->setText("me@example.net");
     namedChild<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
     namedChild<QPushButton>(form, "pushButtonSubmit")->click();
@@ -608,10 +729,20 @@ void TestVoxboxWindow::language_data()
     QTest::addColumn<QString>("iniText");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("submitText");
-    QTest::newRow("no entry: English") << "" << "Feedback" << "Submit";
-    QTest::newRow("1: Chinese") << "[System]\nlang=1\n" << "意见反馈" << "提交";
-    QTest::newRow("2: none") << "[System]\nlang=2\n" << "Feedback" << "Submit";
-    QTest::newRow("not a number: English") << "[System]\nlang=zh\n" << "Feedback" << "Submit";
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("success");
+    const QString sourceQuestion = "Do you have any questions or suggestions want to say to us?";
+    const QString sourceSuccess = "Your problem has submitted sucessfully! \nWe will find a solution as quickly as possible.";
+    // English is proof-read in its translation; the texts as written stay in the code.
+    QTest::newRow("no entry: English")
+        << "" << "Feedback" << "Submit" << "Do you have any questions or suggestions for us?"
+        << "Your problem has been submitted successfully!\nWe will find a solution as quickly as possible.";
+    QTest::newRow("1: Chinese") << "[System]\nlang=1\n" << "意见反馈" << "提交" << "您有什么问题或建议想告诉我们吗？"
+                                << "您的问题已成功提交！\n我们会尽快找到解决办法。";
+    QTest::newRow("2: none") << "[System]\nlang=2\n" << "Feedback" << "Submit" << sourceQuestion << sourceSuccess;
+    QTest::newRow("not a number: English")
+        << "[System]\nlang=zh\n" << "Feedback" << "Submit" << "Do you have any questions or suggestions for us?"
+        << "Your problem has been submitted successfully!\nWe will find a solution as quickly as possible.";
 }
 
 void TestVoxboxWindow::language()
@@ -636,8 +767,27 @@ void TestVoxboxWindow::language()
         GLMainWidget window;
         QTEST(window.windowTitle(), "title");
         QTEST(namedChild<QPushButton>(&window, "pushButtonSubmit")->text(), "submitText");
+        auto *question = namedChild<QLabel>(&window, "label");
+        QTEST(shownFor(question->text()).trimmed(), "question");
+        auto *status = window.findChild<GLUploadStatus *>();
+        QTEST(shownFor(namedChild<QLabel>(status, "labelText3")->text()).trimmed(), "success");
+
+        // Every text fits its place, whole.
+        for (const char *name : {"label", "labelText3"}) {
+            auto *label = namedChild<QLabel>(&window, name);
+            QVERIFY2(label->sizeHint().width() <= label->width(), name);
+        }
+        for (const char *name : {"labelTip", "labelText1", "labelText2"}) {
+            auto *label = namedChild<QLabel>(&window, name);
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+        }
+        auto *back = namedChild<QPushButton>(status, "pushButtonReturn");
+        QVERIFY(back->fontMetrics().horizontalAdvance(back->text()) < back->width() - 8);
     }
     QFile::remove(ini);
+    // Later windows of this run, and of the next, show the texts as written.
+    for (const char *qm : {"voxbox_en.qm", "voxbox_zh.qm"})
+        QFile::remove(appDir + "/language/" + qm);
 }
 
 QTEST_MAIN(TestVoxboxWindow)

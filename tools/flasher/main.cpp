@@ -3,6 +3,7 @@
 // Exit status: see exitStatusHelp below.
 #include "bootflashlib.h"
 #include "flashreporter.h"
+#include "loaderprotocol.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,8 +17,26 @@ namespace {
 const char exitStatusHelp[] =
     "Exit status: 0 upgraded; 1 failed (file refused, or the module refused a step);\n"
     "2 bad arguments; 3 stopped by Ctrl-C or SIGTERM (a second one ends at once);\n"
-    "4 time-out: the module stopped answering, or did not answer Connect within --connect-timeout;\n"
+    "4 time-out: a command's budget was spent without its answer, or the module did not answer\n"
+    "  Connect within --connect-timeout;\n"
     "5 port error: the port did not open, or failed during the run (gone, read or write error).";
+
+// The budgets, from the library's own figures.
+QString budgetHelp()
+{
+    namespace P = LoaderProtocol;
+    const auto seconds = [](quint64 ms) { return QString::number(double(ms) / 1000.0); };
+    return QStringLiteral(
+               "Connect is repeated until the module answers (power it up meanwhile), or for --connect-timeout.\n"
+               "After it, each command has a time budget, counted from its first frame: without an answer\n"
+               "within the reply time-out the frame goes again, except EraseFlash, which the module may still\n"
+               "be carrying out and which goes again only after a damaged reply or status 22. Budgets: Check\n"
+               "%1 s, EraseFlash %2 s + %3 ms per KiB of the firmware body, LoadData %4 s a block, AppHead %5 s,\n"
+               "GoToApp %6 s. A reply that answers the previous command (late) is skipped.\n")
+        .arg(seconds(P::CheckBudgetMs), seconds(P::EraseBudgetBaseMs))
+        .arg(P::EraseBudgetPerKiBMs)
+        .arg(seconds(P::LoadDataBudgetMs), seconds(P::AppHeadBudgetMs), seconds(P::GoToAppBudgetMs));
+}
 
 int signalPipe[2] = {-1, -1};
 
@@ -49,25 +68,30 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qorflash"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QOR_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Flashes an .osdf firmware file through the module's bootloader.\n")
-                                     + QLatin1String(exitStatusHelp));
+                                     + budgetHelp() + QLatin1String(exitStatusHelp));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port number or name (3 or COM3)."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Firmware file (.osdf)."));
     const QCommandLineOption quietOption(QStringLiteral("no-progress"), QStringLiteral("Leave out the progress lines."));
     parser.addOption(quietOption);
     const TimeoutOption timeouts[] = {
-        {{QStringLiteral("check-timeout"), QStringLiteral("Check reply time-out."), QStringLiteral("ms")},
+        {{QStringLiteral("check-timeout"), QStringLiteral("Check reply time-out (default 50)."), QStringLiteral("ms")},
          &BootflashLib::setCheckTimeout},
-        {{QStringLiteral("erase-timeout"), QStringLiteral("EraseFlash reply time-out."), QStringLiteral("ms")},
+        {{QStringLiteral("erase-timeout"),
+          QStringLiteral("EraseFlash: how long each wait for its reply lasts (default 50); silence does not"
+                         " send it again."),
+          QStringLiteral("ms")},
          &BootflashLib::setEraseFlashTimeout},
-        {{QStringLiteral("load-timeout"), QStringLiteral("LoadData reply time-out."), QStringLiteral("ms")},
+        {{QStringLiteral("load-timeout"), QStringLiteral("LoadData reply time-out (default 100)."), QStringLiteral("ms")},
          &BootflashLib::setLoadDataTimeout},
-        {{QStringLiteral("apphead-timeout"), QStringLiteral("AppHead reply time-out."), QStringLiteral("ms")},
+        {{QStringLiteral("apphead-timeout"), QStringLiteral("AppHead reply time-out (default 50)."), QStringLiteral("ms")},
          &BootflashLib::setAppHeadTimeout},
-        {{QStringLiteral("gotoapp-timeout"), QStringLiteral("GoToApp reply time-out."), QStringLiteral("ms")},
+        {{QStringLiteral("gotoapp-timeout"), QStringLiteral("GoToApp reply time-out (default 50)."), QStringLiteral("ms")},
          &BootflashLib::setGoToAppTimeout},
     };
     for (const TimeoutOption &timeout : timeouts)
@@ -78,7 +102,15 @@ int main(int argc, char *argv[])
                        " Without it Connect is repeated until Ctrl-C, while the module is powered up."),
         QStringLiteral("seconds"));
     parser.addOption(connectOption);
-    parser.process(app);
+    // process() would end with 1 on an unknown option; bad arguments are 2 here.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        qCritical("qorflash: %s   (see --help)", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
 
     const QStringList arguments = parser.positionalArguments();
     const int port = arguments.size() == 2 ? parsePort(arguments.at(0)) : 0;

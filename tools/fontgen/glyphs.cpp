@@ -1,5 +1,6 @@
 #include "glyphs.h"
 
+#include "handdrawn.h"
 #include "osdcharset.h"
 
 #include <QFont>
@@ -266,11 +267,19 @@ namespace Glyphs {
 QImage drawShape(int code, Style style)
 {
     const bool large = style == Style::LargeBold;
+    if (large) {
+        const QImage drawnByHand = HandDrawn::largeBoldShape(code);
+        if (!drawnByHand.isNull())
+            return drawnByHand;
+    }
     QImage image = blankCanvas();
-    if (code > 0x20 && code < 0x7F)
+    if (code > 0x20 && code < 0x7F) {
+        // The bold face at 17 pixels already has three-pixel stems; widening
+        // them further would close the counters.
         drawText(image, QString(QChar(code)), large ? 17 : 14, QRect(0, 0, GlyphWidth, GlyphHeight));
-    else
-        image = symbol(code);
+        return image;
+    }
+    image = symbol(code);
     if (large)
         embolden(image);
     return image;

@@ -11,7 +11,7 @@ namespace Glyphs {
 
 enum class Style {
     Regular,   ///< the shipped default font
-    LargeBold, ///< larger letters and every stroke a pixel wider: for goggles
+    LargeBold, ///< larger letters, stems a pixel wider, counters kept open: for goggles
 };
 
 // White shape of character `code` (white = drawn, anything else = empty).

@@ -130,6 +130,9 @@ QByteArray BootloaderResponder::feed(const QByteArray &bytes)
                 const qsizetype before = out.size();
                 frameComplete(out);
                 pace(P::HeaderSize + length + P::CrcSize + (out.size() - before));
+                // The flash stalls the controller: what came with the frame is not heard.
+                if (busyMs > 0)
+                    return out;
             }
             break;
         }
@@ -137,10 +140,46 @@ QByteArray BootloaderResponder::feed(const QByteArray &bytes)
     return out;
 }
 
+int BootloaderResponder::takeBusyMs()
+{
+    const int ms = busyMs;
+    busyMs = 0;
+    return ms;
+}
+
+void BootloaderResponder::restoreFlash(const QByteArray &image, bool runnable)
+{
+    written = image.left(MaxImageSize);
+    erasedSize = written.size();
+    restoredRunnable = runnable;
+    erasedHere = false;
+}
+
+bool BootloaderResponder::imageRunnable() const
+{
+    if (!erasedHere)
+        return restoredRunnable;
+    const qint64 units = (erasedSize + P::BodyAlignment - 1) / P::BodyAlignment;
+    return unitsLoaded == units && written.startsWith(checkedBlock);
+}
+
+void BootloaderResponder::flashChanged(bool runnable)
+{
+    for (const FlashListener &listener : flashListeners)
+        listener(written, runnable);
+}
+
 void BootloaderResponder::frameComplete(QByteArray &out)
 {
     const quint8 command = frame[0];
     ++received[command];
+    // The application hears only the loader's Connect, which brings the module
+    // into its bootloader (on hardware the loader's DTR pulse restarts it there).
+    if (mode && !mode->inBootloader()) {
+        if (command != P::Connect || P::calculateCrc16(frame.data(), unsigned(length + P::CrcSize)) != 0)
+            return;
+        mode->set(ModuleMode::Running::Bootloader);
+    }
 
     FaultRule *rule = nullptr;
     for (FaultRule &candidate : faults) {
@@ -201,6 +240,8 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
             status = P::AddressWrong;
         else
             status = P::CheckOk;
+        if (status == P::CheckOk)
+            checkedBlock = QByteArray(reinterpret_cast<const char *>(payload + P::OffsetPayloadSize), dataLength);
         break;
     case P::EraseFlash:
         if (!connected) {
@@ -212,7 +253,12 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
         } else {
             erasedSize = P::readLittleEndian32(payload + 1);
             written = QByteArray(erasedSize, char(0xFF));
+            loadedUnits.assign(size_t((erasedSize + P::BodyAlignment - 1) / P::BodyAlignment), false);
+            unitsLoaded = 0;
+            erasedHere = true;
             status = P::EraseOk;
+            busyMs = int((erasedSize * eraseMsPerKiB.load() + 1023) / 1024);
+            flashChanged(false);
         }
         break;
     case P::LoadData: {
@@ -225,8 +271,16 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
             status = P::AddressWrong;
         } else {
             std::memcpy(written.data() + offset, payload + P::OffsetPayloadSize, size_t(dataLength));
+            const quint32 end = (offset + quint32(dataLength)) / P::BodyAlignment;
+            for (quint32 unit = offset / P::BodyAlignment; unit < end && unit < loadedUnits.size(); ++unit) {
+                if (!loadedUnits[unit]) {
+                    loadedUnits[unit] = true;
+                    ++unitsLoaded;
+                }
+            }
             status = P::LoadOk;
             value = offset + quint32(dataLength);
+            busyMs = writeMsPerBlock;
         }
         break;
     }
@@ -234,10 +288,18 @@ void BootloaderResponder::answer(const quint8 *payload, int payloadLength, quint
         status = connected ? P::AppHeadOk : P::StateWrong;
         break;
     case P::GoToApp:
-        // Stays answerable: the host repeats GoToApp when the reply was lost.
-        status = connected ? P::GoToAppOk : P::StateWrong;
-        if (connected && onGoToApp)
-            onGoToApp(written);
+        if (!connected) {
+            status = P::StateWrong;
+        } else if (mode && !imageRunnable()) {
+            // Nothing whole to start: the module stays in its bootloader.
+            status = P::GoToAppFailed;
+        } else {
+            // Without modes it stays answerable, as the host repeats GoToApp when the reply was lost.
+            status = P::GoToAppOk;
+            if (mode)
+                mode->set(ModuleMode::Running::Application);
+            flashChanged(true);
+        }
         break;
     }
     P::buildReply(reply, status, value);

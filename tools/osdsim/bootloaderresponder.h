@@ -1,6 +1,7 @@
 #ifndef BOOTLOADERRESPONDER_H
 #define BOOTLOADERRESPONDER_H
 
+#include "modulemode.h"
 #include "simresponder.h"
 
 #include <QByteArray>
@@ -11,11 +12,18 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The module's bootloader as bytes in, reply bytes out. It picks the loader's
 // frames (EB 90 ...) out of the port's traffic, steps over application frames
 // (AB CD + 62 bytes), keeps what LoadData writes, and injects faults on demand.
-// Read image() and headWord() once the simulator's thread has stopped.
+// With flash timing set, an erase or a block write keeps the module busy (see
+// SimResponder::takeBusyMs()); the rest of the chunk that brought the frame is
+// not heard. With a ModuleMode it answers only while the module runs its
+// bootloader, except for the Connect that brings it there, and GoToApp starts
+// the application only from a whole image. Read image() and headWord() once
+// the simulator's thread has stopped.
 class BootloaderResponder final : public SimResponder
 {
 public:
@@ -44,9 +52,24 @@ public:
     // Answers only after the time the request and the reply would take on a
     // wire of this speed (10 bits a byte); 0 answers at once.
     void setPaceBaud(int baud) { paceBaud = baud; }
-    // Called with the image on the simulator's thread each time GoToApp is
-    // answered with success; set before the simulator starts.
-    void setOnGoToApp(std::function<void(const QByteArray &image)> handler) { onGoToApp = std::move(handler); }
+    // Flash timing, 0 for none: an EraseFlash takes this long per KiB of the
+    // body, a LoadData this long per block, before the reply. Safe to set
+    // while the simulator runs.
+    void setEraseMsPerKiB(int ms) { eraseMsPerKiB = ms; }
+    void setWriteMsPerBlock(int ms) { writeMsPerBlock = ms; }
+    // Answers as one of the module's two programs; before the simulator starts.
+    void setMode(std::shared_ptr<ModuleMode> shared) { mode = std::move(shared); }
+    // The flash as a restart finds it: the image, and whether it holds a whole
+    // application. Before the simulator starts.
+    void restoreFlash(const QByteArray &image, bool runnable);
+    // Called on the simulator's thread when the flash changes what it holds:
+    // after an erase (not runnable) and when GoToApp starts the application
+    // (runnable). Before the simulator starts.
+    using FlashListener = std::function<void(const QByteArray &image, bool runnable)>;
+    void addFlashListener(FlashListener listener) { flashListeners.push_back(std::move(listener)); }
+    // Whether GoToApp would start the application now.
+    bool imageRunnable() const;
+    int takeBusyMs() override;
 
     // The image as written by LoadData, sized by the last EraseFlash.
     QByteArray image() const { return written; }
@@ -68,6 +91,7 @@ private:
     void frameComplete(QByteArray &out);
     void answer(const quint8 *payload, int length, quint8 *reply);
     void pace(qsizetype bytes) const;
+    void flashChanged(bool runnable);
 
     enum class State { Hunting, SeenSync0, SeenAppHeader0, SkippingAppFrame, Length, RepeatLength, Payload };
     State state = State::Hunting;
@@ -79,12 +103,21 @@ private:
     quint32 bootloaderVersion = DefaultVersion;
     QList<FaultRule> faults;
     int paceBaud = 0;
+    std::atomic<int> eraseMsPerKiB{0};
+    std::atomic<int> writeMsPerBlock{0};
+    int busyMs = 0;
+    std::shared_ptr<ModuleMode> mode;
     bool connected = false;
     bool unplug = false;
     qint64 erasedSize = 0;
     quint32 connectHeadWord = 0;
     QByteArray written;
-    std::function<void(const QByteArray &)> onGoToApp;
+    QByteArray checkedBlock;          ///< the block Check was given, which the image must start with
+    std::vector<bool> loadedUnits;    ///< per 16 bytes of the erased size: written since the erase
+    qint64 unitsLoaded = 0;
+    bool erasedHere = false;          ///< erased since the start (else the flash is as restored)
+    bool restoredRunnable = true;     ///< a module ships with a whole application
+    std::vector<FlashListener> flashListeners;
     std::array<std::atomic<int>, 256> received{};
 };
 

@@ -1,7 +1,10 @@
 // osdsim: the simulated OSD module on a pseudo-terminal, published as COM<n>
-// in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM. With
+// in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM (or, with
+// --exit-with-parent, until the program that started it ends). With
 // --make-firmware it only writes a firmware file for itself and exits.
 #include "bootloaderresponder.h"
+#include "flashstate.h"
+#include "modulemode.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
 #include "simulatedfirmware.h"
@@ -14,14 +17,40 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int MaxMsOption = 600000;  ///< 10 minutes: beyond any flash or adapter
 
 int intOption(const QCommandLineParser &parser, const QString &name, int fallback)
 {
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     return parser.isSet(name) && ok ? value : fallback;
+}
+
+// A time in ms from 0 to MaxMsOption; none (after a message) when the value is not one.
+std::optional<int> msOption(const QCommandLineParser &parser, const QString &name)
+{
+    if (!parser.isSet(name))
+        return 0;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (ok && value >= 0 && value <= MaxMsOption)
+        return value;
+    std::fprintf(stderr, "osdsim: --%s wants a number of milliseconds from 0 to %d\n", qPrintable(name), MaxMsOption);
+    return std::nullopt;
+}
+
+// The stop signals are blocked and taken by sigwait(); the parent's death
+// sends one of them. A parent that is already gone (we were adopted) ends us at once.
+bool exitWithParent(pid_t parent)
+{
+    return ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent;
 }
 
 int makeFirmware(const QString &versionText, const QStringList &arguments)
@@ -45,6 +74,7 @@ int makeFirmware(const QString &versionText, const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    const pid_t parent = ::getppid();
     // Block the stop signals before any thread starts, so only sigwait() sees them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -54,10 +84,12 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("osdsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QOR_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated OSD module on a pseudo-terminal."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QList<QCommandLineOption> options = {
         {"port", "Publish as COM<n> (default 1).", "n"},
         {"dir", "Port folder (default: $QOR_COM_DIR).", "dir"},
@@ -84,6 +116,22 @@ int main(int argc, char *argv[])
                        " repeatable.", "fault"},
         {"boot-pace", "Pace bootloader replies to a wire of this many baud (e.g. 115200).", "baud"},
         {"boot-image", "On exit, write the flashed image to this file.", "file"},
+        {"erase-ms-per-kib", "An EraseFlash takes N ms per KiB of the body; the module hears nothing meanwhile"
+                             " (bytes that arrive are lost). Default 0.", "ms"},
+        {"write-ms-per-block", "A LoadData takes N ms before its reply; the module hears nothing meanwhile."
+                               " Default 0.", "ms"},
+        {"latency", "Every reply leaves N ms late, as behind a USB adapter's latency timer (16 is common)."
+                    " Default 0.", "ms"},
+        {"modes", "Run the application or the bootloader, never both: the application answers link frames"
+                  " only, the bootloader loader frames only. A loader Connect brings the module into its"
+                  " bootloader; GoToApp after a whole image starts the application, after an erase or an"
+                  " incomplete load it stays in the bootloader (status 27)."},
+        {"in-bootloader", "Start in the bootloader (implies --modes); without --state the flash holds no"
+                          " whole application."},
+        {"state", "Keep the flash in this file between runs (implies --modes): a module left in its"
+                  " bootloader by an interrupted upgrade is still there after a restart.", "file"},
+        {"exit-with-parent", "End (and remove the published port) when the program that started osdsim ends,"
+                             " even when it was killed outright."},
         {"make-firmware", "Write a firmware file of version v (tenths) for this simulator to <file> and exit;"
                           " once flashed, the module reports that version.", "v"},
     };
@@ -122,9 +170,18 @@ int main(int argc, char *argv[])
     delivery.replyChunkSize = intOption(parser, "chunk", 0);
     delivery.vanishAfterReplies = intOption(parser, "vanish-after", -1);
 
+    const std::optional<int> eraseMsPerKiB = msOption(parser, "erase-ms-per-kib");
+    const std::optional<int> writeMsPerBlock = msOption(parser, "write-ms-per-block");
+    const std::optional<int> latency = msOption(parser, "latency");
+    if (!eraseMsPerKiB || !writeMsPerBlock || !latency)
+        return 2;
+    delivery.latency = *latency;
+
     auto bootloader = std::make_shared<BootloaderResponder>();
     bootloader->setVersion(quint32(intOption(parser, "boot-version", BootloaderResponder::DefaultVersion)));
     bootloader->setPaceBaud(intOption(parser, "boot-pace", 0));
+    bootloader->setEraseMsPerKiB(*eraseMsPerKiB);
+    bootloader->setWriteMsPerBlock(*writeMsPerBlock);
     for (const QString &fault : parser.values("boot-fault")) {
         if (!bootloader->addFaultFromText(fault)) {
             std::fprintf(stderr, "osdsim: bad --boot-fault %s\n", qPrintable(fault));
@@ -134,6 +191,37 @@ int main(int argc, char *argv[])
 
     SimulatedFirmware::runFlashedImages(*bootloader, module);
 
+    const QString statePath = parser.value("state");
+    if (parser.isSet("modes") || parser.isSet("in-bootloader") || !statePath.isEmpty()) {
+        FlashState::Contents flash;
+        if (parser.isSet("in-bootloader"))
+            flash.runnable = false;
+        QString error;
+        if (!statePath.isEmpty()
+            && FlashState::load(statePath, BootloaderResponder::MaxImageSize, &flash, &error)
+                   == FlashState::Loaded::Refused) {
+            std::fprintf(stderr, "osdsim: %s\n", qPrintable(error));
+            return 2;
+        }
+        if (flash.runnable) {
+            if (const std::optional<quint8> version = SimulatedFirmware::versionOf(flash.image))
+                module->setFirmwareVersion(*version);
+        }
+        const bool startInBootloader = parser.isSet("in-bootloader") || !flash.runnable;
+        auto mode = std::make_shared<ModuleMode>(startInBootloader ? ModuleMode::Running::Bootloader
+                                                                   : ModuleMode::Running::Application);
+        module->setMode(mode);
+        bootloader->setMode(mode);
+        bootloader->restoreFlash(flash.image, flash.runnable);
+        if (!statePath.isEmpty()) {
+            bootloader->addFlashListener([statePath](const QByteArray &image, bool runnable) {
+                QString why;
+                if (!FlashState::save(statePath, {image, runnable}, &why))
+                    std::fprintf(stderr, "osdsim: %s\n", qPrintable(why));
+            });
+        }
+    }
+
     OsdSimulator simulator;
     simulator.addResponder(module);
     simulator.addResponder(bootloader);
@@ -142,6 +230,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "osdsim: %s\n", qPrintable(error));
         return 1;
     }
+    if (parser.isSet("exit-with-parent") && !exitWithParent(parent)) {
+        simulator.stop();
+        return 1;
+    }
+    // A reader of the banner that has gone away must not end us before the port is removed.
+    std::signal(SIGPIPE, SIG_IGN);
     QTextStream(stdout) << simulator.portName() << " -> " << simulator.devicePath()
                         << (simulator.publishedPath().isEmpty() ? QString() : " (" + simulator.publishedPath() + ")")
                         << Qt::endl;
@@ -149,6 +243,12 @@ int main(int argc, char *argv[])
     int received = 0;
     sigwait(&stopSignals, &received);
     simulator.stop();
+    if (!statePath.isEmpty()) {
+        // What a load left half done is kept too: the next run finds it as it was.
+        QString why;
+        if (!FlashState::save(statePath, {bootloader->image(), bootloader->imageRunnable()}, &why))
+            std::fprintf(stderr, "osdsim: %s\n", qPrintable(why));
+    }
     if (parser.isSet("boot-image")) {
         QFile image(parser.value("boot-image"));
         if (!image.open(QIODevice::WriteOnly) || image.write(bootloader->image()) != bootloader->image().size())

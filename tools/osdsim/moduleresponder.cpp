@@ -46,6 +46,9 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
     if (recentCommands.size() < 4096)
         recentCommands.append(char(code));
 
+    // The bootloader answers no link frame.
+    if (mode && mode->inBootloader())
+        return QByteArray();
     const ModuleFaults &f = activeFaults;
     if (f.silentAfterFrames >= 0 && framesUnderFaults > f.silentAfterFrames)
         return QByteArray();
@@ -103,6 +106,12 @@ QByteArray ModuleResponder::answer(const quint8 *frame)
         reply.prepend(prefix);
     }
     return reply;
+}
+
+void ModuleResponder::setMode(std::shared_ptr<const ModuleMode> shared)
+{
+    QMutexLocker locker(&lock);
+    mode = std::move(shared);
 }
 
 void ModuleResponder::setFaults(const ModuleFaults &faults)

@@ -2,11 +2,13 @@
 #define MODULERESPONDER_H
 
 #include "frameparser.h"
+#include "modulemode.h"
 #include "osdparameters.h"
 #include "simresponder.h"
 
 #include <QMutex>
 #include <array>
+#include <memory>
 
 // What the simulated module does wrong on purpose.
 struct ModuleFaults
@@ -37,6 +39,8 @@ public:
 
     QByteArray feed(const QByteArray &bytes) override;
 
+    // Answers only while the module runs its application; before the simulator starts.
+    void setMode(std::shared_ptr<const ModuleMode> shared);
     void setFaults(const ModuleFaults &faults);
     ModuleFaults faults() const;
     void setFirmwareVersion(quint8 version);
@@ -63,6 +67,7 @@ private:
     mutable QMutex lock;  ///< guards everything below
     FrameParser parser;
     ModuleFaults activeFaults;
+    std::shared_ptr<const ModuleMode> mode;
     OsdParameters params;
     quint8 version;
     int frames = 0;

@@ -16,11 +16,15 @@
 
 namespace {
 
-qint64 monotonicMs()
+// Microseconds: a due time in whole ms could let a reply leave up to a
+// millisecond before its delay is over.
+qint64 monotonicUs()
 {
     static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
-    return clock.elapsed();
+    return clock.nsecsElapsed() / 1000;
 }
+
+constexpr qint64 UsPerMs = 1000;
 
 void closeFd(int &fd)
 {
@@ -155,14 +159,14 @@ void OsdSimulator::closePty()
 
 void OsdSimulator::schedule(const QByteArray &reply, qint64 now)
 {
-    qint64 due = now + options.replyDelay;
+    qint64 due = now + (options.replyDelay + options.latency) * UsPerMs;
     // Replies keep their order even when a later one has no delay.
     if (!pending.empty())
         due = std::max(due, pending.back().due);
     const int chunk = options.replyChunkSize > 0 ? options.replyChunkSize : int(reply.size());
     for (int at = 0; at < reply.size(); at += chunk) {
         pending.push_back({due, reply.mid(at, chunk)});
-        due += options.chunkGap;
+        due += options.chunkGap * UsPerMs;
     }
 }
 
@@ -172,16 +176,20 @@ void OsdSimulator::serve()
     pthread_setname_np(pthread_self(), "osdsim");
     char buffer[4096];
     bool writable = true;  ///< false after the pty refused bytes, until it takes them again
+    qint64 busyUntil = 0;  ///< on the monotonic clock; bytes before it are not heard
     while (!stopRequested) {
-        const qint64 now = monotonicMs();
-        int timeout = -1;
+        const qint64 now = monotonicUs();
+        // To the microsecond: a reply held back to the next whole millisecond
+        // would add up to one a block to every timed reply.
+        qint64 waitUs = -1;
         if (!pending.empty())
-            timeout = writable ? int(std::max<qint64>(0, pending.front().due - now)) : 10;
+            waitUs = writable ? std::max<qint64>(0, pending.front().due - now) : 10 * UsPerMs;
+        const timespec timeout{time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
 
         const short masterEvents = short(POLLIN | (pending.empty() || writable ? 0 : POLLOUT));
         pollfd fds[2] = {{wakeFds[0], POLLIN, 0}, {masterFd, masterEvents, 0}};
         const int watched = masterFd >= 0 ? 2 : 1;
-        if (::poll(fds, watched, timeout) < 0 && errno != EINTR)
+        if (::ppoll(fds, nfds_t(watched), waitUs < 0 ? nullptr : &timeout, nullptr) < 0 && errno != EINTR)
             break;
         // Room again, or at least worth another try.
         writable = true;
@@ -195,19 +203,23 @@ void OsdSimulator::serve()
                 unprompted.swap(outbox);
             }
             if (!unprompted.isEmpty())
-                schedule(unprompted, monotonicMs());
+                schedule(unprompted, monotonicUs());
         }
         if (stopRequested)
             break;
 
         if (watched == 2 && (fds[1].revents & POLLIN)) {
             const ssize_t n = ::read(masterFd, buffer, sizeof buffer);
-            if (n > 0) {
+            if (n > 0 && monotonicUs() < busyUntil) {
+                lost += n;
+            } else if (n > 0) {
                 const QByteArray received(buffer, int(n));
                 for (const auto &responder : responders) {
                     const QByteArray reply = responder->feed(received);
+                    if (const int busyMs = responder->takeBusyMs(); busyMs > 0)
+                        busyUntil = monotonicUs() + busyMs * UsPerMs;
                     if (!reply.isEmpty()) {
-                        schedule(reply, monotonicMs());
+                        schedule(reply, std::max(monotonicUs(), busyUntil));
                         ++repliesSent;
                         if (options.vanishAfterReplies >= 0 && repliesSent >= options.vanishAfterReplies)
                             vanishRequested = true;
@@ -219,7 +231,7 @@ void OsdSimulator::serve()
         }
 
         // Write what is due; the rest waits for the next pass.
-        const qint64 later = monotonicMs();
+        const qint64 later = monotonicUs();
         while (writable && !pending.empty() && pending.front().due <= later && masterFd >= 0) {
             QByteArray &bytes = pending.front().bytes;
             const ssize_t n = ::write(masterFd, bytes.constData(), size_t(bytes.size()));

@@ -14,7 +14,9 @@
 // The simulated module's serial side: a pseudo-terminal published as COM<n>
 // in a port folder (a symlink, removed again on teardown), served by a thread
 // of its own that feeds every received chunk to the responders and writes
-// their replies back, with the delivery faults below.
+// their replies back, with the delivery faults below. While a responder says
+// the module is busy (its flash at work), received bytes are dropped and the
+// reply waits for the end of the work.
 class OsdSimulator
 {
 public:
@@ -23,6 +25,7 @@ public:
         int portNumber = 1;             ///< published as COM<portNumber>
         QString portFolder;             ///< where the COM link goes; empty: QOR_COM_DIR; none: not published
         int replyDelay = 0;             ///< ms before each reply
+        int latency = 0;                ///< ms every reply leaves late, as behind a USB adapter's latency timer
         int replyChunkSize = 0;         ///< bytes per write, 0 for whole replies
         int chunkGap = 2;               ///< ms between the chunks of one reply
         int vanishAfterReplies = -1;    ///< close the pty after this many replies; -1 never
@@ -51,11 +54,13 @@ public:
     // Closes the pty as an unplugged adapter would (thread-safe).
     void vanish();
     bool hasVanished() const { return vanished; }
+    // Bytes dropped because they arrived while the module was busy (thread-safe).
+    qint64 bytesLost() const { return lost; }
 
 private:
     struct PendingWrite
     {
-        qint64 due;  ///< ms on the simulator's monotonic clock
+        qint64 due;  ///< µs on the simulator's monotonic clock
         QByteArray bytes;
     };
 
@@ -82,6 +87,7 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> vanishRequested{false};
     std::atomic<bool> vanished{false};
+    std::atomic<qint64> lost{0};
 };
 
 #endif

@@ -15,6 +15,11 @@ public:
     // True once a feed() has asked for the line to go away, as an adapter
     // pulled out would; the simulator then closes the pty after its replies.
     virtual bool unplugRequested() const { return false; }
+    // How long the work started by the last feed() keeps the module busy, in
+    // ms (0: not at all), and forgets it. A busy module hears nothing: the
+    // simulator drops the bytes that arrive meanwhile and sends the reply
+    // when the work is done, as a controller stalled by its flash would.
+    virtual int takeBusyMs() { return 0; }
 };
 
 #endif

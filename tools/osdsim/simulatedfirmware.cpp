@@ -44,7 +44,9 @@ std::optional<quint8> versionOf(const QByteArray &image)
 void runFlashedImages(BootloaderResponder &bootloader, const std::shared_ptr<ModuleResponder> &module)
 {
     const std::weak_ptr<ModuleResponder> application = module;
-    bootloader.setOnGoToApp([application](const QByteArray &image) {
+    bootloader.addFlashListener([application](const QByteArray &image, bool runnable) {
+        if (!runnable)
+            return;
         const std::optional<quint8> version = versionOf(image);
         const std::shared_ptr<ModuleResponder> running = application.lock();
         if (version && running)

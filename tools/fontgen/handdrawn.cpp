@@ -1,0 +1,291 @@
+#include "handdrawn.h"
+
+#include "osdcharset.h"
+
+using namespace OsdCharset;
+
+namespace {
+
+// 'X' is white. Letters stand on row 14 like the typeface's; strokes are two
+// pixels where a diagonal has to fit between two stems in ten columns.
+struct Picture
+{
+    int code;
+    const char *rows[GlyphHeight];
+};
+
+const Picture pictures[] = {
+    {'&', {"............",
+           "............",
+           "............",
+           "...XXXX.....",
+           "..XX..XX....",
+           "..XX..XX....",
+           "..XX.XX.....",
+           "...XXX......",
+           "..XXXX...XX.",
+           ".XX..XX.XX..",
+           ".XX...XXX...",
+           ".XX....XX...",
+           ".XX...XXXX..",
+           "..XXXXX..XX.",
+           "...XXX....X.",
+           "............",
+           "............",
+           "............"}},
+    {'@', {"............",
+           "............",
+           "............",
+           "...XXXXXX...",
+           "..XX....XX..",
+           ".XX......XX.",
+           ".XX..XXXXXX.",
+           ".XX.XX..XXX.",
+           ".XX.XX..XXX.",
+           ".XX.XX..XXX.",
+           ".XX..XXX.XX.",
+           ".XX.........",
+           "..XX........",
+           "...XXXXXX...",
+           "............",
+           "............",
+           "............",
+           "............"}},
+    {'A', {"............",
+           "............",
+           "............",
+           ".....XX.....",
+           "....XXXX....",
+           "....XXXX....",
+           "...XX..XX...",
+           "...XX..XX...",
+           "..XX....XX..",
+           "..XXXXXXXX..",
+           "..XXXXXXXX..",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           "............",
+           "............",
+           "............"}},
+    {'M', {"............",
+           "............",
+           "............",
+           ".XX......XX.",
+           ".XXX....XXX.",
+           ".XXXX..XXXX.",
+           ".XX.XXXX.XX.",
+           ".XX..XX..XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           "............",
+           "............",
+           "............"}},
+    {'N', {"............",
+           "............",
+           "............",
+           ".XXX.....XX.",
+           ".XXX.....XX.",
+           ".XXXX....XX.",
+           ".XX.XX...XX.",
+           ".XX.XX...XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX...XX.XX.",
+           ".XX...XX.XX.",
+           ".XX....XXXX.",
+           ".XX.....XXX.",
+           ".XX.....XXX.",
+           "............",
+           "............",
+           "............"}},
+    {'V', {"............",
+           "............",
+           "............",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           "..XX....XX..",
+           "..XX....XX..",
+           "..XX....XX..",
+           "...XX..XX...",
+           "...XX..XX...",
+           "...XX..XX...",
+           "....XXXX....",
+           "....XXXX....",
+           ".....XX.....",
+           "............",
+           "............",
+           "............"}},
+    {'W', {"............",
+           "............",
+           "............",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX.XXXX.XX.",
+           ".XXXX..XXXX.",
+           ".XXX....XXX.",
+           ".XX......XX.",
+           "............",
+           "............",
+           "............"}},
+    {'Y', {"............",
+           "............",
+           "............",
+           ".XX......XX.",
+           ".XX......XX.",
+           "..XX....XX..",
+           "..XX....XX..",
+           "...XX..XX...",
+           "...XXXXXX...",
+           "....XXXX....",
+           ".....XX.....",
+           ".....XX.....",
+           ".....XX.....",
+           ".....XX.....",
+           ".....XX.....",
+           "............",
+           "............",
+           "............"}},
+    {'m', {"............",
+           "............",
+           "............",
+           "............",
+           "............",
+           "............",
+           ".XXXXXXXX...",
+           ".XXXXXXXXX..",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           "............",
+           "............",
+           "............"}},
+    {'v', {"............",
+           "............",
+           "............",
+           "............",
+           "............",
+           "............",
+           ".XX......XX.",
+           ".XX......XX.",
+           "..XX....XX..",
+           "..XX....XX..",
+           "...XX..XX...",
+           "...XX..XX...",
+           "....XXXX....",
+           "....XXXX....",
+           ".....XX.....",
+           "............",
+           "............",
+           "............"}},
+    {'w', {"............",
+           "............",
+           "............",
+           "............",
+           "............",
+           "............",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX......XX.",
+           ".XX..XX..XX.",
+           ".XX..XX..XX.",
+           ".XX.XXXX.XX.",
+           ".XXXX..XXXX.",
+           ".XXX....XXX.",
+           ".XX......XX.",
+           "............",
+           "............",
+           "............"}},
+    // The units: one-pixel lettering, the densest the outline still separates.
+    {UnitKmh, {"............",
+               ".X..........",
+               ".X..........",
+               ".X..X.XXXX..",
+               ".X.X..X.X.X.",
+               ".XX...X.X.X.",
+               ".X.X..X.X.X.",
+               ".X..X.X.X.X.",
+               "............",
+               "...XX.......",
+               "...XX.......",
+               "...XXXXXX...",
+               "...XXX..XX..",
+               "...XX...XX..",
+               "...XX...XX..",
+               "...XX...XX..",
+               "............",
+               "............"}},
+    {UnitMah, {"............",
+               "........XX..",
+               ".......X..X.",
+               ".XXXX..X..X.",
+               ".X.X.X.XXXX.",
+               ".X.X.X.X..X.",
+               ".X.X.X.X..X.",
+               ".X.X.X.X..X.",
+               "............",
+               "...XX.......",
+               "...XX.......",
+               "...XXXXXX...",
+               "...XXX..XX..",
+               "...XX...XX..",
+               "...XX...XX..",
+               "...XX...XX..",
+               "............",
+               "............"}},
+};
+
+// The metre, volt and ampere signs are the letters themselves.
+int pictureCode(int code)
+{
+    switch (code) {
+    case UnitMetre:
+        return 'm';
+    case UnitVolt:
+        return 'V';
+    case UnitAmp:
+        return 'A';
+    default:
+        return code;
+    }
+}
+
+} // namespace
+
+namespace HandDrawn {
+
+QImage largeBoldShape(int code)
+{
+    const int wanted = pictureCode(code);
+    for (const Picture &picture : pictures) {
+        if (picture.code != wanted)
+            continue;
+        QImage image(GlyphWidth, GlyphHeight, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int y = 0; y < GlyphHeight; ++y)
+            for (int x = 0; x < GlyphWidth; ++x)
+                if (picture.rows[y][x] == 'X')
+                    image.setPixel(x, y, qRgba(255, 255, 255, 255));
+        return image;
+    }
+    return QImage();
+}
+
+} // namespace HandDrawn
