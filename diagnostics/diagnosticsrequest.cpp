@@ -38,7 +38,12 @@ bool DiagnosticsRequest::start()
     connect(socket, &QLocalSocket::readyRead, this, &DiagnosticsRequest::take);
     connect(socket, &QLocalSocket::disconnected, this, &DiagnosticsRequest::onDisconnected);
     deadline->start(timeoutMs);
-    socket->connectToServer(server);
+    // From the event loop: a channel that is not there fails at once, and
+    // the answer still comes after start() has returned, as any other.
+    QMetaObject::invokeMethod(socket, [this, asking = socket] {
+        if (socket == asking)
+            socket->connectToServer(server);
+    }, Qt::QueuedConnection);
     return true;
 }
 

@@ -49,8 +49,8 @@ public:
     void setServerName(const QString &name) { server = name; }
     void setTimeout(int ms) { timeoutMs = ms; }
 
-    // Asks; finished() follows once, at the latest after the time-out. False,
-    // and nothing asked, while a request is still running.
+    // Asks; finished() follows once, never before this returns, at the latest
+    // after the time-out. False, and nothing asked, while a request is still running.
     bool start();
     // Ends a running request; no finished() follows.
     void cancel();
