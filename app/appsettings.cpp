@@ -2,6 +2,8 @@
 
 #include "programfiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 
 namespace {
@@ -14,14 +16,60 @@ namespace AppSettings {
 
 QString filePath()
 {
-    return ProgramFiles::settingsFile();
+    return ProgramFiles::settingsPlace().file;
+}
+
+QString startNotice()
+{
+    using State = ProgramFiles::SettingsPlace::State;
+    const ProgramFiles::SettingsPlace place = ProgramFiles::settingsPlace();
+    const QString file = QDir::toNativeSeparators(place.file);
+    switch (place.state) {
+    case State::Usable:
+        return QString();
+    case State::SetAside:
+        return QCoreApplication::translate("AppSettings", "The settings file %1 was larger than %2 bytes and is kept "
+                                                          "as %3; the default settings are used.")
+            .arg(file)
+            .arg(ProgramFiles::MaxSettingsBytes)
+            .arg(QDir::toNativeSeparators(place.setAsideAs));
+    case State::TooLarge:
+        return QCoreApplication::translate("AppSettings", "The settings file %1 is larger than %2 bytes and cannot be "
+                                                          "moved aside (%3): the default settings are used and no "
+                                                          "setting is kept. Move the file away.")
+            .arg(file)
+            .arg(ProgramFiles::MaxSettingsBytes)
+            .arg(place.systemError);
+    case State::NotRegular:
+        return QCoreApplication::translate("AppSettings", "The settings file %1 is not a regular file: the default "
+                                                          "settings are used and no setting is kept. Remove it.")
+            .arg(file);
+    case State::NoPlace:
+        return QCoreApplication::translate("AppSettings", "There is no folder for the settings (HOME is not set): the "
+                                                          "default settings are used and no setting is kept.");
+    }
+    return QString();
 }
 
 namespace {
 
+// The value, or an invalid one when it is missing, too long, or the file cannot be used.
+QVariant readValue(const char *key)
+{
+    const ProgramFiles::SettingsPlace place = ProgramFiles::settingsPlace();
+    if (!place.usable())
+        return QVariant();
+    const QSettings settings(place.file, QSettings::IniFormat);
+    const QVariant value = settings.value(QLatin1String(key));
+    return value.toString().size() > MaxValueChars ? QVariant() : value;
+}
+
 bool writeValue(const char *key, const QString &value)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    const ProgramFiles::SettingsPlace place = ProgramFiles::settingsPlace();
+    if (!place.usable())
+        return false;
+    QSettings settings(place.file, QSettings::IniFormat);
     // QSettings keeps a value it could not write in a cache shared by the
     // whole process, where later reads would find it as if saved: try not to
     // set one that cannot be written, and take it back when the write fails.
@@ -44,8 +92,7 @@ bool writeValue(const char *key, const QString &value)
 
 int language()
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    return settings.value(langKey, 0).toInt();
+    return readValue(langKey).toInt();
 }
 
 bool setLanguage(int language)
@@ -55,8 +102,7 @@ bool setLanguage(int language)
 
 QString port()
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    return settings.value(portKey).toString();
+    return readValue(portKey).toString();
 }
 
 bool setPort(const QString &port)
@@ -66,8 +112,7 @@ bool setPort(const QString &port)
 
 QString font()
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    return settings.value(fontKey).toString();
+    return readValue(fontKey).toString();
 }
 
 bool setFont(const QString &source)

@@ -5,14 +5,25 @@
 
 // The program's only settings file, "sys.ini", with the keys "System/lang",
 // "System/Port" and "System/Font": beside the executable, or in the user's
-// configuration folder for an installed program (ProgramFiles::settingsFile()).
-// Every call opens the file, uses it and
-// closes it again; nothing keeps it open across the run.
+// configuration folder for an installed program (ProgramFiles::settingsPlace()).
+// Every call opens the file, uses it and closes it again; nothing keeps it
+// open across the run. Only a missing file or a regular one of at most
+// ProgramFiles::MaxSettingsBytes is read or written; otherwise every value
+// reads as missing and nothing is stored.
 namespace AppSettings {
 
 enum Language { English = 0, Chinese = 1 };
 
+// A value longer than this is no setting (a path is shorter): it reads as missing.
+constexpr int MaxValueChars = 4096;
+
+// Where the file is; empty when there is no place for it (no home folder).
 QString filePath();
+
+// Checked once at start: what keeps the settings from being used or kept, as
+// a notice for the user (a file past the bound is set aside here, and the
+// defaults are used); empty when nothing does.
+QString startNotice();
 
 // "System/lang" as an integer: 0 when missing or not a number.
 int language();

@@ -60,10 +60,15 @@ void contentWidget::storeFontChoice(const QString &source)
     if (AppSettings::setFont(source) || source == AppSettings::font())
         return;
     // Not exec(): the choice may come in the middle of an upload.
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Notice"),
-                                tr("The font %1 will not be remembered: the settings file %2 cannot be written.")
-                                    .arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(AppSettings::filePath())),
-                                QMessageBox::Ok, this);
+    const QString file = AppSettings::filePath();
+    const QString name = QFileInfo(source).fileName();
+    const QString text =
+        file.isEmpty()
+            ? tr("The font %1 will not be remembered: there is no folder for the settings (HOME is not set).").arg(name)
+            : tr("The font %1 will not be remembered: the settings file %2 cannot be written.")
+                  .arg(name, QDir::toNativeSeparators(file));
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Notice"), text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);  // a file's name and a folder's, never markup
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

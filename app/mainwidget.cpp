@@ -13,12 +13,14 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -36,6 +38,8 @@ QPainterPath roundedOutline(const QRectF &rect)
 mainWidget::mainWidget(QWidget *parent)
     : QWidget(parent)
 {
+    // First: a settings file past its bound is set aside here, before anything reads it.
+    const QString settingsNotice = AppSettings::startNotice();
     languageNumber = AppSettings::language();
     translator = new QTranslator(this);
     const QString file = AppSettings::translationFile(languageNumber);
@@ -109,6 +113,16 @@ mainWidget::mainWidget(QWidget *parent)
     // queued disconnect reports "Disconnected".
     connect(content, &contentWidget::displayCloseCOMPort, tool, &toolWidget::onDisplayCloseCOMPort);
     connect(content, &contentWidget::displayCloseCOMPort, status, &statusWidget::onDisplayCloseCOMPort);
+
+    if (!settingsNotice.isEmpty()) {
+        qWarning().noquote() << settingsNotice;
+        // Not exec(): the window comes up and works with the defaults meanwhile.
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Notice"), settingsNotice, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("settingsNotice"));
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, box, [box] { box->open(); });
+    }
 }
 
 void mainWidget::restorePort()
@@ -150,8 +164,13 @@ mainWidget::~mainWidget()
     const QString saved = AppSettings::port();
     // Nothing is lost when the file already holds this port (or there is none to keep).
     if (!AppSettings::setPort(port) && !port.isEmpty() && port != saved) {
-        showNotice(tr("The port %1 will not be remembered: the settings file %2 cannot be written.")
-                       .arg(port, QDir::toNativeSeparators(AppSettings::filePath())));
+        const QString file = AppSettings::filePath();
+        showNotice(file.isEmpty()
+                       ? tr("The port %1 will not be remembered: there is no folder for the settings (HOME is not "
+                            "set).")
+                             .arg(port)
+                       : tr("The port %1 will not be remembered: the settings file %2 cannot be written.")
+                             .arg(port, QDir::toNativeSeparators(file)));
     }
     delete link;
 }
@@ -199,7 +218,10 @@ void mainWidget::showFeedback()
 
 void mainWidget::showNotice(const QString &text)
 {
-    QMessageBox::warning(nullptr, tr("Notice"), text, QMessageBox::Ok);
+    // Names a port and a folder: shown as text, never as markup.
+    QMessageBox box(QMessageBox::Warning, tr("Notice"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool mainWidget::storeLanguage(int language)
@@ -207,8 +229,11 @@ bool mainWidget::storeLanguage(int language)
     if (AppSettings::setLanguage(language))
         return true;
     // Never "Please restart" for a choice that a restart would not find.
-    showNotice(tr("The language was not changed: the settings file %1 cannot be written.")
-                   .arg(QDir::toNativeSeparators(AppSettings::filePath())));
+    const QString file = AppSettings::filePath();
+    showNotice(file.isEmpty()
+                   ? tr("The language was not changed: there is no folder for the settings (HOME is not set).")
+                   : tr("The language was not changed: the settings file %1 cannot be written.")
+                         .arg(QDir::toNativeSeparators(file)));
     return false;
 }
 

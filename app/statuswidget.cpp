@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QTextDocument>
 
 // Every text the status bar shows, one line each on the debug output, off by
 // default: QT_LOGGING_RULES="qor.status.info=true" lets scripts watch the
@@ -21,6 +22,8 @@ statusWidget::statusWidget(QWidget *parent)
 
     statusLabel = new QLabel(tr("               "), this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // Notices carry file names, port names and the system's words: text, never markup.
+    statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setContentsMargins(5, 0, 0, 0);
 
     portCheckButton = new QPushButton(tr("Port check..."), this);
@@ -88,9 +91,11 @@ void statusWidget::showNoAnswer(const QString &portName)
 {
     if (!disconnectedShown)
         showText(tr("%1 does not answer").arg(portName));
-    statusLabel->setToolTip(tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
-                               "module is not powered, or another program holds the port.")
-                                .arg(portName));
+    statusLabel->setToolTip(Qt::convertFromPlainText(
+        tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
+           "module is not powered, or another program holds the port.")
+            .arg(portName),
+        Qt::WhiteSpaceNormal));
     portCheckButton->show();
 }
 

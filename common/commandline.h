@@ -18,8 +18,10 @@ public:
 
     // Answers --help or --version before any window or application object
     // exists, so both work without a display and while another copy of the
-    // program runs. Returns when argv asks for neither; otherwise prints the
-    // answer and ends the process with 0.
+    // program runs: prints the answer and ends the process with 0. An unknown
+    // option or a missing value (Qt's own options aside) is refused here too,
+    // as process() refuses it, for a program started without a display would
+    // abort in the application object first. Returns otherwise.
     void answerInformationRequests(int argc, char **argv, const QString &programName, const QString &version);
 
     // Reads what the application object left: an unknown option or a missing

@@ -65,8 +65,14 @@ QMap<int, QString> folderPorts(const QString &folder)
     const auto entries = dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const auto match = comEntryPattern().match(entry.fileName());
-        if (match.hasMatch() && entry.exists())
-            ports.insert(match.captured(1).toInt(), entry.absoluteFilePath());
+        if (!match.hasMatch() || !entry.exists())
+            continue;
+        // Only a name that maps back to itself: COM007 and COM99999999999 (read
+        // as COM7 and, past the int range, COM0) would open another entry or none.
+        bool isNumber = false;
+        const int number = match.captured(1).toInt(&isNumber, 10);
+        if (isNumber && number > 0 && entry.fileName() == QStringLiteral("COM%1").arg(number))
+            ports.insert(number, entry.absoluteFilePath());
     }
     return ports;
 }

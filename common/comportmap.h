@@ -10,7 +10,8 @@
 //
 // Windows: the system's own names; COM10 and above open through the device
 // namespace ("\\.\COM10").
-// Linux: if QOR_COM_DIR names a folder, its entries COM<n> (symlinks to devices)
+// Linux: if QOR_COM_DIR names a folder, its entries COM<n> (symlinks to devices;
+// n from 1 to 2147483647 without leading zeros, so that each name maps back to itself)
 // are the ports and each entry's path is the device. Otherwise every device the
 // system lists gets a fixed number by its kernel name (see automaticPortNumber()).
 namespace ComPortMap {

@@ -12,16 +12,13 @@ namespace HelpFolder {
 QString locate(quint8 language)
 {
     const QString relative = language == 1 ? QStringLiteral("doc/zh_CN") : QStringLiteral("doc/en_US");
-    const QString inWorkingDir = QDir::current().absoluteFilePath(relative);
-    if (QFileInfo(inWorkingDir).isDir())
-        return inWorkingDir;
     const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative);
     if (QFileInfo(inAppDir).isDir())
         return inAppDir;
     const QString inDataFolder = QDir(ProgramFiles::dataFolder()).absoluteFilePath(relative);
     if (QFileInfo(inDataFolder).isDir())
         return inDataFolder;
-    return inWorkingDir;
+    return inAppDir;
 }
 
 QString folderUrl(const QString &folder)

@@ -1,6 +1,7 @@
 #include "programfiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,14 +17,43 @@ QString programFolder(const QString &programDir)
     return programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
 }
 
-QString userFolder(QStandardPaths::StandardLocation location)
+// The name a settings file past the bound is given, beside it.
+QString setAsideName(const QString &file)
 {
-    return QStandardPaths::writableLocation(location) + QLatin1Char('/') + QLatin1String(stateFolderName);
+    const QString stem = file + QStringLiteral(".too-large-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + QLatin1Char('-') + QString::number(n);
+    return name;
 }
 
 } // namespace
 
 namespace ProgramFiles {
+
+QString userFolder(UserFolder kind)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const bool config = kind == UserFolder::Config;
+    const QString variable = qEnvironmentVariable(config ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME");
+    QString base;
+    if (QDir::isAbsolutePath(variable)) {
+        base = variable;
+    } else {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            return QString();
+        base = home + (config ? QStringLiteral("/.config") : QStringLiteral("/.local/share"));
+    }
+    return QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(stateFolderName));
+#else
+    const QString base = QStandardPaths::writableLocation(kind == UserFolder::Config
+                                                              ? QStandardPaths::GenericConfigLocation
+                                                              : QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : base + QLatin1Char('/') + QLatin1String(stateFolderName);
+#endif
+}
 
 bool isInstalledLayout(const QString &programDir)
 {
@@ -42,11 +72,9 @@ QString dataFolder(const QString &programDir)
 
 QString locateBesideProgram(const QString &relativePath)
 {
-    // Files only: a folder of the same name (a source tree has one called
-    // voxbox) must not hide the file beside the program.
-    const QString inWorkingDir = QDir::current().filePath(relativePath);
-    if (QFileInfo(inWorkingDir).isFile())
-        return inWorkingDir;
+    // Never the working directory: a folder the user happens to be in (Downloads,
+    // a mounted stick) must not supply the programs we start or the files we read.
+    // Files only: a folder of the same name must not hide a file further on.
     const QString inAppDir = QDir(QCoreApplication::applicationDirPath()).filePath(relativePath);
     if (QFileInfo(inAppDir).isFile())
         return inAppDir;
@@ -89,20 +117,56 @@ bool keepsStateBesideProgram(const ProgramFolderState &state)
     return !state.installedLayout;
 }
 
+SettingsPlace settingsPlace(const QString &programDir)
+{
+    SettingsPlace place;
+    const QDir dir(programFolder(programDir));
+    if (keepsStateBesideProgram(programFolderState(dir.path()))) {
+        place.file = dir.path() + QStringLiteral("/sys.ini");
+    } else {
+        const QString folder = userFolder(UserFolder::Config);
+        if (folder.isEmpty()) {
+            place.state = SettingsPlace::State::NoPlace;
+            return place;
+        }
+        place.file = folder + QStringLiteral("/sys.ini");
+    }
+    // Decided on the name, never by opening it: opening a FIFO waits for a writer.
+    const QFileInfo info(place.file);
+    if (!info.exists())
+        return place;  // made by the first write (a dangling link fails that write)
+    if (!info.isFile()) {
+        place.state = SettingsPlace::State::NotRegular;
+        return place;
+    }
+    if (info.size() <= MaxSettingsBytes)
+        return place;
+    // Too large to be settings: kept for the user under another name, and the defaults are used.
+    const QString aside = setAsideName(place.file);
+    QFile file(place.file);
+    if (file.rename(aside)) {
+        place.state = SettingsPlace::State::SetAside;
+        place.setAsideAs = aside;
+    } else {
+        place.state = SettingsPlace::State::TooLarge;
+        place.systemError = file.errorString();
+    }
+    return place;
+}
+
 QString settingsFile(const QString &programDir)
 {
-    const QDir dir(programFolder(programDir));
-    if (keepsStateBesideProgram(programFolderState(dir.path())))
-        return dir.path() + QStringLiteral("/sys.ini");
-    return userFolder(QStandardPaths::GenericConfigLocation) + QStringLiteral("/sys.ini");
+    const SettingsPlace place = settingsPlace(programDir);
+    return place.usable() ? place.file : QString();
 }
 
 QString firmwareHome()
 {
     if (keepsStateBesideProgram(programFolderState(QString())))
         return QDir::currentPath();
-    const QString folder = userFolder(QStandardPaths::GenericDataLocation);
-    QDir().mkpath(folder);  // a failure shows when "firmware/" cannot be made in it
+    const QString folder = userFolder(UserFolder::Data);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);  // a failure shows when "firmware/" cannot be made in it
     return folder;
 }
 

@@ -47,4 +47,29 @@ Opened openForReading(QFile &file, const QString &path, QString *systemError)
 #endif
 }
 
+Read readWhole(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *systemError)
+{
+    QFile file;
+    switch (openForReading(file, path, systemError)) {
+    case Opened::Ok:
+        break;
+    case Opened::Missing:
+        return Read::Missing;
+    case Opened::NotRegular:
+        return Read::NotRegular;
+    case Opened::Unreadable:
+        return Read::Unreadable;
+    }
+    QByteArray read = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (systemError)
+            *systemError = file.errorString();
+        return Read::Unreadable;
+    }
+    if (read.size() > maxBytes)
+        return Read::TooLarge;
+    *bytes = read;
+    return Read::Ok;
+}
+
 } // namespace RegularFile

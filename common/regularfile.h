@@ -1,6 +1,7 @@
 #ifndef REGULARFILE_H
 #define REGULARFILE_H
 
+#include <QByteArray>
 #include <QString>
 
 class QFile;
@@ -21,6 +22,19 @@ enum class Opened {
 
 // `file` must not be open; it is left closed unless the result is Ok.
 Opened openForReading(QFile &file, const QString &path, QString *systemError = nullptr);
+
+enum class Read {
+    Ok,          ///< `bytes` holds the whole file
+    Missing,
+    NotRegular,
+    TooLarge,    ///< more than maxBytes
+    Unreadable,  ///< `systemError` says why
+};
+
+// Reads a whole regular file of at most maxBytes, opened as openForReading()
+// does. One byte past the cap is read rather than trusting the size the folder
+// reports, so a file that grows, or a sparse one of gigabytes, costs no more.
+Read readWhole(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *systemError = nullptr);
 
 } // namespace RegularFile
 

@@ -3,6 +3,7 @@
 #include "fontsheet.h"
 #include "mcmfontfile.h"
 #include "regularfile.h"
+#include "safesavefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,10 @@ QString FontFileError::reasonText() const
             .arg(FontSheet::acceptedSizes());
     case WriteFailed:
         return tr("cannot be written (%1)").arg(systemError);
+    case TargetNotRegular:
+        return tr("not a regular file; only a new or a regular file is written");
+    case TargetIsSource:
+        return tr("the file being read; write to another file");
     }
     return QString();
 }
@@ -75,4 +80,25 @@ FontFileError FontFileError::readWholeFile(const QString &path, qint64 maxSize, 
         return error;
     }
     return FontFileError();
+}
+
+FontFileError FontFileError::writeWholeFile(const QString &path, const QString &source,
+                                            const std::function<bool(QIODevice *)> &encode)
+{
+    SafeSaveFile file(path);
+    file.setSource(source);
+    if (file.open(QIODevice::WriteOnly) && encode(&file) && file.commit())
+        return FontFileError();
+    switch (file.failure()) {
+    case SafeSaveFile::Failure::NotRegular:
+        return FontFileError(TargetNotRegular, path);
+    case SafeSaveFile::Failure::SameAsSource:
+        return FontFileError(TargetIsSource, path);
+    default:
+        break;
+    }
+    FontFileError error(WriteFailed, path);
+    // An encoder that failed on its own has no system error to tell.
+    error.systemError = file.failure() == SafeSaveFile::Failure::None ? tr("the encoder failed") : file.errorString();
+    return error;
 }

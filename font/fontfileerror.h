@@ -5,6 +5,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 // Why a font file or picture was refused: the reason, the file, and the line
 // (MCM) or the size found (PNG) where that helps. The page shows message() in
 // a message box, qorfont prints it; its texts are translated in this context.
@@ -24,7 +28,9 @@ public:
         TooManyLines,      ///< more than 16,385 lines, empty ones at the end aside
         NotAPicture,       ///< not a PNG, or one that does not decode
         WrongPictureSize,  ///< pictureSize found; the accepted sizes are in the message
-        WriteFailed,
+        WriteFailed,       ///< systemError says why; an earlier file of that name is kept
+        TargetNotRegular,  ///< the file to write is a device, FIFO or folder: never replaced
+        TargetIsSource,    ///< the file to write is the one being read
     };
 
     FontFileError() = default;
@@ -50,6 +56,12 @@ public:
     // past the cap is read rather than trusting the size the folder reports).
     // The refusal, or no error with the bytes in *bytes.
     static FontFileError readWholeFile(const QString &path, qint64 maxSize, QByteArray *bytes);
+
+    // Writes a new or a regular file whole or not at all (SafeSaveFile): `encode`
+    // writes the content to the device it is given and says whether it could.
+    // Never over `source`, the file being read. The refusal, or no error.
+    static FontFileError writeWholeFile(const QString &path, const QString &source,
+                                        const std::function<bool(QIODevice *)> &encode);
 };
 
 #endif

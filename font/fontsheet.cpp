@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -251,18 +250,16 @@ bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, Font
     return fromImage(image, fileName, font, error);
 }
 
-bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error)
+bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error, const QString &source)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, "png");
-        if (writer.write(toImage(font, scale)) && file.commit())
-            return true;
-    }
-    refuse(error, FontFileError::WriteFailed, path);
+    const QImage image = toImage(font, scale);
+    const FontFileError refusal = FontFileError::writeWholeFile(path, source, [&image](QIODevice *file) {
+        QImageWriter writer(file, "png");
+        return writer.write(image);
+    });
     if (error)
-        error->systemError = file.errorString();
-    return false;
+        *error = refusal;
+    return !refusal.isError();
 }
 
 } // namespace FontSheet

@@ -56,7 +56,10 @@ bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, Font
 
 // Reads a regular file of at most MaxFileSize bytes with parse().
 bool read(const QString &path, OsdFont *font, FontFileError *error);
-bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error);
+// Writes the sheet whole or not at all (FontFileError::writeWholeFile()): only
+// to a new or a regular file, never over `source`, the file being read.
+bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error,
+           const QString &source = QString());
 
 } // namespace FontSheet
 

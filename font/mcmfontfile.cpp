@@ -1,6 +1,7 @@
 #include "mcmfontfile.h"
 
-#include <QSaveFile>
+#include <QIODevice>
+
 
 namespace {
 
@@ -123,16 +124,14 @@ QByteArray format(const OsdFont &font)
     return text;
 }
 
-bool write(const QString &path, const OsdFont &font, FontFileError *error)
+bool write(const QString &path, const OsdFont &font, FontFileError *error, const QString &source)
 {
-    QSaveFile file(path);
     const QByteArray text = format(font);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-        return true;
-    refuse(error, FontFileError::WriteFailed, path);
+    const FontFileError refusal = FontFileError::writeWholeFile(
+        path, source, [&text](QIODevice *file) { return file->write(text) == text.size(); });
     if (error)
-        error->systemError = file.errorString();
-    return false;
+        *error = refusal;
+    return !refusal.isError();
 }
 
 } // namespace McmFontFile

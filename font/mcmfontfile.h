@@ -27,8 +27,9 @@ bool read(const QString &path, OsdFont *font, FontFileError *error);
 // written as the padding 01010101, whatever the font holds there.
 QByteArray format(const OsdFont &font);
 
-// Writes format(font) atomically: a failed write leaves no half file.
-bool write(const QString &path, const OsdFont &font, FontFileError *error);
+// Writes format(font) whole or not at all (FontFileError::writeWholeFile()):
+// only to a new or a regular file, never over `source`, the file being read.
+bool write(const QString &path, const OsdFont &font, FontFileError *error, const QString &source = QString());
 
 } // namespace McmFontFile
 

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
@@ -84,7 +85,10 @@ void FontDialog::showChoice(int chosen)
     list->clear();
     for (int i = 0; i < catalog->count(); ++i) {
         auto *item = new QListWidgetItem(catalog->at(i).name, list);
-        item->setToolTip(catalog->at(i).bundled ? tr("Bundled with the program") : catalog->at(i).source);
+        // A file's name is shown as text: a tool tip takes markup for rich text.
+        const FontCatalog::Entry &entry = catalog->at(i);
+        item->setToolTip(entry.bundled ? tr("Bundled with the program")
+                                       : Qt::convertFromPlainText(entry.source, Qt::WhiteSpaceNormal));
     }
     list->setCurrentRow(chosen);
     grid->setOsdFont(catalog->at(chosen).font);
@@ -113,6 +117,7 @@ void FontDialog::refuse(const FontFileError &error)
 {
     // Not exec(): the upload and the link keep running while it is shown.
     auto *box = new QMessageBox(QMessageBox::Warning, tr("Notice"), error.message(), QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);  // the file's name, never markup
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
@@ -133,7 +138,8 @@ bool FontDialog::openFont(const QString &path)
 bool FontDialog::exportPicture(const QString &path)
 {
     FontFileError error;
-    if (FontSheet::write(path, catalog->at(chosenRow()).font, 1, &error))
+    const FontCatalog::Entry &chosen = catalog->at(chosenRow());
+    if (FontSheet::write(path, chosen.font, 1, &error, chosen.source))
         return true;
     refuse(error);
     return false;
@@ -142,7 +148,8 @@ bool FontDialog::exportPicture(const QString &path)
 bool FontDialog::saveMcm(const QString &path)
 {
     FontFileError error;
-    if (McmFontFile::write(path, catalog->at(chosenRow()).font, &error))
+    const FontCatalog::Entry &chosen = catalog->at(chosenRow());
+    if (McmFontFile::write(path, chosen.font, &error, chosen.source))
         return true;
     refuse(error);
     return false;
@@ -200,6 +207,7 @@ void FontDialog::writeAs(const QString &chosen, const QString &suffix, bool (Fon
     auto *box = new QMessageBox(QMessageBox::Question, tr("Notice"),
                                 tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
                                 QMessageBox::Yes | QMessageBox::No, this);
+    box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, box, path, write](QAbstractButton *button) {

@@ -256,6 +256,18 @@ QPushButton:pressed {
         <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The description names more than one firmware file, size or sha256.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder for downloads (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DiagnosticsArchive</name>
@@ -471,6 +483,18 @@ QPushButton:pressed {
         <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>not a regular file; only a new or a regular file is written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file being read; write to another file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontGridWidget</name>
@@ -630,6 +654,10 @@ QPushButton:pressed {
         <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The font %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>mainWidget</name>
@@ -659,6 +687,14 @@ QPushButton:pressed {
     </message>
     <message>
         <source>The port %1 will not be remembered: the settings file %2 cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The port %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -943,6 +979,25 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Upgrade Progress: %1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

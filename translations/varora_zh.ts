@@ -270,6 +270,18 @@ QPushButton:pressed {
         <source>The file&apos;s SHA-256 digest is %1, the description&apos;s %2.</source>
         <translation>文件的 SHA-256 摘要为 %1，更新描述中为 %2。</translation>
     </message>
+    <message>
+        <source>The description names more than one firmware file, size or sha256.</source>
+        <translation>更新描述中列出了不止一个固件文件、大小或 sha256。</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file and is not replaced: move it away and download again.</source>
+        <translation>%1 不是普通文件，不会被替换：请将其移走后重新下载。</translation>
+    </message>
+    <message>
+        <source>There is no folder for downloads (HOME is not set).</source>
+        <translation>没有用于下载的文件夹（未设置 HOME）。</translation>
+    </message>
 </context>
 <context>
     <name>DiagnosticsArchive</name>
@@ -485,6 +497,18 @@ QPushButton:pressed {
         <source>%1 x %2 pixels, or that size times a whole number from 2 to %3 (%4 x %5 to %6 x %7)</source>
         <translation>%1 x %2 像素，或其 2 到 %3 的整数倍（%4 x %5 至 %6 x %7）</translation>
     </message>
+    <message>
+        <source>not a regular file; only a new or a regular file is written</source>
+        <translation>不是普通文件；只写入新文件或普通文件</translation>
+    </message>
+    <message>
+        <source>the file being read; write to another file</source>
+        <translation>这是正在读取的文件；请写入另一个文件</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>编码失败</translation>
+    </message>
 </context>
 <context>
     <name>FontGridWidget</name>
@@ -644,6 +668,10 @@ QPushButton:pressed {
         <source>The font %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation>下次启动时不会记住字库 %1：无法写入设置文件 %2。</translation>
     </message>
+    <message>
+        <source>The font %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation>不会记住字体 %1：没有用于保存设置的文件夹（未设置 HOME）。</translation>
+    </message>
 </context>
 <context>
     <name>mainWidget</name>
@@ -674,6 +702,14 @@ QPushButton:pressed {
     <message>
         <source>The port %1 will not be remembered: the settings file %2 cannot be written.</source>
         <translation>下次启动时不会记住端口 %1：无法写入设置文件 %2。</translation>
+    </message>
+    <message>
+        <source>The port %1 will not be remembered: there is no folder for the settings (HOME is not set).</source>
+        <translation>不会记住端口 %1：没有用于保存设置的文件夹（未设置 HOME）。</translation>
+    </message>
+    <message>
+        <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
+        <translation>语言未更改：没有用于保存设置的文件夹（未设置 HOME）。</translation>
     </message>
 </context>
 <context>
@@ -958,6 +994,25 @@ QPushButton:pressed {
     <message>
         <source>Upgrade Progress: %1%</source>
         <translation>升级进度：%1%</translation>
+    </message>
+</context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation>设置文件 %1 大于 %2 字节，已另存为 %3；现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation>设置文件 %1 大于 %2 字节且无法移开（%3）：现使用默认设置，任何设置都不会保存。请移走该文件。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation>设置文件 %1 不是普通文件：现使用默认设置，任何设置都不会保存。请删除它。</translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
+        <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
     </message>
 </context>
 </TS>

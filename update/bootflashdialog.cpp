@@ -66,6 +66,8 @@ BootflashDialog::BootflashDialog(QWidget *parent)
             checkFailed(noUsableFirmwareText());
         else if (failure == OnlineCheck::Failure::MalformedDigest)
             checkFailed(tr("The description's sha256 is not 64 hexadecimal digits."));
+        else if (failure == OnlineCheck::Failure::FilesDisagree)
+            checkFailed(tr("The description names more than one firmware file, size or sha256."));
         else
             checkFailed();
     });
@@ -215,7 +217,12 @@ void BootflashDialog::downloadFirmware()
         textEdit->append(tr("Download firmware file name error!"));
         return;
     }
-    const QDir here(ProgramFiles::firmwareHome());
+    const QString home = ProgramFiles::firmwareHome();
+    if (home.isEmpty()) {
+        UpgradeLog::appendPlain(textEdit, tr("There is no folder for downloads (HOME is not set)."));
+        return;
+    }
+    const QDir here(home);
     const QString folder = QStringLiteral("firmware");
     if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
         textEdit->append(tr("Do not exsit right file folder!"));
@@ -224,9 +231,10 @@ void BootflashDialog::downloadFirmware()
     downloadingPath = here.absoluteFilePath(folder + QLatin1Char('/') + localName);
     firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize, latestSha256);
     if (!firmwareFile->open()) {
-        if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite)
+        if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite) {
             textEdit->append(tr("Firmware file open failed!"));
-        else
+            UpgradeLog::appendPlain(textEdit, firmwareFile->fileError());
+        } else
             reportDownloadFailure(QString());
         firmwareFile.reset();
         return;
@@ -333,6 +341,10 @@ void BootflashDialog::reportDownloadFailure(const QString &transferError)
         break;
     case FirmwareReceiver::Failure::SizeRefused:
         reason = noUsableFirmwareText();
+        break;
+    case FirmwareReceiver::Failure::NotRegular:
+        reason = tr("%1 is not a regular file and is not replaced: move it away and download again.")
+                     .arg(QDir::toNativeSeparators(downloadingPath));
         break;
     case FirmwareReceiver::Failure::CannotWrite:
         reason = tr("Firmware file write failed: %1").arg(firmwareFile->fileError());

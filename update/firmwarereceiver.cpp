@@ -1,10 +1,10 @@
 #include "firmwarereceiver.h"
 
+#include "safesavefile.h"
 #include "updateserver.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 FirmwareReceiver::FirmwareReceiver(const QString &path, qint64 announcedSize, const QByteArray &announcedSha256)
     : path(path)
@@ -23,8 +23,10 @@ bool FirmwareReceiver::open()
 {
     if (announcedSize < 1 || announcedSize > UpdateServer::MaxFirmwareBytes)
         return fail(Failure::SizeRefused);
-    file = std::make_unique<QSaveFile>(path);
+    file = std::make_unique<SafeSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
+        if (file->failure() == SafeSaveFile::Failure::NotRegular)
+            return fail(Failure::NotRegular);
         fileErrorText = file->errorString();
         return fail(Failure::CannotWrite);
     }

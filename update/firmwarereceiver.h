@@ -7,13 +7,14 @@
 
 #include <memory>
 
-class QSaveFile;
+class SafeSaveFile;
 
 // Takes a firmware file as it arrives and keeps it only when it is exactly the
 // size its description announced and, when the description gave one, has its
-// SHA-256 digest. The bytes go into a temporary file beside
-// the final name as they arrive, and take that name only when complete; a
-// download that fails leaves nothing of that name behind.
+// SHA-256 digest. The bytes go into a new file beside the final name as they
+// arrive (SafeSaveFile), and take that name only when complete and on disk; a
+// download that fails leaves nothing of that name behind. A device, FIFO or
+// folder of that name is never replaced.
 class FirmwareReceiver
 {
 public:
@@ -21,6 +22,7 @@ public:
         None,
         SizeRefused,     ///< the announced size is not between 1 byte and UpdateServer::MaxFirmwareBytes
         CannotWrite,     ///< the file could not be created or written (fileError())
+        NotRegular,      ///< a device, FIFO or folder has the file's name
         LengthMismatch,  ///< the server's Content-Length is not the announced size
         TooLong,         ///< more bytes arrived than announced; none past the announced size are written
         TooShort,        ///< the transfer ended before the announced size
@@ -66,7 +68,7 @@ private:
     Failure failed = Failure::None;
     bool kept = false;
     QString fileErrorText;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<SafeSaveFile> file;
 };
 
 #endif

@@ -70,6 +70,11 @@ void OnlineCheck::finish()
         emit failed(Failure::MalformedDigest);
         return;
     }
+    // Which file to fetch, and what to check it against, must not depend on which element is read.
+    if (config.filesDisagree) {
+        emit failed(Failure::FilesDisagree);
+        return;
+    }
     const bool newer = UpdateConfigReader::isNewer(config.version, moduleVersion);
     if (newer && !UpdateConfigReader::offersFirmware(config)) {
         emit failed(Failure::NoUsableFirmware);

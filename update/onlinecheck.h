@@ -24,6 +24,7 @@ public:
         NotADescription,   ///< not XML, or not this product's description
         NoUsableFirmware,  ///< newer firmware, but no file name with a size a firmware file can have
         MalformedDigest,   ///< the firmware entry's "sha256" is not 64 hexadecimal digits
+        FilesDisagree,     ///< two "files" elements name different files, sizes or digests
     };
     Q_ENUM(Failure)
 

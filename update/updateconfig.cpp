@@ -6,6 +6,9 @@
 #include <QDomElement>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The documents are a few levels deep. The DOM parser slows down with the cube
@@ -27,6 +30,58 @@ bool parseShallow(QDomDocument &document, const QByteArray &xml)
     return document.setContent(xml, false);
 }
 
+// What the first child of one "files" element says, attribute by attribute.
+struct FileEntry
+{
+    std::optional<QString> name;
+    std::optional<QString> size;
+    std::optional<QString> path;
+    std::optional<QString> sha256;
+
+    explicit FileEntry(const QDomElement &element)
+    {
+        const auto attribute = [&element](const char *key) -> std::optional<QString> {
+            const QString name = QLatin1String(key);
+            return element.hasAttribute(name) ? std::optional<QString>(element.attribute(name)) : std::nullopt;
+        };
+        name = attribute("name");
+        size = attribute("size");
+        path = attribute("path");
+        sha256 = attribute("sha256");
+    }
+
+    std::optional<qint64> sizeValue() const
+    {
+        bool isNumber = false;
+        const qint64 value = size ? size->toLongLong(&isNumber) : 0;
+        return isNumber ? std::optional<qint64>(value) : std::nullopt;
+    }
+    bool complete() const { return name && !name->isEmpty() && sizeValue(); }
+};
+
+// A digest as compared between entries: either case of the same digits is the same digest.
+std::optional<QString> comparableDigest(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const auto digest = UpdateConfigReader::sha256FromHex(*text);
+    return digest ? QString::fromLatin1(digest->toHex()) : *text;
+}
+
+// An entry disagrees when it gives a name, size or digest the entry taken does not.
+bool disagrees(const FileEntry &taken, const FileEntry &other)
+{
+    const auto differs = [](const std::optional<QString> &mine, const std::optional<QString> &theirs) {
+        return theirs && mine != theirs;
+    };
+    const auto size = [](const FileEntry &entry) {
+        const auto value = entry.sizeValue();
+        return value ? std::optional<QString>(QString::number(*value)) : entry.size;
+    };
+    return differs(taken.name, other.name) || differs(size(taken), size(other))
+           || differs(comparableDigest(taken.sha256), comparableDigest(other.sha256));
+}
+
 } // namespace
 
 namespace UpdateConfigReader {
@@ -46,28 +101,12 @@ UpdateConfig parse(const QByteArray &xml)
     config.forThisProduct = true;
     config.version = root.attribute(QStringLiteral("version")).toInt();
 
+    std::vector<FileEntry> entries;
     for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (child.tagName() == QLatin1String("files")) {
             const QDomElement entry = child.firstChildElement();
-            if (entry.isNull())
-                continue;
-            if (entry.hasAttribute(QStringLiteral("name")))
-                config.fileName = entry.attribute(QStringLiteral("name"));
-            if (entry.hasAttribute(QStringLiteral("size"))) {
-                bool isNumber = false;
-                const qint64 size = entry.attribute(QStringLiteral("size")).toLongLong(&isNumber);
-                if (isNumber)
-                    config.fileSize = size;
-            }
-            if (entry.hasAttribute(QStringLiteral("path")))
-                config.filePath = entry.attribute(QStringLiteral("path"));
-            // The digest belongs to this entry's file only: never one of an earlier element.
-            config.fileSha256.reset();
-            config.fileSha256Malformed = false;
-            if (entry.hasAttribute(QStringLiteral("sha256"))) {
-                config.fileSha256 = sha256FromHex(entry.attribute(QStringLiteral("sha256")));
-                config.fileSha256Malformed = !config.fileSha256;
-            }
+            if (!entry.isNull())
+                entries.emplace_back(entry);
         } else if (child.tagName() == QLatin1String("update")) {
             for (QDomElement line = child.firstChildElement(); !line.isNull(); line = line.nextSiblingElement()) {
                 if (line.hasAttribute(QStringLiteral("content")))
@@ -75,13 +114,33 @@ UpdateConfig parse(const QByteArray &xml)
             }
         }
     }
+    if (entries.empty())
+        return config;
+
+    // Name, size and digest go together: never the name of one element with
+    // the digest (or no digest) of another.
+    auto taken = std::find_if(entries.cbegin(), entries.cend(), [](const FileEntry &e) { return e.complete(); });
+    if (taken == entries.cend())
+        taken = entries.cbegin();
+    config.fileName = taken->name;
+    config.fileSize = taken->sizeValue();
+    config.filePath = taken->path;
+    if (taken->sha256) {
+        config.fileSha256 = sha256FromHex(*taken->sha256);
+        config.fileSha256Malformed = !config.fileSha256;
+    }
+    for (auto other = entries.cbegin(); other != entries.cend(); ++other) {
+        if (other != taken && disagrees(*taken, *other))
+            config.filesDisagree = true;
+    }
     return config;
 }
 
 bool offersFirmware(const UpdateConfig &config)
 {
     return config.fileName && !config.fileName->isEmpty() && config.fileSize && *config.fileSize >= 1
-           && *config.fileSize <= UpdateServer::MaxFirmwareBytes && !config.fileSha256Malformed;
+           && *config.fileSize <= UpdateServer::MaxFirmwareBytes && !config.fileSha256Malformed
+           && !config.filesDisagree;
 }
 
 std::optional<QByteArray> sha256FromHex(const QString &text)

@@ -11,7 +11,10 @@ struct UpdateConfig
     bool wellFormed = false;      ///< the bytes are an XML document with a root element
     bool forThisProduct = false;  ///< the root's "name" attribute is "qor-osd"
     int version = 0;              ///< newest firmware in hundredths (120 = 1.20); 0 when missing or not a number
-    // The first entry under "files"; each only when the entry carries it.
+    // The firmware file: name, size, path and digest all from one entry, the
+    // first child of a "files" element: the first such entry that names a file
+    // and its size (or, when none does, the first entry). Each only when the
+    // entry carries it.
     std::optional<QString> fileName;
     std::optional<qint64> fileSize;  ///< bytes; only when the attribute is a decimal number
     std::optional<QString> filePath;
@@ -19,6 +22,9 @@ struct UpdateConfig
     // attribute is 64 hexadecimal digits; a malformed one spoils the description.
     std::optional<QByteArray> fileSha256;
     bool fileSha256Malformed = false;
+    // Another "files" element names another file, size or digest than the
+    // entry taken: which file to fetch, and what to check it against, is unclear.
+    bool filesDisagree = false;
     QString notes;                ///< one line per "content" attribute under "update", each ending in "\r\n"
 };
 
@@ -26,10 +32,10 @@ namespace UpdateConfigReader {
 
 UpdateConfig parse(const QByteArray &xml);
 
-// Newer firmware can be offered only when the first "files" entry names the
-// file and announces a size a firmware file can have (1 byte to
-// UpdateServer::MaxFirmwareBytes), with no malformed digest; a description that
-// does not is refused.
+// Newer firmware can be offered only when the entry taken names the file and
+// announces a size a firmware file can have (1 byte to
+// UpdateServer::MaxFirmwareBytes), with no malformed digest, and no other
+// "files" element disagrees; a description that does not is refused.
 bool offersFirmware(const UpdateConfig &config);
 
 // 64 hexadecimal digits, either case, and nothing else.
@@ -53,6 +59,9 @@ inline bool isNewer(int serverVersion, quint16 moduleVersion)
 // "Package" children, "Version" grandchildren; the last one wins). Empty when
 // the list is broken, has another root or names no version.
 std::optional<QString> packagesVersion(const QByteArray &xml);
+
+// A package list is a few hundred bytes; a larger file is not read at all.
+constexpr qint64 MaxPackagesBytes = 256 << 10;
 
 } // namespace UpdateConfigReader
 

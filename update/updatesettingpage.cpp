@@ -7,12 +7,13 @@
 #include "helpfolder.h"
 #include "onlinecheck.h"
 #include "programfiles.h"
+#include "regularfile.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
+#include <QLoggingCategory>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -20,6 +21,10 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
+
+// The versions each check compares, off by default (a check runs at every
+// page switch): QT_LOGGING_RULES="qor.update.debug=true" shows them.
+Q_LOGGING_CATEGORY(updateCheckLog, "qor.update", QtInfoMsg)
 
 namespace {
 
@@ -56,6 +61,8 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
     , link(link)
 {
     ui->setupUi(this);
+    // The version comes from a file beside the program: shown as text, never as markup.
+    ui->labelSoftwareVersion->setTextFormat(Qt::PlainText);
 
     docBase = HelpFolder::locate(language) + QLatin1Char('/');
     const QString helpFile = docBase + QStringLiteral("info.html");
@@ -178,13 +185,13 @@ void updatesettingpage::updateSoftware()
 
 void updatesettingpage::readPackages()
 {
+    // Beside the program only, and only a regular file of a list's size: read
+    // on the user-interface thread at every refresh.
     const QString path = ProgramFiles::locateBesideProgram(QStringLiteral("Packages.xml"));
-    if (path.isEmpty())
+    QByteArray xml;
+    if (path.isEmpty() || RegularFile::readWhole(path, UpdateConfigReader::MaxPackagesBytes, &xml) != RegularFile::Read::Ok)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    if (const auto version = UpdateConfigReader::packagesVersion(file.readAll()))
+    if (const auto version = UpdateConfigReader::packagesVersion(xml))
         ui->labelSoftwareVersion->setText(*version);
 }
 
@@ -192,8 +199,8 @@ void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)
 {
     updateContent.clear();
     latestVersion = config.version;
-    qDebug().noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
-    qDebug().noquote() << QStringLiteral("currentFirmwareVersion:%1").arg(currentVersion);
+    qCDebug(updateCheckLog).noquote() << QStringLiteral("firmwareVersion:%1").arg(latestVersion);
+    qCDebug(updateCheckLog).noquote() << QStringLiteral("currentFirmwareVersion:%1").arg(currentVersion);
 
     const bool connected = link && link->isConnected();
     if (newer) {

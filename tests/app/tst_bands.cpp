@@ -1,4 +1,5 @@
 #include "clickedlabel.h"
+#include "showntext.h"
 #include "startup.h"
 #include "statuswidget.h"
 #include "sysbutton.h"
@@ -52,6 +53,8 @@ private slots:
     void statusBar_noticeShownUnchanged_data();
     void statusBar_noticeShownUnchanged();
     void statusBar_closeRequestShowsUnconnected();
+    void statusBar_namesShownAsText_data();
+    void statusBar_namesShownAsText();
 
 private:
     static void enter(QWidget *w);
@@ -439,6 +442,42 @@ void tst_Bands::statusBar_closeRequestShowsUnconnected()
     status.onDisplayCloseCOMPort();
     QCOMPARE(status.text(), QStringLiteral("Unconnected"));
     QCOMPARE(status.height(), 40);
+}
+
+void tst_Bands::statusBar_namesShownAsText_data()
+{
+    QTest::addColumn<QString>("kind");  ///< "notice" or "no answer"
+    QTest::addColumn<QString>("name");  ///< a file or port name that looks like markup
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("toolTip");  ///< what the tool tip shows; empty: none
+    const QString font = QStringLiteral("<font size=7 color=red>big</font>.mcm");
+    const QString image = QStringLiteral("<img src=\"/nonexistent/qor.png\">.mcm");
+    const QString notice = QStringLiteral("Font not loaded, the bundled font is used: %1: not a regular file");
+    QTest::newRow("font tag in a notice") << "notice" << font << notice.arg(font) << QString();
+    QTest::newRow("image tag in a notice") << "notice" << image << notice.arg(image) << QString();
+    const QString port = QStringLiteral("<b>COM3</b>");
+    QTest::newRow("port name in the no-answer text and tool tip")
+        << "no answer" << port << port + QStringLiteral(" does not answer")
+        << QStringLiteral("No answer from the module on %1. Usual causes: the wrong port is chosen, the module is "
+                          "not powered, or another program holds the port.")
+               .arg(port);
+}
+
+void tst_Bands::statusBar_namesShownAsText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QString, toolTip);
+    statusWidget status;
+    if (kind == QLatin1String("notice"))
+        status.statusTextChanged(shown);
+    else
+        status.showNoAnswer(name);
+    auto *label = status.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QVERIFY(label);
+    QCOMPARE(ShownText::ofLabel(label), shown);
+    QCOMPARE(ShownText::ofToolTip(label->toolTip()), toolTip);
 }
 
 QTEST_MAIN(tst_Bands)

@@ -2,6 +2,7 @@
 #include "basicsettingpage.h"
 #include "contentwidget.h"
 #include "devicestate.h"
+#include "fifoguard.h"
 #include "mainwidget.h"
 #include "portfolder.h"
 #include "simulatedmodule.h"
@@ -55,8 +56,8 @@ private slots:
     void basicPageNotice_reachesStatusBar();
     void parametersUploaded_clearsTheBasicPageHighlight();
 
-    void feedback_startsVoxboxFromWorkingDirThenAppDir_data();
-    void feedback_startsVoxboxFromWorkingDirThenAppDir();
+    void feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data();
+    void feedback_startsVoxboxBesideProgramNeverFromWorkingDir();
 
     void startLanguage_loadsTranslation_data();
     void startLanguage_loadsTranslation();
@@ -66,6 +67,8 @@ private slots:
     void unwritableSettings_languageChoiceGivesNotice();
     void unwritableSettings_portAtExitGivesNotice_data();
     void unwritableSettings_portAtExitGivesNotice();
+    void unusableSettings_windowStartsWithDefaultsAndNotice_data();
+    void unusableSettings_windowStartsWithDefaultsAndNotice();
 
 private:
     void publishPorts(const QStringList &names);
@@ -137,6 +140,46 @@ std::unique_ptr<mainWidget> tst_MainWidget::makeWindow()
     auto window = std::make_unique<mainWidget>();
     window->show();
     return window;
+}
+
+void tst_MainWidget::unusableSettings_windowStartsWithDefaultsAndNotice_data()
+{
+    QTest::addColumn<QString>("kind");  ///< what sys.ini is
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("FIFO") << "fifo" << "The settings file %1 is not a regular file";
+    QTest::newRow("30 MB") << "large" << "The settings file %1 was larger than 65536 bytes and is kept as";
+}
+
+void tst_MainWidget::unusableSettings_windowStartsWithDefaultsAndNotice()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    const QString ini = AppSettings::filePath();
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(ini);
+        QVERIFY(fifo->isValid());
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[System]\nlang=1\nPort=COM3\n");
+        QVERIFY(f.resize(30 * 1000 * 1000));
+    }
+    const auto removeAside = qScopeGuard([&] {
+        for (const QString &name : QFileInfo(ini).dir().entryList({QStringLiteral("sys.ini.too-large-*")}))
+            QFile::remove(QFileInfo(ini).dir().filePath(name));
+    });
+
+    auto window = makeWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->language(), 0);  // the defaults
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window->findChild<QMessageBox *>(QStringLiteral("settingsNotice"))) && box->isVisible());
+    QVERIFY2(box->text().startsWith(notice.arg(QDir::toNativeSeparators(ini))), qPrintable(box->text()));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    box->accept();
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "sys.ini was opened while a FIFO");
 }
 
 QString tst_MainWidget::settingsValue(const char *key)
@@ -369,19 +412,21 @@ void tst_MainWidget::parametersUploaded_clearsTheBasicPageHighlight()
     QTRY_VERIFY(distance->styleSheet().contains(QStringLiteral("#ffffff")));
 }
 
-void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir_data()
+void tst_MainWidget::feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data()
 {
     QTest::addColumn<bool>("inWorkingDir");
     QTest::addColumn<bool>("folderInWorkingDir");  // a folder named like the program
     QTest::addColumn<bool>("inAppDir");
     QTest::addColumn<QString>("started");  // which copy ran; empty: none
-    QTest::newRow("both: working directory first") << true << false << true << "work";
+    // A folder the program is started in (Downloads, say) never supplies the program it starts.
+    QTest::newRow("both: the one beside the program") << true << false << true << "app";
+    QTest::newRow("only in the working directory: nothing runs") << true << false << false << QString();
     QTest::newRow("only beside the program") << false << false << true << "app";
     QTest::newRow("folder in working directory: the program beside") << false << true << true << "app";
     QTest::newRow("nowhere: nothing happens") << false << false << false << QString();
 }
 
-void tst_MainWidget::feedback_startsVoxboxFromWorkingDirThenAppDir()
+void tst_MainWidget::feedback_startsVoxboxBesideProgramNeverFromWorkingDir()
 {
     QFETCH(bool, inWorkingDir);
     QFETCH(bool, folderInWorkingDir);
@@ -447,13 +492,18 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     QFETCH(QString, infoRow);
     QFETCH(QString, languageLabel);
     QFETCH(QString, helpFolder);
+    // The pages ship beside the program; a working directory's are never shown.
     QTemporaryDir workDir;
-    for (const char *folder : {"en_US", "zh_CN"}) {
-        const QString dir = workDir.filePath(QStringLiteral("doc/") + QLatin1String(folder));
-        QVERIFY(QDir().mkpath(dir));
-        for (const char *name : {"/setting.html", "/info.html"}) {
-            QFile page(dir + QLatin1String(name));
-            QVERIFY(page.open(QIODevice::WriteOnly));
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const auto removeAppDocs = qScopeGuard([&] { QDir(appDir + QStringLiteral("/doc")).removeRecursively(); });
+    for (const QString &base : {appDir, workDir.path()}) {
+        for (const char *folder : {"en_US", "zh_CN"}) {
+            const QString dir = base + QStringLiteral("/doc/") + QLatin1String(folder);
+            QVERIFY(QDir().mkpath(dir));
+            for (const char *name : {"/setting.html", "/info.html"}) {
+                QFile page(dir + QLatin1String(name));
+                QVERIFY(page.open(QIODevice::WriteOnly));
+            }
         }
     }
     const QString previousDir = QDir::currentPath();
@@ -468,13 +518,11 @@ void tst_MainWidget::startLanguage_loadsTranslation()
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("languageLabel"))->text(), languageLabel);
     auto *help = window->findChild<contentWidget *>()->basicPage()->findChild<QTextBrowser *>();
     QVERIFY(help);
-    QVERIFY2(help->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html")),
-             qPrintable(help->source().toString()));
+    QCOMPARE(help->source().path(), appDir + QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html"));
     auto *infoHelp = window->findChild<contentWidget *>()->updatePage()->findChild<QTextBrowser *>(
         QStringLiteral("webViewUpgrade"));
     QVERIFY(infoHelp);
-    QVERIFY2(infoHelp->source().path().endsWith(QStringLiteral("/doc/") + helpFolder + QStringLiteral("/info.html")),
-             qPrintable(infoHelp->source().toString()));
+    QCOMPARE(infoHelp->source().path(), appDir + QStringLiteral("/doc/") + helpFolder + QStringLiteral("/info.html"));
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()

@@ -335,16 +335,12 @@ void TestBootflashRun::errorStatus_endsRun_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("report");
 
-    const struct { const char *fault; int report; } rows[] = {
-        {"check=18", 31}, {"check=20", 20}, {"check=25", 23}, {"check=28", 32},
-        {"erase=17", 18}, {"erase=19", 19}, {"erase=20", 20}, {"erase=28", 32},
-        {"load=20", 20}, {"load=21", 24}, {"load=25", 23}, {"load=28", 32},
-        {"apphead=24", 26}, {"apphead=28", 32},
-        {"gotoapp=27", 28}, {"gotoapp=28", 32},
-        {"connect=9", 2}, {"check=4", 2}, {"load=5", 2}, {"gotoapp=4", 2},
-    };
-    for (const auto &row : rows)
-        QTest::newRow(row.fault) << QString::fromLatin1(row.fault) << row.report;
+    // The simulator's names of the commands, as its faults are written ("check=18").
+    static const char *const faultNames[] = {"", "connect", "check", "erase", "load", "apphead", "gotoapp"};
+    for (const RunReports::ErrorStatusRow &row : RunReports::errorStatusRows()) {
+        QTest::newRow(qPrintable(row.name()))
+            << QStringLiteral("%1=%2").arg(QLatin1String(faultNames[row.command])).arg(row.status) << row.report;
+    }
 }
 
 void TestBootflashRun::errorStatus_endsRun()

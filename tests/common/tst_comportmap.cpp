@@ -14,6 +14,8 @@ private slots:
     void automaticRule_data();
     void automaticRule();
     void folder_listsOnlyLiveComEntries();
+    void folder_listsOnlyNamesThatMapBack_data();
+    void folder_listsOnlyNamesThatMapBack();
     void folder_mapsBothDirections();
 };
 
@@ -81,6 +83,41 @@ void TestComPortMap::folder_listsOnlyLiveComEntries()
     QVERIFY(QFile::link(target.fileName(), dir.filePath("ttyUSB0")));
 
     QCOMPARE(ComPortMap::availablePortNames(), QStringList({"COM3", "COM12"}));
+}
+
+void TestComPortMap::folder_listsOnlyNamesThatMapBack_data()
+{
+    QTest::addColumn<QStringList>("entries");  ///< links in the folder, all to one live device
+    QTest::addColumn<QStringList>("listed");
+    // Each listed name opens its own entry: COM<n> with n written as COM%1 writes it.
+    QTest::newRow("leading zeros") << QStringList{"COM007"} << QStringList();
+    QTest::newRow("leading zeros beside the plain name") << QStringList{"COM7", "COM007"} << QStringList{"COM7"};
+    QTest::newRow("past the int range") << QStringList{"COM99999999999"} << QStringList();
+    QTest::newRow("zero") << QStringList{"COM0"} << QStringList();
+    QTest::newRow("largest int") << QStringList{"COM2147483647"} << QStringList{"COM2147483647"};
+    QTest::newRow("one past the largest int") << QStringList{"COM2147483648"} << QStringList();
+    QTest::newRow("non-ASCII digits") << QStringList{QStringLiteral("COM\u0663")} << QStringList();
+}
+
+void TestComPortMap::folder_listsOnlyNamesThatMapBack()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, listed);
+    PortFolder dir;
+    QVERIFY(dir.isValid());
+    QFile target(dir.filePath("device"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    for (const QString &entry : entries)
+        QVERIFY(QFile::link(target.fileName(), dir.filePath(entry)));
+
+    QCOMPARE(ComPortMap::availablePortNames(), listed);
+    QStringList named;
+    for (const ComPortMap::PortDetails &port : ComPortMap::availablePorts())
+        named << port.name;
+    QCOMPARE(named, listed);
+    for (const QString &name : listed)
+        QCOMPARE(ComPortMap::deviceForPortName(name), dir.filePath(name));
 }
 
 void TestComPortMap::folder_mapsBothDirections()

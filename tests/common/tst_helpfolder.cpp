@@ -18,24 +18,23 @@ private slots:
 void TestHelpFolder::locate_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("present");  ///< where the folders exist: "working", "program" or "none"
-    QTest::addColumn<QString>("expectedBase");
+    QTest::addColumn<QString>("present");  ///< where the folders exist: "working", "program", "both" or "none"
     QTest::addColumn<QString>("expectedFolder");
 
-    QTest::newRow("0 English in the working directory") << 0 << "working" << "working" << "doc/en_US";
-    QTest::newRow("1 Chinese in the working directory") << 1 << "working" << "working" << "doc/zh_CN";
-    QTest::newRow("2 falls back to English") << 2 << "working" << "working" << "doc/en_US";
-    QTest::newRow("255 falls back to English") << 255 << "working" << "working" << "doc/en_US";
-    QTest::newRow("beside the program when started elsewhere") << 1 << "program" << "program" << "doc/zh_CN";
-    QTest::newRow("2 beside the program is English too") << 2 << "program" << "program" << "doc/en_US";
-    QTest::newRow("nowhere names the working directory's") << 0 << "none" << "working" << "doc/en_US";
+    QTest::newRow("0 English beside the program") << 0 << "program" << "doc/en_US";
+    QTest::newRow("1 Chinese beside the program") << 1 << "program" << "doc/zh_CN";
+    QTest::newRow("2 falls back to English") << 2 << "program" << "doc/en_US";
+    QTest::newRow("255 falls back to English") << 255 << "program" << "doc/en_US";
+    QTest::newRow("in both: beside the program") << 1 << "both" << "doc/zh_CN";
+    // Pages under the working directory are never shown: any folder the program is started in could hold them.
+    QTest::newRow("only in the working directory: not taken") << 0 << "working" << "doc/en_US";
+    QTest::newRow("nowhere names the program's") << 0 << "none" << "doc/en_US";
 }
 
 void TestHelpFolder::locate()
 {
     QFETCH(int, language);
     QFETCH(QString, present);
-    QFETCH(QString, expectedBase);
     QFETCH(QString, expectedFolder);
 
     QTemporaryDir workingDir;
@@ -43,20 +42,18 @@ void TestHelpFolder::locate()
     const QDir programDir(QCoreApplication::applicationDirPath());
     const auto removeProgramDocs = qScopeGuard([&] { QDir(programDir.filePath(QStringLiteral("doc"))).removeRecursively(); });
     for (const char *folder : {"doc/en_US", "doc/zh_CN"}) {
-        if (present == QLatin1String("working"))
+        if (present == QLatin1String("working") || present == QLatin1String("both"))
             QVERIFY(QDir(workingDir.path()).mkpath(QLatin1String(folder)));
-        else if (present == QLatin1String("program"))
+        if (present == QLatin1String("program") || present == QLatin1String("both"))
             QVERIFY(programDir.mkpath(QLatin1String(folder)));
     }
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(workingDir.path()));
     const QString found = HelpFolder::locate(quint8(language));
-    const QString workingPath = QDir::currentPath();  // as the system names it, links resolved
     QDir::setCurrent(previous);
 
-    const QDir base(expectedBase == QLatin1String("working") ? workingPath : programDir.path());
-    QCOMPARE(QDir::cleanPath(found), QDir::cleanPath(base.absoluteFilePath(expectedFolder)));
+    QCOMPARE(QDir::cleanPath(found), QDir::cleanPath(programDir.absoluteFilePath(expectedFolder)));
 }
 
 QTEST_GUILESS_MAIN(TestHelpFolder)

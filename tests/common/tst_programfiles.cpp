@@ -1,9 +1,12 @@
 // Where a program finds its shipped data and keeps its state, for the layouts
 // it runs from: a build tree or portable copy, and an installed prefix.
+#include "fifoguard.h"
 #include "programfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +29,13 @@ private slots:
     void layout_data();
     void layout();
     void settingsInUserFolder_firstWriteMakesFolderAndFile();
+    void settingsPlace_onlyRegularFileWithinBound_data();
+    void settingsPlace_onlyRegularFileWithinBound();
+    void userFolder_followsXdgRule_data();
+    void userFolder_followsXdgRule();
+    void settingsPlace_installedWithoutHome_keptNowhere();
+    void shippedFile_besideProgramNeverInWorkingDir_data();
+    void shippedFile_besideProgramNeverInWorkingDir();
 
 private:
     QString makeLayout(const QString &layout);  ///< returns the program folder
@@ -154,6 +164,174 @@ void TestProgramFiles::settingsInUserFolder_firstWriteMakesFolderAndFile()
     QFile written(settings);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("[System]\nlang=1\n"));
+}
+
+using State = ProgramFiles::SettingsPlace::State;
+Q_DECLARE_METATYPE(State)
+
+void TestProgramFiles::settingsPlace_onlyRegularFileWithinBound_data()
+{
+    QTest::addColumn<QString>("kind");  ///< what sys.ini is
+    QTest::addColumn<qint64>("size");   ///< bytes of a regular file
+    QTest::addColumn<State>("state");
+    QTest::addColumn<int>("language");  ///< what QSettings then reads from settingsFile()
+    QTest::newRow("missing") << "none" << qint64(0) << State::Usable << 0;
+    QTest::newRow("a small file") << "file" << qint64(0) << State::Usable << 1;
+    QTest::newRow("exactly at the bound") << "file" << ProgramFiles::MaxSettingsBytes << State::Usable << 1;
+    // Renamed aside, kept for the user; the defaults are used.
+    QTest::newRow("one byte past the bound") << "file" << ProgramFiles::MaxSettingsBytes + 1 << State::SetAside << 0;
+    QTest::newRow("30 MB") << "file" << qint64(30) * 1000 * 1000 << State::SetAside << 0;
+    // Neither read nor written, never waited on, never replaced.
+    QTest::newRow("FIFO") << "fifo" << qint64(0) << State::NotRegular << 0;
+    QTest::newRow("a link to a device") << "device" << qint64(0) << State::NotRegular << 0;
+    QTest::newRow("folder") << "folder" << qint64(0) << State::NotRegular << 0;
+}
+
+void TestProgramFiles::settingsPlace_onlyRegularFileWithinBound()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(State, state);
+    QFETCH(int, language);
+    const QString programDir = makeLayout(QStringLiteral("portable"));
+    const QString ini = QDir(programDir).filePath(QStringLiteral("sys.ini"));
+    std::unique_ptr<FifoGuard> fifo;
+    QByteArray content("[System]\nlang=1\n");
+    if (kind == QLatin1String("file")) {
+        content += QByteArray(qMax<qint64>(0, size - content.size() - 1), '#') + '\n';
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    } else if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(ini);
+        QVERIFY(fifo->isValid());
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(ini));
+    }
+
+    const ProgramFiles::SettingsPlace place = ProgramFiles::settingsPlace(programDir);
+    QCOMPARE(place.file, ini);
+    QCOMPARE(place.state, state);
+    // What a program reading sys.ini with QSettings gets, without waiting.
+    const QSettings settings(ProgramFiles::settingsFile(programDir), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("System/lang"), 0).toInt(), language);
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "sys.ini was opened while a FIFO");
+
+    if (state == State::SetAside) {
+        QVERIFY(!QFileInfo::exists(ini));
+        QVERIFY(place.setAsideAs.startsWith(ini + QStringLiteral(".too-large-")));
+        QCOMPARE(QFileInfo(place.setAsideAs).size(), qint64(content.size()));
+        // The next look finds no file: usable, made by the first write.
+        QCOMPARE(ProgramFiles::settingsPlace(programDir).state, State::Usable);
+    } else if (kind != QLatin1String("none")) {
+        QVERIFY(QFileInfo(ini).exists() || QFileInfo(ini).isSymLink());
+    }
+}
+
+void TestProgramFiles::userFolder_followsXdgRule_data()
+{
+    QTest::addColumn<QByteArray>("home");         ///< "-": unset
+    QTest::addColumn<QByteArray>("configHome");   ///< XDG_CONFIG_HOME; "-": unset
+    QTest::addColumn<QString>("expectedConfig");  ///< empty: nowhere
+    QTest::addColumn<QString>("expectedData");
+    QTest::newRow("home only") << QByteArray("/h") << QByteArray("-") << "/h/.config/overlaydesk"
+                               << "/h/.local/share/overlaydesk";
+    QTest::newRow("absolute XDG_CONFIG_HOME") << QByteArray("/h") << QByteArray("/x/conf") << "/x/conf/overlaydesk"
+                                              << "/h/.local/share/overlaydesk";
+    // A relative value is invalid by the XDG rule: ignored, never taken below the working directory.
+    QTest::newRow("relative XDG_CONFIG_HOME ignored") << QByteArray("/h") << QByteArray("conf")
+                                                     << "/h/.config/overlaydesk" << "/h/.local/share/overlaydesk";
+    QTest::newRow("no home, absolute XDG_CONFIG_HOME") << QByteArray("-") << QByteArray("/x/conf")
+                                                       << "/x/conf/overlaydesk" << QString();
+    // Never at the root of the file system.
+    QTest::newRow("no home") << QByteArray("-") << QByteArray("-") << QString() << QString();
+    QTest::newRow("empty home") << QByteArray("") << QByteArray("-") << QString() << QString();
+    QTest::newRow("relative home") << QByteArray("h") << QByteArray("conf") << QString() << QString();
+}
+
+void TestProgramFiles::userFolder_followsXdgRule()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expectedConfig);
+    QFETCH(QString, expectedData);
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value == "-")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("HOME", home);
+    set("XDG_CONFIG_HOME", configHome);
+    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(ProgramFiles::userFolder(ProgramFiles::UserFolder::Config), expectedConfig);
+    QCOMPARE(ProgramFiles::userFolder(ProgramFiles::UserFolder::Data), expectedData);
+    // An installed program keeps sys.ini there, or nowhere.
+    QCOMPARE(ProgramFiles::settingsFile(makeLayout(QStringLiteral("installed"))),
+             expectedConfig.isEmpty() ? QString() : expectedConfig + QStringLiteral("/sys.ini"));
+}
+
+void TestProgramFiles::settingsPlace_installedWithoutHome_keptNowhere()
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString programDir = makeLayout(QStringLiteral("installed"));
+    const ProgramFiles::SettingsPlace place = ProgramFiles::settingsPlace(programDir);
+    QCOMPARE(place.state, State::NoPlace);
+    QCOMPARE(place.file, QString());
+    QCOMPARE(ProgramFiles::settingsFile(programDir), QString());
+}
+
+void TestProgramFiles::shippedFile_besideProgramNeverInWorkingDir_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("present");  ///< "working", "program", "both", "folder beside, file in working"
+    QTest::addColumn<bool>("found");       ///< the copy beside the program is named
+    for (const char *name : {"voxbox", "Updater", "Packages.xml"}) {
+        const QString n = QLatin1String(name);
+        QTest::newRow(qPrintable(n + ": only in the working directory, not taken")) << n << "working" << false;
+        QTest::newRow(qPrintable(n + ": beside the program")) << n << "program" << true;
+        QTest::newRow(qPrintable(n + ": in both, the one beside the program")) << n << "both" << true;
+    }
+    QTest::newRow("a folder of that name beside the program is no file")
+        << "voxbox" << "folder beside, file in working" << false;
+}
+
+void TestProgramFiles::shippedFile_besideProgramNeverInWorkingDir()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, present);
+    QFETCH(bool, found);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString besideProgram = programDir.filePath(name);
+    const auto removeBeside = qScopeGuard([&] {
+        QFile::remove(besideProgram);
+        QDir(besideProgram).removeRecursively();
+    });
+    const auto plant = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n") > 0;
+    };
+    const QString working = root->filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(working));
+    if (present != QLatin1String("program"))
+        QVERIFY(plant(QDir(working).filePath(name)));
+    if (present == QLatin1String("program") || present == QLatin1String("both"))
+        QVERIFY(plant(besideProgram));
+    if (present.startsWith(QLatin1String("folder")))
+        QVERIFY(programDir.mkdir(name));
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+    const QString located = ProgramFiles::locateBesideProgram(name);
+    QDir::setCurrent(previous);
+    QCOMPARE(located, found ? besideProgram : QString());
 }
 
 QTEST_GUILESS_MAIN(TestProgramFiles)

@@ -99,7 +99,7 @@ void TestLinkThread::init()
     link->setTimeoutPolls(10);
     statusSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::statusChangedText);
     paramsSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::parametersChanged);
-    QVERIFY(statusSpy->isValid());
+    QVERIFY(statusSpy->isValid() && paramsSpy->isValid());
     rig->startLink();
 }
 
@@ -140,6 +140,7 @@ void TestLinkThread::connect_firstFrameGives253AndParameters()
 
     // Connecting with no port name keeps the open port: nothing is lost.
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(lost.isValid());
     paramsSpy->clear();
     link->portNameChanged(QString());
     link->connectCom();
@@ -152,6 +153,7 @@ void TestLinkThread::writeParameters_announces251Then252()
     startModule();
     connectAndWaitForParameters();
     QSignalSpy uploaded(link, &VUZIVEVovadu::parametersUploadedOk);
+    QVERIFY(uploaded.isValid());
 
     deviceState().modify([](DeviceState &s) {
         s.params.voltageAlarm = 12.58f;
@@ -273,6 +275,7 @@ void TestLinkThread::flashRequest_endsWithItsConnection()
         link->closePort();
     } else {
         QSignalSpy errors(link, &VUZIVEVovadu::portError);
+        QVERIFY(errors.isValid());
         simulator().vanish();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1, Patience);
     }
@@ -291,6 +294,7 @@ void TestLinkThread::flashRequest_endsWithItsConnection()
     statusSpy->clear();
     paramsSpy->clear();
     QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    QVERIFY(telemetry.isValid());
     link->connectCom();
 
     // Well into the new connection: its first frames have all been answered.
@@ -311,6 +315,7 @@ void TestLinkThread::unaskedFlashAnswer_reportsNothing()
     startModule();
     connectAndWaitForParameters();
     QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    QVERIFY(telemetry.isValid());
     simulator().sendRaw(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashSaved)
                         + ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashFailed));
     QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
@@ -385,6 +390,7 @@ void TestLinkThread::outstandingWrite()
     startModule();
     connectAndWaitForParameters();
     QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    QVERIFY(telemetry.isValid());
 
     ModuleFaults ignoreWrites;
     ignoreWrites.ignoredCommand = Frame::CmdWriteParams;
@@ -455,6 +461,7 @@ void TestLinkThread::charAck()
 void TestLinkThread::disconnectWithoutPort_reports255()
 {
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(lost.isValid());
     link->disconnectCom();
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     link->closePort();
@@ -495,6 +502,7 @@ void TestLinkThread::faultyLine()
     options.replyDelay = delay;
     startModule(options);
     QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    QVERIFY(telemetry.isValid());
 
     connectAndWaitForParameters();
     QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 20, Patience);
@@ -507,9 +515,11 @@ void TestLinkThread::vanishedPort_reports255Once()
     startModule();
     connectAndWaitForParameters();
     QSignalSpy errors(link, &VUZIVEVovadu::portError);
+    QVERIFY(errors.isValid());
     statusSpy->clear();
 
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(lost.isValid());
     simulator().vanish();
     QTRY_VERIFY_WITH_TIMEOUT(statusSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
@@ -528,6 +538,7 @@ void TestLinkThread::missingPort_reportsReason()
 {
     QSignalSpy errors(link, &VUZIVEVovadu::portError);
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(errors.isValid() && lost.isValid());
     link->portNameChanged(QStringLiteral("COM7"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
@@ -548,6 +559,7 @@ void TestLinkThread::missingPort_reportsReason()
 void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
 {
     QSignalSpy announced(link, &VUZIVEVovadu::updatePortNames);
+    QVERIFY(announced.isValid());
     const QString target = rig->ports().filePath("device");
     QFile file(target);
     QVERIFY(file.open(QIODevice::WriteOnly));

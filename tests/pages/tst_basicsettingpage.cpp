@@ -184,12 +184,13 @@ void TestBasicSettingPage::texts()
 void TestBasicSettingPage::helpPage_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("inWorkingDir");  ///< the page lies under the working directory, not beside the program
     QTest::addColumn<QString>("folder");
 
-    QTest::newRow("englishInWorkingDir") << 0 << true << "doc/en_US";
-    QTest::newRow("chineseInWorkingDir") << 1 << true << "doc/zh_CN";
-    QTest::newRow("besideProgramWhenStartedElsewhere") << 1 << false << "doc/zh_CN";
+    QTest::newRow("englishBesideProgram") << 0 << false << "doc/en_US";
+    QTest::newRow("chineseBesideProgram") << 1 << false << "doc/zh_CN";
+    // Whatever folder the program is started in, its pages are not shown.
+    QTest::newRow("onlyInWorkingDirNotShown") << 0 << true << "doc/en_US";
 }
 
 void TestBasicSettingPage::helpPage()
@@ -217,8 +218,8 @@ void TestBasicSettingPage::helpPage()
 
     auto *view = helpPage.findChild<QTextBrowser *>(QStringLiteral("webView"));
     QVERIFY(view);
-    QCOMPARE(view->source(), QUrl::fromLocalFile(pagePath));
-    QVERIFY(view->toPlainText().contains(QLatin1String("help for the settings")));
+    QCOMPARE(view->source(), inWorkingDir ? QUrl() : QUrl::fromLocalFile(pagePath));
+    QCOMPARE(view->toPlainText().contains(QLatin1String("help for the settings")), !inWorkingDir);
 }
 
 void TestBasicSettingPage::refresh_data()
@@ -433,6 +434,7 @@ void TestBasicSettingPage::writeFlash()
     if (connected)
         connectLink();
     QSignalSpy status(link, &VUZIVEVovadu::statusChangedText);
+    QVERIFY(status.isValid());
 
     child<QPushButton>("pushButtonWriteFlash")->click();
 

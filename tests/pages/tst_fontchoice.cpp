@@ -12,8 +12,10 @@
 #include "mcmfontfile.h"
 #include "patternfont.h"
 #include "namedchild.h"
+#include "showntext.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QListWidget>
@@ -23,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +63,10 @@ private slots:
     void dialog_writesChosenFontAsPictureAndMcm();
     void dialog_asksBeforeReplacingSuffixedName_data();
     void dialog_asksBeforeReplacingSuffixedName();
+    void dialog_writeRefused_reportedTargetKept_data();
+    void dialog_writeRefused_reportedTargetKept();
+    void dialog_markupFileNameShownAsText_data();
+    void dialog_markupFileNameShownAsText();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -176,6 +186,7 @@ void TestFontChoice::refusedFile_isReportedAndNotListed()
     }
     FontDialog *dialog = page->showFontDialog();
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
+    QVERIFY(choices.isValid());
     QVERIFY(!dialog->openFont(path));
 
     QMessageBox *box = dialog->findChild<QMessageBox *>();
@@ -226,6 +237,7 @@ void TestFontChoice::restoredChoice_ofReadableFileIsChosen()
 {
     const QString path = writeFile(QStringLiteral("mine.mcm"), McmFontFile::format(patternFont(99)));
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
+    QVERIFY(choices.isValid());
     page->restoreFontChoice(path);
     QCOMPARE(page->chosenFontSource(), path);
     QVERIFY(page->fontCatalog().at(page->chosenFont()).font.samePixels(patternFont(99)));
@@ -279,6 +291,7 @@ void TestFontChoice::dialog_showsChosenFontAndNamesHoveredCharacter()
     QCOMPARE(hovered->text(), QString());
 
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
+    QVERIFY(choices.isValid());
     list->setCurrentRow(1);
     QCOMPARE(choices.count(), 1);
     QCOMPARE(choices.first().first().toString(), QStringLiteral(":/Chars/qor_osd_large_bold.mcm"));
@@ -370,6 +383,112 @@ void TestFontChoice::dialog_asksBeforeReplacingSuffixedName()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() == old, answer == QMessageBox::No);
+}
+
+void TestFontChoice::dialog_writeRefused_reportedTargetKept_data()
+{
+    QTest::addColumn<QString>("action");  ///< "export picture" or "save mcm"
+    QTest::addColumn<QString>("target");  ///< "earlier file", "fifo", "font's own file"
+    QTest::addColumn<int>("fileSizeLimit");  ///< bytes; 0: none
+    QTest::addColumn<QString>("message");
+    // The sheet is about 3 KB, the MCM text 160 KB: a nearly full disk takes neither whole.
+    QTest::newRow("picture on a nearly full disk") << "export picture" << "earlier file" << 512
+                                                   << "out: cannot be written";
+    QTest::newRow("MCM on a nearly full disk") << "save mcm" << "earlier file" << 4096 << "out: cannot be written";
+    const QString notRegular = QStringLiteral("out: not a regular file; only a new or a regular file is written");
+    QTest::newRow("picture to a FIFO") << "export picture" << "fifo" << 0 << notRegular;
+    QTest::newRow("MCM to a FIFO") << "save mcm" << "fifo" << 0 << notRegular;
+    QTest::newRow("MCM over the file the font was read from")
+        << "save mcm" << "font's own file" << 0 << "out: the file being read; write to another file";
+}
+
+void TestFontChoice::dialog_writeRefused_reportedTargetKept()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, target);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(QString, message);
+    FontDialog *dialog = page->showFontDialog();
+    const QString out = files->filePath(QStringLiteral("out"));
+    const QByteArray earlier = target == QLatin1String("font's own file") ? McmFontFile::format(patternFont(5))
+                                                                           : QByteArray("an earlier file");
+    if (target == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+    else
+        writeFile(QStringLiteral("out"), earlier);
+    if (target == QLatin1String("font's own file"))
+        QVERIFY(dialog->openFont(out));
+
+    bool written = false;
+    {
+        struct rlimit previous = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = previous;
+        if (fileSizeLimit > 0)
+            small.rlim_cur = rlim_t(fileSizeLimit);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        written = action == QLatin1String("export picture") ? dialog->exportPicture(out) : dialog->saveMcm(out);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+    }
+
+    QVERIFY(!written);
+    QMessageBox *box = dialog->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
+    struct stat after = {};
+    QCOMPARE(::lstat(QFile::encodeName(out).constData(), &after), 0);
+    if (target == QLatin1String("fifo")) {
+        QVERIFY(S_ISFIFO(after.st_mode));
+    } else {
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    }
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"out"});
+}
+
+void TestFontChoice::dialog_markupFileNameShownAsText_data()
+{
+    QTest::addColumn<QString>("kind");  ///< where the name shows: "refusal", "tool tip", "replace question"
+    QTest::addColumn<QString>("name");
+    const QStringList names{QStringLiteral("<font size=7 color=red>big"),
+                            QStringLiteral("<img src=&#47;nonexistent&#47;qor>")};
+    for (const QString &name : names) {
+        const QString tag = name.section(QLatin1Char(' '), 0, 0);
+        for (const char *kind : {"refusal", "tool tip", "replace question"})
+            QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1Char(' ') + tag)) << QString::fromLatin1(kind) << name;
+    }
+}
+
+void TestFontChoice::dialog_markupFileNameShownAsText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    FontDialog *dialog = page->showFontDialog();
+    const QString fileName = name + QStringLiteral(".mcm");
+    QString shown;
+    if (kind == QLatin1String("refusal")) {
+        QVERIFY(!dialog->openFont(writeFile(fileName, QByteArray("MAX7456\r\nxx\r\n"))));
+        QMessageBox *box = dialog->findChild<QMessageBox *>();
+        QVERIFY(box);
+        shown = ShownText::ofMessageBox(box);
+    } else if (kind == QLatin1String("tool tip")) {
+        const QString path = writeFile(fileName, McmFontFile::format(patternFont(7)));
+        QVERIFY(dialog->openFont(path));
+        auto *list = child<QListWidget>(dialog, "listWidgetFonts");
+        shown = ShownText::ofToolTip(list->item(list->count() - 1)->toolTip());
+        QCOMPARE(shown, path);
+    } else {
+        writeFile(fileName, QByteArray("keep me"));
+        dialog->saveMcmAs(files->filePath(name));
+        QMessageBox *box = dialog->findChild<QMessageBox *>();
+        QVERIFY(box);
+        shown = ShownText::ofMessageBox(box);
+        box->button(QMessageBox::No)->click();
+    }
+    QVERIFY2(shown.contains(fileName), qPrintable(shown));
 }
 
 QTEST_MAIN(TestFontChoice)

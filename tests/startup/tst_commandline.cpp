@@ -123,19 +123,41 @@ void TestCommandLine::informationRequest_answersWithoutDisplay()
 void TestCommandLine::unknownOption_isRefusedWithOne_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("overlaydesk") << "overlaydesk";
-    QTest::newRow("voxbox") << "voxbox";
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");  ///< an (offscreen) display, or none at all
+    QTest::addColumn<QString>("message");
+    const QStringList bogus{QStringLiteral("--bogus")};
+    const QString unknown = QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("overlaydesk") << "overlaydesk" << bogus << true << unknown;
+    QTest::newRow("voxbox") << "voxbox" << bogus << true << unknown;
+    // Refused before the application object, which aborts without a display.
+    QTest::newRow("overlaydesk without a display") << "overlaydesk" << bogus << false << unknown;
+    QTest::newRow("voxbox without a display") << "voxbox" << bogus << false << unknown;
+    QTest::newRow("overlaydesk: a Qt option, then an unknown one")
+        << "overlaydesk" << QStringList{"-platform", "offscreen", "-reverse", "--bogus"} << false << unknown;
+    QTest::newRow("overlaydesk: --connect without its value")
+        << "overlaydesk" << QStringList{"--connect"} << false << "Missing value after '--connect'.";
 }
 
 void TestCommandLine::unknownOption_isRefusedWithOne()
 {
     QFETCH(QString, name);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(QString, message);
     QProcess process;
-    process.setProcessEnvironment(isolated());
-    process.start(program(name), {QStringLiteral("--bogus")});
+    QProcessEnvironment env = isolated();
+    if (!display)
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(variable));
+    process.setProcessEnvironment(env);
+    process.start(program(name), arguments);
     QVERIFY(process.waitForFinished(Patience));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("Unknown option 'bogus'")));
+    const QString shown = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(shown.contains(name + QStringLiteral(": ") + message), qPrintable(shown));
 }
 
 void TestCommandLine::version_answeredWhileAnotherCopyRuns()

@@ -1,6 +1,11 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "fifoguard.h"
+#include "fontdialog.h"
+#include "mcmfontfile.h"
+#include "showntext.h"
+#include "programfiles.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -39,8 +44,11 @@ private slots:
     void settings_missingPortIsEmpty();
     void settings_unwritableFileStoresNothing_data();
     void settings_unwritableFileStoresNothing();
+    void settings_unusableFileNeverWaitedOnDefaultsUsed_data();
+    void settings_unusableFileNeverWaitedOnDefaultsUsed();
     void fontChoice_restoredFromAndStoredInSettingsFile_data();
     void fontChoice_restoredFromAndStoredInSettingsFile();
+    void fontNotRemembered_markupNameShownAsText();
 
     void singleInstance_inProcess();
     void singleInstance_secondProgramRefusedWithZero();
@@ -201,6 +209,66 @@ void tst_Startup::settings_unwritableFileStoresNothing()
     QCOMPARE(AppSettings::language(), 1);
 }
 
+void tst_Startup::settings_unusableFileNeverWaitedOnDefaultsUsed_data()
+{
+    QTest::addColumn<QString>("kind");      ///< what sys.ini is
+    QTest::addColumn<int>("language");      ///< read at start
+    QTest::addColumn<bool>("stored");       ///< a language chosen now is stored
+    QTest::addColumn<QString>("notice");    ///< how the start notice begins; empty: none
+    const QString notRegular = QStringLiteral("The settings file %1 is not a regular file");
+    QTest::newRow("FIFO") << "fifo" << 0 << false << notRegular;
+    QTest::newRow("a link to a device") << "device" << 0 << false << notRegular;
+    // Set aside with a notice: the defaults are used and a new file is made.
+    QTest::newRow("past the bound") << "large" << 0 << true << QStringLiteral("The settings file %1 was larger than");
+    // A value longer than any setting reads as missing; the others stay.
+    QTest::newRow("a font value longer than any path") << "long value" << 1 << true << QString();
+}
+
+void tst_Startup::settings_unusableFileNeverWaitedOnDefaultsUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, language);
+    QFETCH(bool, stored);
+    QFETCH(QString, notice);
+    const QString ini = AppSettings::filePath();
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(ini);
+        QVERIFY(fifo->isValid());
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[System]\nlang=1\nFont=");
+        const bool large = kind == QLatin1String("large");
+        f.write(QByteArray(large ? int(ProgramFiles::MaxSettingsBytes) : AppSettings::MaxValueChars + 1, 'f'));
+        f.write("\n");
+    }
+
+    const QString startNotice = AppSettings::startNotice();
+    QCOMPARE(AppSettings::language(), language);
+    QCOMPARE(AppSettings::font(), QString());
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "sys.ini was opened while a FIFO");
+    if (notice.isEmpty())
+        QCOMPARE(startNotice, QString());
+    else
+        QVERIFY2(startNotice.startsWith(notice.arg(ini)), qPrintable(startNotice));
+
+    QCOMPARE(AppSettings::setLanguage(AppSettings::Chinese), stored);
+    QCOMPARE(AppSettings::language(), stored ? 1 : 0);
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "sys.ini was opened while a FIFO");
+    if (kind == QLatin1String("large")) {
+        const QStringList aside = QFileInfo(ini).dir().entryList({QStringLiteral("sys.ini.too-large-*")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QFile::remove(QFileInfo(ini).dir().filePath(aside.first())));
+    }
+    if (kind == QLatin1String("device"))
+        QVERIFY(QFileInfo(ini).isSymLink());
+}
+
 void tst_Startup::singleInstance_inProcess()
 {
     const QString key = QStringLiteral("tst_startup-%1").arg(QCoreApplication::applicationPid());
@@ -295,6 +363,7 @@ void tst_Startup::fontChoice_restoredFromAndStoredInSettingsFile()
 
     contentWidget content(nullptr, nullptr, 0);
     QSignalSpy notices(&content, &contentWidget::noticeStatusChanged);
+    QVERIFY(notices.isValid());
     BasicSettingPage *page = content.basicPage();
     QCOMPARE(page->chosenFont(), chosen);
     if (notice)
@@ -312,6 +381,26 @@ void tst_Startup::fontChoice_restoredFromAndStoredInSettingsFile()
     QFile f(AppSettings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("Font=:/Chars/qor_osd.mcm"));
+}
+
+void tst_Startup::fontNotRemembered_markupNameShownAsText()
+{
+    QTemporaryDir fonts;
+    QVERIFY(fonts.isValid());
+    const QString name = QStringLiteral("<font size=7 color=red>big.mcm");  // no "/" in a file name
+    {
+        QFile font(fonts.filePath(name));
+        QVERIFY(font.open(QIODevice::WriteOnly));
+        font.write(McmFontFile::format(OsdFont()));
+    }
+    QVERIFY(QDir().mkdir(AppSettings::filePath()));  // unwritable for anyone, root too
+
+    contentWidget content(nullptr, nullptr, 0);
+    QVERIFY(content.basicPage()->showFontDialog()->openFont(fonts.filePath(name)));
+    QMessageBox *box = content.findChild<QMessageBox *>();
+    QVERIFY(box);
+    const QString shown = ShownText::ofMessageBox(box);
+    QVERIFY2(shown.startsWith(QStringLiteral("The font %1 will not be remembered").arg(name)), qPrintable(shown));
 }
 
 QTEST_MAIN(tst_Startup)

@@ -16,6 +16,8 @@ bool connectAndSettle(VUZIVEVovadu &link, const QString &portName, int patienceM
         return false;
     };
     QSignalSpy parameters(&link, &VUZIVEVovadu::parametersChanged);
+    if (!parameters.isValid())
+        return fail(QStringLiteral("cannot watch the link's parameters"));
     link.portNameChanged(portName);
     link.connectCom();
     if (!QTest::qWaitFor([&] { return parameters.count() >= 1; }, patienceMs))
@@ -23,6 +25,8 @@ bool connectAndSettle(VUZIVEVovadu &link, const QString &portName, int patienceM
     if (module && !QTest::qWaitFor([&] { return module->lastCommand() == Frame::CmdPollTelemetry; }, patienceMs))
         return fail(QStringLiteral("the module saw no telemetry poll within %1 ms").arg(patienceMs));
     QSignalSpy telemetry(&link, &VUZIVEVovadu::telemetryChanged);
+    if (!telemetry.isValid())
+        return fail(QStringLiteral("cannot watch the link's telemetry"));
     if (!telemetry.wait(patienceMs))
         return fail(QStringLiteral("no telemetry within %1 ms").arg(patienceMs));
     if (!link.isConnected())

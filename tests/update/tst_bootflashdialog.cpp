@@ -180,6 +180,12 @@ void TestBootflashDialog::refresh_showsServerState_data()
         << "Server error: Can Not Check Update Information!\n"
            "The description does not name a firmware file of 1 to 16777216 bytes."
         << false;
+    QTest::newRow("two files elements that disagree")
+        << QByteArray("<c name=\"qor-osd\" version=\"121\"><files><f name=\"fw.osdf\" size=\"4100\"/></files>"
+                      "<files><f name=\"fw.osdf\" size=\"4100\" sha256=\"" + QByteArray(64, 'a') + "\"/></files></c>")
+        << "Server error: Can Not Check Update Information!\n"
+           "The description names more than one firmware file, size or sha256."
+        << false;
 }
 
 void TestBootflashDialog::refresh_showsServerState()

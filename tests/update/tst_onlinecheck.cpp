@@ -181,6 +181,15 @@ void TestOnlineCheck::answer_givesOneOutcome_data()
         << http(description("110", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest.left(63)
                                        + "g\"/></files>"))
         << 0 << "failed MalformedDigest";
+    // Name, size and digest from one element; elements that disagree spoil the description.
+    QTest::newRow("a second files element without the digest")
+        << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest
+                                       + "\"/></files><files><file size=\"4100\"/></files>"))
+        << 0 << "newer 121 fw.osdf 4100 Note";
+    QTest::newRow("two files elements naming two files")
+        << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest
+                                       + "\"/></files><files><file name=\"other.osdf\" size=\"4100\"/></files>"))
+        << 0 << "failed FilesDisagree";
     QTest::newRow("another product") << http("<config name=\"other\" version=\"121\"/>") << 0
                                      << "failed NotADescription";
     QTest::newRow("html page") << http("<!DOCTYPE html>\n<html><body>Sign in</body></html>") << 0

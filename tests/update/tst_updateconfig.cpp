@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(FirmwareReceiver::Failure)
 
 class TestUpdateConfig : public QObject
@@ -25,6 +29,8 @@ private slots:
     void shownNotes();
     void firmwareReceiver_keepsOnlyAnnouncedSize_data();
     void firmwareReceiver_keepsOnlyAnnouncedSize();
+    void firmwareReceiver_writeRefused_nothingKept_data();
+    void firmwareReceiver_writeRefused_nothingKept();
     void packagesVersion_data();
     void packagesVersion();
     void serverAddress_followsEnvironment();
@@ -109,44 +115,60 @@ void TestUpdateConfig::offersFirmware_data()
     QTest::addColumn<QByteArray>("entry");  // inside "files"; "</files><files>" starts another one
     QTest::addColumn<bool>("offers");
     QTest::addColumn<QByteArray>("sha256");  // the digest read, in lower-case hex; "-" when none; "bad" when malformed
+    QTest::addColumn<bool>("disagree");      // another "files" element names another file, size or digest
 
     const QByteArray digest = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true << QByteArray("-");
-    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true << QByteArray("-");
-    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true << QByteArray("-");
+    QTest::newRow("name and size") << QByteArray("<f name='fw.osdf' size='4100'/>") << true << QByteArray("-") << false;
+    QTest::newRow("one byte") << QByteArray("<f name='fw.osdf' size='1'/>") << true << QByteArray("-") << false;
+    QTest::newRow("at the ceiling") << QByteArray("<f name='fw.osdf' size='16777216'/>") << true << QByteArray("-") << false;
     QTest::newRow("one past the ceiling") << QByteArray("<f name='fw.osdf' size='16777217'/>") << false
-                                          << QByteArray("-");
-    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false << QByteArray("-");
-    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false << QByteArray("-");
-    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false << QByteArray("-");
-    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false << QByteArray("-");
-    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false << QByteArray("-");
-    QTest::newRow("sha256 lower case") << "<f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest;
+                                          << QByteArray("-") << false;
+    QTest::newRow("size 0") << QByteArray("<f name='fw.osdf' size='0'/>") << false << QByteArray("-") << false;
+    QTest::newRow("negative size") << QByteArray("<f name='fw.osdf' size='-4100'/>") << false << QByteArray("-") << false;
+    QTest::newRow("no size") << QByteArray("<f name='fw.osdf'/>") << false << QByteArray("-") << false;
+    QTest::newRow("no name") << QByteArray("<f size='4100'/>") << false << QByteArray("-") << false;
+    QTest::newRow("empty name") << QByteArray("<f name='' size='4100'/>") << false << QByteArray("-") << false;
+    QTest::newRow("sha256 lower case") << "<f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest << false;
     QTest::newRow("sha256 capitals") << "<f name='fw.osdf' size='4100' sha256='" + digest.toUpper() + "'/>" << true
-                                     << digest;
+                                     << digest << false;
     QTest::newRow("sha256 of 63 digits") << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "'/>"
-                                         << false << QByteArray("bad");
+                                         << false << QByteArray("bad") << false;
     QTest::newRow("sha256 of 65 digits") << "<f name='fw.osdf' size='4100' sha256='" + digest + "0'/>" << false
-                                         << QByteArray("bad");
+                                         << QByteArray("bad") << false;
     QTest::newRow("sha256 with a non-digit") << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "g'/>"
-                                             << false << QByteArray("bad");
+                                             << false << QByteArray("bad") << false;
     QTest::newRow("sha256 with spaces") << "<f name='fw.osdf' size='4100' sha256=' " + digest.left(62) + " '/>"
-                                        << false << QByteArray("bad");
+                                        << false << QByteArray("bad") << false;
     QTest::newRow("sha256 empty") << QByteArray("<f name='fw.osdf' size='4100' sha256=''/>") << false
-                                  << QByteArray("bad");
+                                  << QByteArray("bad") << false;
     QTest::newRow("sha256 of full-width digits")
-        << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "\xef\xbc\x91'/>" << false << QByteArray("bad");
-    // The last "files" element names the file, and the digest goes with it.
-    QTest::newRow("digest of an earlier files element dropped")
-        << "<f name='old.osdf' size='9' sha256='" + digest + "'/></files><files><f name='fw.osdf' size='4100'/>"
-        << true << QByteArray("-");
-    QTest::newRow("malformed digest of an earlier files element dropped")
-        << QByteArray("<f name='old.osdf' size='9' sha256='12'/></files><files><f name='fw.osdf' size='4100'/>")
-        << true << QByteArray("-");
-    QTest::newRow("digest of the last files element kept")
-        << "<f name='old.osdf' size='9' sha256='12'/></files><files><f name='fw.osdf' size='4100' sha256='" + digest
-               + "'/>"
-        << true << digest;
+        << "<f name='fw.osdf' size='4100' sha256='" + digest.left(63) + "\xef\xbc\x91'/>" << false << QByteArray("bad") << false;
+    // Name, size and digest come together from the first entry that names a
+    // file and its size; any other "files" element must agree with it.
+    const QByteArray next = "'/></files><files><f ";
+    QTest::newRow("a second element without the digest does not drop it")
+        << "<f name='qor_osd_130.osdf' size='4100' sha256='" + digest + next + "size='4100'/>" << true << digest << false;
+    QTest::newRow("a second element repeating the file, digest in capitals")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest + next + "name='fw.osdf' size='4100' sha256='"
+               + digest.toUpper() + "'/>"
+        << true << digest << false;
+    QTest::newRow("first complete entry after an incomplete one that agrees")
+        << "<f size='4100'/></files><files><f name='fw.osdf' size='4100' sha256='" + digest + "'/>" << true << digest << false;
+    QTest::newRow("another file named: refused")
+        << "<f name='old.osdf' size='4100' sha256='" + digest + next + "name='fw.osdf' size='4100'/>" << false
+        << digest << true;
+    QTest::newRow("another size: refused")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest + next + "size='4101'/>" << false << digest << true;
+    QTest::newRow("another digest: refused")
+        << "<f name='fw.osdf' size='4100' sha256='" + digest + next + "sha256='" + QByteArray(64, 'e') + "'/>"
+        << false << digest << true;
+    QTest::newRow("a digest only the second element gives: refused")
+        << "<f name='fw.osdf' size='4100" + next + "name='fw.osdf' size='4100' sha256='" + digest + "'/>" << false
+        << QByteArray("-") << true;
+    QTest::newRow("an incomplete first entry of another size: refused")
+        << QByteArray("<f size='9'/></files><files><f name='fw.osdf' size='4100'/>") << false << QByteArray("-") << true;
+    QTest::newRow("malformed digest of another element: refused")
+        << QByteArray("<f name='fw.osdf' size='4100'/></files><files><f sha256='12'/>") << false << QByteArray("-") << true;
 }
 
 void TestUpdateConfig::offersFirmware()
@@ -154,12 +176,14 @@ void TestUpdateConfig::offersFirmware()
     QFETCH(QByteArray, entry);
     QFETCH(bool, offers);
     QFETCH(QByteArray, sha256);
+    QFETCH(bool, disagree);
     const UpdateConfig config =
         UpdateConfigReader::parse("<c name='qor-osd' version='121'><files>" + entry + "</files></c>");
     QCOMPARE(UpdateConfigReader::offersFirmware(config), offers);
     QCOMPARE(config.fileSha256Malformed, sha256 == "bad");
     QCOMPARE(config.fileSha256 ? config.fileSha256->toHex() : QByteArray(config.fileSha256Malformed ? "bad" : "-"),
              sha256);
+    QCOMPARE(config.filesDisagree, disagree);
 }
 
 void TestUpdateConfig::shownNotes_data()
@@ -273,6 +297,63 @@ void TestUpdateConfig::firmwareReceiver_keepsOnlyAnnouncedSize()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), chunks.join());
+    }
+}
+
+void TestUpdateConfig::firmwareReceiver_writeRefused_nothingKept_data()
+{
+    QTest::addColumn<QString>("target");     ///< what has the file's name: "earlier file" or "fifo"
+    QTest::addColumn<int>("fileSizeLimit");  ///< bytes the process may write to a file; 0: no limit
+    QTest::addColumn<int>("failure");        ///< FirmwareReceiver::Failure
+    // All 10,000 bytes fit a write buffer: a disk that is full shows only when they go out at the end.
+    QTest::newRow("nearly full disk") << "earlier file" << 4096 << int(FirmwareReceiver::Failure::CannotWrite);
+    QTest::newRow("a FIFO of that name") << "fifo" << 0 << int(FirmwareReceiver::Failure::NotRegular);
+}
+
+void TestUpdateConfig::firmwareReceiver_writeRefused_nothingKept()
+{
+    QFETCH(QString, target);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(int, failure);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("fw.osdf"));
+    if (target == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
+    const QByteArrayList chunks{QByteArray(5000, 'a'), QByteArray(5000, 'b')};
+
+    bool kept = false;
+    FirmwareReceiver receiver(path, 10000);
+    {
+        struct rlimit previous = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = previous;
+        if (fileSizeLimit > 0)
+            small.rlim_cur = rlim_t(fileSizeLimit);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool going = receiver.open();
+        for (const QByteArray &chunk : chunks)
+            going = going && receiver.take(chunk);
+        kept = going && receiver.finish(true);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+    }
+
+    QVERIFY(!kept);
+    QCOMPARE(int(receiver.failure()), failure);
+    // Nothing of that name is taken for firmware; a FIFO stays what it was.
+    const QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QCOMPARE(left, target == QLatin1String("fifo") ? QStringList{"fw.osdf"} : QStringList());
+    if (target == QLatin1String("fifo")) {
+        struct stat status = {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
     }
 }
 

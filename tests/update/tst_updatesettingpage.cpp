@@ -4,11 +4,15 @@
 // updater hand-over.
 #include "updatesettingpage.h"
 
+#include "updateconfig.h"
+
 #include "bootflashlib.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
+#include "fifoguard.h"
 #include "loaderprotocol.h"
 #include "namedchild.h"
+#include "showntext.h"
 #include "testfirmware.h"
 #include "updatetestrig.h"
 #include "upgradelog.h"
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -57,9 +62,12 @@ private slots:
     void moduleFault_runEndsByItselfWithItsLines();
     void onlineCheck_setsFirmwareLabel_data();
     void onlineCheck_setsFirmwareLabel();
+    void onlineCheck_versionsLoggedOnlyWhenAsked_data();
+    void onlineCheck_versionsLoggedOnlyWhenAsked();
     void packages_setSoftwareVersion_data();
     void packages_setSoftwareVersion();
-    void updateOnline_startsUpdaterDetached();
+    void updateOnline_startsUpdaterBesideProgramOnly_data();
+    void updateOnline_startsUpdaterBesideProgramOnly();
     void firmwareLabel_opensDialogWithLastCheck_data();
     void firmwareLabel_opensDialogWithLastCheck();
 
@@ -272,6 +280,7 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     rig->link().portNameChanged(portName);
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    QVERIFY(closed.isValid());
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
     if (log.last() == QLatin1String("Exit"))
@@ -290,6 +299,7 @@ void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
     chooseFile(path);
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    QVERIFY(closed.isValid());
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
     button->click();
@@ -472,6 +482,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files);
 
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
     world.useServer();
@@ -484,40 +495,148 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     QCOMPARE(QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files), tempBefore);
 }
 
+namespace {
+QStringList *loggedLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (loggedLines)
+        loggedLines->append(QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+    previousHandler(type, context, message);
+}
+} // namespace
+
+void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("rules");  ///< QT_LOGGING_RULES as set by the user; empty: none
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("by default: nothing on the debug output") << QString() << QStringList();
+    QTest::newRow("asked for") << "qor.update.debug=true"
+                               << QStringList{"qor.update firmwareVersion:121", "qor.update currentFirmwareVersion:12"};
+}
+
+void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked()
+{
+    QFETCH(QString, rules);
+    QFETCH(QStringList, logged);
+    QVERIFY(world.serveConfig(configXml("121", "fw.osdf")));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    QLoggingCategory::setFilterRules(rules);
+    QStringList lines;
+    loggedLines = &lines;
+    previousHandler = qInstallMessageHandler(recordMessage);
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(previousHandler);
+        loggedLines = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    });
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
+    page->refreshInformation();
+    QVERIFY(finished.wait(Patience));
+    QCOMPARE(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("New firmware available!"));
+    const QStringList versions = lines.filter(QStringLiteral("FirmwareVersion:"), Qt::CaseInsensitive);
+    QCOMPARE(versions, logged);
+}
+
 void TestUpdateSettingPage::packages_setSoftwareVersion_data()
 {
     QTest::addColumn<QByteArray>("packages");  // empty: no file
+    QTest::addColumn<QString>("where");  // beside the "program", in the "working" directory, or a "fifo" beside the program
+    QTest::addColumn<qint64>("sparseSize");    // > 0: the file is extended to this size with a hole
     QTest::addColumn<QString>("version");
 
-    QTest::newRow("last version wins")
-        << QByteArray("<Packages><Package><Version>1.0.0</Version></Package>"
-                      "<Package><Version>2.3.1</Version></Package></Packages>")
-        << "2.3.1";
-    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>")
-                                   << "-----------------";
-    QTest::newRow("broken") << QByteArray("<Packages><Package>") << "-----------------";
-    QTest::newRow("missing") << QByteArray() << "-----------------";
+    const QByteArray list("<Packages><Package><Version>1.0.0</Version></Package>"
+                          "<Package><Version>2.3.1</Version></Package></Packages>");
+    const QString none = QStringLiteral("-----------------");
+    QTest::newRow("last version wins") << list << "program" << qint64(0) << "2.3.1";
+    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>") << "program"
+                                   << qint64(0) << none;
+    QTest::newRow("broken") << QByteArray("<Packages><Package>") << "program" << qint64(0) << none;
+    QTest::newRow("missing") << QByteArray() << "program" << qint64(0) << none;
+    QTest::newRow("only in the working directory: not read") << list << "working" << qint64(0) << none;
+    // Larger than a list can be: not read at all, never read whole.
+    QTest::newRow("a list padded past the bound")
+        << list + QByteArray(UpdateConfigReader::MaxPackagesBytes, ' ') << "program" << qint64(0) << none;
+    QTest::newRow("3 GB sparse file") << list << "program" << (qint64(3) << 30) << none;
+    QTest::newRow("a FIFO, never waited on") << QByteArray() << "fifo" << qint64(0) << none;
+    // Shown as text: markup in the file is not rendered.
+    QTest::newRow("markup as the version")
+        << QByteArray("<Packages><Package><Version>&lt;font size=7 color=red&gt;9&lt;/font&gt;</Version></Package>"
+                      "</Packages>")
+        << "program" << qint64(0) << "<font size=7 color=red>9</font>";
 }
 
 void TestUpdateSettingPage::packages_setSoftwareVersion()
 {
     QFETCH(QByteArray, packages);
+    QFETCH(QString, where);
+    QFETCH(qint64, sparseSize);
     QFETCH(QString, version);
 
+    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/Packages.xml");
+    const auto removeBeside = qScopeGuard([&] { QFile::remove(besideProgram); });
+    const QString path = where == QLatin1String("program") ? besideProgram : QStringLiteral("Packages.xml");
+    std::unique_ptr<FifoGuard> fifo;
+    if (where == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(besideProgram);
+        QVERIFY(fifo->isValid());
+    }
     if (!packages.isEmpty())
-        QVERIFY(TestFirmware::write(QStringLiteral("Packages.xml"), packages));
+        QVERIFY(TestFirmware::write(path, packages));
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
-    QCOMPARE(child<QLabel>("labelSoftwareVersion")->text(), version);
+    QCOMPARE(ShownText::ofLabel(child<QLabel>("labelSoftwareVersion")), version);
     QVERIFY(finished.wait(Patience));
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "Packages.xml was opened while a FIFO");
 }
 
-void TestUpdateSettingPage::updateOnline_startsUpdaterDetached()
+void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly_data()
 {
-    QVERIFY(TestFirmware::write(QStringLiteral("Updater"), "#!/bin/sh\ntouch updater-ran\n"));
-    QVERIFY(QFile::setPermissions(QStringLiteral("Updater"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<QString>("started");  // which copy ran; empty: none
+    QTest::newRow("beside the program") << false << true << "program";
+    QTest::newRow("in both: the one beside the program") << true << true << "program";
+    // A working directory such as Downloads never supplies the program started.
+    QTest::newRow("only in the working directory: nothing runs") << true << false << QString();
+}
+
+void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
+{
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, besideProgram);
+    QFETCH(QString, started);
+
+    const QString marker = QDir::current().absoluteFilePath(QStringLiteral("updater-ran"));
+    const QString appCopy = QCoreApplication::applicationDirPath() + QStringLiteral("/Updater");
+    QFile::remove(appCopy);  // a copy left by an interrupted run
+    const auto plant = [&](const QString &path, const QByteArray &which) {
+        QVERIFY(TestFirmware::write(path, "#!/bin/sh\necho " + which + " > '" + QFile::encodeName(marker) + "'\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    if (inWorkingDir)
+        plant(QDir::current().absoluteFilePath(QStringLiteral("Updater")), "working");
+    if (besideProgram)
+        plant(appCopy, "program");
+    // The shell reads the script after the start: remove it only once it has run.
+    const auto removeAppCopy = qScopeGuard([&] { QFile::remove(appCopy); });
+
     QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("updater-ran")), Patience);
+    const auto ran = [&] {
+        QFile result(marker);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()).trimmed() : QString();
+    };
+    if (started.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(ran(), started, Patience);
+    }
 }
 
 // The dialog starts from the last check: its version, notes, and the file's
@@ -548,6 +667,7 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
     QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), firmware));
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
 

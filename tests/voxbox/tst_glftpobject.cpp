@@ -163,6 +163,7 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
 
     const QString advice = QStringLiteral("Email: zhang@example.cn 反馈：屏幕字符闪烁 — Größe ✓");
     engine.setAdviceText(advice);
@@ -237,6 +238,7 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
     QSignalSpy progress(&engine, &GLFtpObject::dataTransferProgress);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && progress.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1"));
     engine.setAttachments(paths);
     engine.setMemoryAttachment(memoryName, memoryBytes);
@@ -417,6 +419,7 @@ void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1\r\nhangs"));
     engine.setAttachments({good, bad}, {4, countedSize});
     QCOMPARE(int(engine.beginUpload()), status);
@@ -457,6 +460,7 @@ void TestGLFtpObject::attachment_sentWithCountedBytesOnly()
     engine.setServer(serverAt(ftpServer.serverPort()));
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path}, countedSize < 0 ? QList<qint64>() : QList<qint64>{countedSize});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
     // The file grows before its put starts (the connection is not even made yet).
@@ -490,6 +494,7 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     engine.setWatchdogInterval(20);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
@@ -533,6 +538,7 @@ void TestGLFtpObject::slowSteadyUpload_outlastsIdleLimit()
     engine.setWatchdogInterval(100);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
     QVERIFY(finished.wait(120000));
@@ -550,6 +556,7 @@ void TestGLFtpObject::silentServer_reportsWatchdogOnce()
     engine.setWatchdogInterval(20);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QVERIFY(notices.isValid() && errors.isValid());
     engine.beginUpload();
     QVERIFY(errors.wait(20000));
     QTest::qWait(500);
@@ -566,6 +573,7 @@ void TestGLFtpObject::watchdog_errorOnFortyFirstIdleTick()
     engine.setWatchdogInterval(3600 * 1000);   // ticks are given by hand below
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QVERIFY(notices.isValid() && errors.isValid());
     auto *watchdog = engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(watchdog);
     QVERIFY(!watchdog->isActive());
@@ -592,6 +600,7 @@ void TestGLFtpObject::secondBegin_abandonsFirstSession()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
 
     engine.setServer(serverAt(silent.serverPort()));
     engine.beginUpload();

@@ -360,6 +360,7 @@ void TestVoxboxWindow::submit_composesAdviceFilesFirst()
 {
     GLUserFeedbackClient form;
     QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
+    QVERIFY(started.isValid());
     const QString picture = writePicture(dir.filePath("shot.png"), Qt::gray);
     writeFile(dir.filePath("trace.bin"), 64);
     QCOMPARE(form.attachPicture(picture), QString());
@@ -469,6 +470,7 @@ void TestVoxboxWindow::attachmentKinds()
     QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
     QSignalSpy finished(&form, &GLUserFeedbackClient::uploadFinished);
     QSignalSpy failed(&form, &GLUserFeedbackClient::uploadError);
+    QVERIFY(started.isValid() && finished.isValid() && failed.isValid());
     const QString notice = noticeFrom([&] { namedChild<QPushButton>(&form, "pushButtonSubmit")->click(); });
     if (!submitRefusal.isEmpty()) {
         QCOMPARE(notice, "Notice: " + submitRefusal.arg(path));
