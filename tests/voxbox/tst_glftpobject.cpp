@@ -187,27 +187,39 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
 void TestGLFtpObject::attachments_storedUnderNumberedNames_data()
 {
     QTest::addColumn<QStringList>("localNames");
+    QTest::addColumn<QString>("memoryName");  // of an attachment made in memory; empty for none
     QTest::addColumn<QStringList>("remoteNames");
-    QTest::newRow("three files") << QStringList{"a.txt", "b.tar.gz", "README"}
+    QTest::newRow("three files") << QStringList{"a.txt", "b.tar.gz", "README"} << QString()
                                  << QStringList{"1.txt", "2.gz", "3README"};
-    QTest::newRow("name starting with its only dot") << QStringList{".config"} << QStringList{"1.config"};
+    QTest::newRow("name starting with its only dot") << QStringList{".config"} << QString()
+                                                     << QStringList{"1.config"};
+    // The diagnostics archive goes last, numbered on, from memory.
+    QTest::newRow("two files and the diagnostics")
+        << QStringList{"a.txt", "README"} << "overlaydesk-diagnostics-2024-05-01-1032.tar.gz"
+        << QStringList{"1.txt", "2README", "3.gz"};
+    QTest::newRow("the diagnostics alone") << QStringList{} << "overlaydesk-diagnostics-2024-05-01-1032.zip"
+                                           << QStringList{"1.zip"};
 }
 
 void TestGLFtpObject::attachments_storedUnderNumberedNames()
 {
     QFETCH(QStringList, localNames);
+    QFETCH(QString, memoryName);
     QFETCH(QStringList, remoteNames);
     FtpTestServer ftpServer;
     QVERIFY(ftpServer.isRunning());
 
     // Binary content with CR LF pairs and NULs: any text-mode conversion shows.
+    const auto randomBytes = [](qsizetype size) {
+        QByteArray bytes(size, '\0');
+        for (char &c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+        return bytes + "\r\n\r\n\n\r";
+    };
     QStringList paths;
     QList<QByteArray> contents;
     for (int i = 0; i < localNames.size(); ++i) {
-        QByteArray bytes(100000 + 77777 * i, '\0');
-        for (char &c : bytes)
-            c = char(QRandomGenerator::global()->bounded(256));
-        bytes.append("\r\n\r\n\n\r");
+        const QByteArray bytes = randomBytes(100000 + 77777 * i);
         const QString path = localDir.filePath(QString::number(i) + QLatin1Char('/') + localNames.at(i));
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -216,6 +228,9 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
         paths << path;
         contents << bytes;
     }
+    const QByteArray memoryBytes = memoryName.isEmpty() ? QByteArray() : randomBytes(300000);
+    if (!memoryName.isEmpty())
+        contents << memoryBytes;
 
     GLFtpObject engine;
     engine.setServer(serverAt(ftpServer.serverPort()));
@@ -226,12 +241,13 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
     QVERIFY(notices.isValid() && progress.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1"));
     engine.setAttachments(paths);
+    engine.setMemoryAttachment(memoryName, memoryBytes);
     engine.beginUpload();
     QVERIFY(finished.wait(30000));
     QCOMPARE(errors.count(), 0);
     QCOMPARE(engine.controlConnections(), 1);
     QStringList expectedTexts = progressTexts.mid(0, 4);
-    for (int i = 0; i < localNames.size(); ++i)
+    for (int i = 0; i < remoteNames.size(); ++i)
         expectedTexts << "Upload file...";
     expectedTexts << "Closeing connection...";
     QCOMPARE(texts(notices), expectedTexts);
