@@ -89,8 +89,8 @@ mainWidget::mainWidget(QWidget *parent)
     connect(link, &VUZIVEVovadu::noAnswer, status, &statusWidget::showNoAnswer, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
             Qt::QueuedConnection);
-    connect(link, &VUZIVEVovadu::telemetryChanged, content->basicPage(), &BasicSettingPage::updateTelemetryInfo,
-            Qt::QueuedConnection);
+    // telemetryChanged() stays unconnected: the page shows no telemetry, and a
+    // listener would have the link wake this thread whenever it changes.
     connect(link, &VUZIVEVovadu::parametersUploadedOk, content->basicPage(), &BasicSettingPage::clearSpinBoxStyle,
             Qt::QueuedConnection);
     link->start(QThread::InheritPriority);

@@ -644,17 +644,27 @@
     </message>
 </context>
 <context>
-    <name>VUZIVEVovadu</name>
-    <message>
-        <source>Cannot open %1: no such port</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cannot open %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
+    <name>SerialLinkPort</name>
     <message>
         <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortSetup</name>
+    <message>
+        <source>no such port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the device went away (end of file)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VUZIVEVovadu</name>
+    <message>
+        <source>Cannot open %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

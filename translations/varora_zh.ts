@@ -644,18 +644,28 @@
     </message>
 </context>
 <context>
-    <name>VUZIVEVovadu</name>
-    <message>
-        <source>Cannot open %1: no such port</source>
-        <translation>无法打开 %1：没有这个端口</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: %2</source>
-        <translation>无法打开 %1：%2</translation>
-    </message>
+    <name>SerialLinkPort</name>
     <message>
         <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
         <translation>（该设备属于用户组“%1”：请把您的用户加入该组并重新登录）</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortSetup</name>
+    <message>
+        <source>no such port</source>
+        <translation>没有这个端口</translation>
+    </message>
+    <message>
+        <source>the device went away (end of file)</source>
+        <translation>设备已断开（文件结束）</translation>
+    </message>
+</context>
+<context>
+    <name>VUZIVEVovadu</name>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
     </message>
     <message>
         <source>%1 went away: %2</source>

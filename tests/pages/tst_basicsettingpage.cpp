@@ -446,6 +446,7 @@ void TestBasicSettingPage::writeFlash()
     if (connected)
         connectLink();
     QSignalSpy status(link, &VUZIVEVovadu::statusChangedText);
+    QVERIFY(status.isValid());
 
     child<QPushButton>("pushButtonWriteFlash")->click();
 

@@ -388,6 +388,7 @@ void tst_Startup::fontChoice_restoredFromAndStoredInSettingsFile()
 
     contentWidget content(nullptr, nullptr, 0);
     QSignalSpy notices(&content, &contentWidget::noticeStatusChanged);
+    QVERIFY(notices.isValid());
     BasicSettingPage *page = content.basicPage();
     QCOMPARE(page->chosenFont(), chosen);
     if (notice)
