@@ -16,6 +16,7 @@ FontUploadView::FontUploadView(QWidget *parent)
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
     bar->setMaximumHeight(16);
+    bar->setAccessibleName(tr("Font upload"));
     bar->setFormat(QStringLiteral("%v / %m"));
     bar->setAlignment(Qt::AlignCenter);
     // As wide as its place, never wider: a long line wraps instead.
@@ -36,5 +37,4 @@ void FontUploadView::showProgress(const FontUploadProgress &progress)
     bar->setValue(qMin(progress.acknowledged, qMax(1, progress.total)));
     line->setText(progress.text());
     line->setStyleSheet(progress.failed() ? QStringLiteral("QLabel { color: #c00000; }") : QString());
-    bar->setAccessibleName(tr("Font upload"));
 }
