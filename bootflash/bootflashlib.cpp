@@ -6,10 +6,13 @@
 #include "firmwarefile.h"
 #include "flashloaderrun.h"
 #include "loaderprotocol.h"
+#include "recordingloaderport.h"
 #include "serialloaderport.h"
+#include "trafficrecord.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 
@@ -20,6 +23,55 @@ namespace {
 
 std::mutex portFactoryLock;
 BootflashLib::PortFactory portFactory; ///< guarded by portFactoryLock; empty for the serial port
+
+// One record for the process: only one upgrade runs at a time, and the last
+// one is what a supporter asks about, whichever page or dialog started it.
+// Made by the first run (its storage is taken at once), never freed before exit.
+std::atomic<TrafficRecord *> madeUpgradeRecord{nullptr};
+
+TrafficRecord &upgradeRecord()
+{
+    static TrafficRecord record;
+    madeUpgradeRecord = &record;
+    return record;
+}
+
+QString portNameOf(int number)
+{
+    return QStringLiteral("COM%1").arg(number);
+}
+
+// "report 15 FileInfo, body 256, head 0x5a5a0001", then ": " and the reason
+// when there is one. The record carries every field from report to report;
+// the line names those the code is about.
+QString reportText(const UpgradeReport &record, const QString &reason)
+{
+    QString text = QStringLiteral("report %1 %2").arg(record.code).arg(QLatin1String(UpgradeCode::name(record.code)));
+    switch (record.code) {
+    case PortOpenOk:
+    case PortOpenError:
+    case PortError:
+        text += QStringLiteral(", port %1").arg(record.portNumber);
+        break;
+    case FileInfo:
+        text += QStringLiteral(", body %1, head 0x%2").arg(record.bodySize)
+                    .arg(quint32(record.headWord), 8, 16, QLatin1Char('0'));
+        break;
+    case VersionOk:
+    case VersionError:
+        text += QStringLiteral(", expected version %1, device version %2")
+                    .arg(record.expectedVersion).arg(record.deviceVersion);
+        break;
+    case Progress:
+        text += QStringLiteral(", percent %1").arg(record.percent);
+        break;
+    default:
+        break;
+    }
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
 
 } // namespace
 
@@ -75,6 +127,7 @@ void BootflashLib::start(int number, QString path)
     portNumber = number;
     fileName = path;
     stopRequested = false;
+    beginRecord();
     {
         std::lock_guard<std::mutex> lock(runLock);
         runActive = true;
@@ -91,13 +144,21 @@ void BootflashLib::start(int number, QString path)
 
 void BootflashLib::stop()
 {
-    stopRequested = true;
+    if (!stopRequested.exchange(true) && isRunning())
+        upgradeRecord().recordEvent(TrafficEntry::Kind::Note, QStringLiteral("stop requested"));
 }
 
 bool BootflashLib::isRunning()
 {
     std::lock_guard<std::mutex> lock(runLock);
     return runActive;
+}
+
+TrafficLog BootflashLib::lastUpgradeRecord()
+{
+    if (TrafficRecord *record = madeUpgradeRecord.load())
+        return record->snapshot();
+    return TrafficLog();
 }
 
 void BootflashLib::setCheckTimeout(unsigned long long ms) { checkTimeout = ms; }
@@ -164,7 +225,11 @@ bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
     BootflashLib &self = *lib;
 
     self.releasePort();
-    self.port = makePort(self.portNumber).release();
+    // start() began the record already, so that a stop asked for at once is in it.
+    if (!self.isRunning())
+        self.beginRecord();
+    if (std::unique_ptr<LoaderPort> made = makePort(self.portNumber))
+        self.port = new RecordingLoaderPort(std::move(made), upgradeRecord(), portNameOf(self.portNumber));
     self.report.portNumber = self.portNumber;
     if (!self.port) {
         self.post(PortOpenError);
@@ -213,6 +278,15 @@ bool BootflashLib::threadFlashLoaderExit(bool stopped)
     return stopped;
 }
 
+void BootflashLib::beginRecord()
+{
+    TrafficRecord &record = upgradeRecord();
+    record.clear();
+    // The file's name only: the folders above it may name the user.
+    record.recordEvent(TrafficEntry::Kind::Note, QStringLiteral("upgrade on %1 with %2")
+                                                     .arg(portNameOf(portNumber), QFileInfo(fileName).fileName()));
+}
+
 void BootflashLib::post(qint32 code, const QString &reason)
 {
     report.code = code;
@@ -221,6 +295,9 @@ void BootflashLib::post(qint32 code, const QString &reason)
 
 void BootflashLib::postReport(const UpgradeReport &record, const QString &reason)
 {
+    upgradeRecord().recordEvent(record.code == UpgradeCode::TimeoutError ? TrafficEntry::Kind::Timeout
+                                                                           : TrafficEntry::Kind::Note,
+                                reportText(record, reason));
     if (receiver)
         QCoreApplication::postEvent(receiver, new UpgradeEvent(record, reason));
 }

@@ -3,6 +3,7 @@
 
 #include "bootflash_export.h"
 #include "loaderprotocol.h"
+#include "trafficlog.h"
 #include "upgradeevent.h"
 
 #include <QString>
@@ -60,6 +61,15 @@ public:
     // True while a run started by start() has not finished.
     bool isRunning();
 
+    // What the last upgrade in this process exchanged with the module and
+    // reported, kept in memory only and bounded like any TrafficRecord: each
+    // frame written and the bytes of each read, the line's opening, reset,
+    // failure and closing, a stop request, and every report as a note
+    // "report <code> <name>, <fields>: <reason>" (TimeoutError as a time-out).
+    // Cleared when a run starts, so it holds the run still going or the last
+    // one, whichever object ran it; empty before the first. Any thread, any time.
+    static TrafficLog lastUpgradeRecord();
+
     // Runs started after this build their port with the factory instead of
     // opening a serial port, so tests can put a scripted line in its place; an
     // empty factory brings the serial port back. Applies to every object.
@@ -92,6 +102,8 @@ private:
     void postReport(const UpgradeReport &record, const QString &reason = QString());
     void releasePort();
     bool waitUntilIdle();
+    // Clears the process's upgrade record and names this run's port and file in it.
+    void beginRecord();
 
     static std::unique_ptr<LoaderPort> makePort(int portNumber);
 

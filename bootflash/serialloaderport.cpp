@@ -12,24 +12,18 @@ SerialLoaderPort::SerialLoaderPort(int portNumber)
 {
 }
 
+SerialLoaderPort::~SerialLoaderPort()
+{
+    close();
+}
+
 bool SerialLoaderPort::open()
 {
-    const QString device = ComPortMap::deviceForPortNumber(number);
     failed = false;
     reason.clear();
-    if (device.isEmpty()) {
-        reason = QStringLiteral("COM%1 is not a port of this system").arg(number);
-        return false;
-    }
-    serial.setPortName(device);
-    serial.setBaudRate(QSerialPort::Baud115200);
-    serial.setDataBits(QSerialPort::Data8);
-    serial.setParity(QSerialPort::NoParity);
-    serial.setStopBits(QSerialPort::OneStop);
-    serial.setFlowControl(QSerialPort::NoFlowControl);
-    if (serial.open(QIODevice::ReadWrite))
+    if (setup.open(serial, ComPortMap::deviceForPortNumber(number)))
         return true;
-    reason = serial.errorString();
+    reason = setup.errorString();
     return false;
 }
 
@@ -40,8 +34,7 @@ bool SerialLoaderPort::isOpen() const
 
 void SerialLoaderPort::close()
 {
-    if (serial.isOpen())
-        serial.close();
+    setup.close(serial);
 }
 
 // Pseudo-terminals and some adapters have no modem lines; the port still
@@ -54,26 +47,10 @@ void SerialLoaderPort::setLine(bool (QSerialPort::*setter)(bool), bool level)
 
 bool SerialLoaderPort::checkLine(int systemError)
 {
-    switch (serial.error()) {
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-        // An unplugged adapter (or the far end of a pty closing) leaves the
-        // handle open but dead: every further wait would fail at once.
-        // A read that found the end of the line sets no error number, and the
-        // port's text would then be left over from an earlier call.
-        failed = true;
-        reason = systemError == 0 ? QStringLiteral("the device went away (end of file)") : serial.errorString();
-        serial.clearError();
-        return true;
-    case QSerialPort::NoError:
-    case QSerialPort::TimeoutError:
-        break;
-    default:
-        serial.clearError();
-        break;
-    }
-    return false;
+    if (SerialPortSetup::judge(serial, systemError, &reason) != SerialPortSetup::Failure::LineGone)
+        return false;
+    failed = true;
+    return true;
 }
 
 void SerialLoaderPort::pulseReset()

@@ -2,6 +2,7 @@
 #define SERIALLOADERPORT_H
 
 #include "loaderport.h"
+#include "serialportsetup.h"
 
 #include <QSerialPort>
 
@@ -11,6 +12,7 @@ class SerialLoaderPort final : public LoaderPort
 {
 public:
     explicit SerialLoaderPort(int portNumber);
+    ~SerialLoaderPort() override;
 
     bool open() override;
     bool isOpen() const override;
@@ -34,6 +36,7 @@ private:
 
     int number;
     QSerialPort serial;
+    SerialPortSetup setup;
     bool failed = false;
     QString reason;
 };

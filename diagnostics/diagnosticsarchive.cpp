@@ -2,6 +2,7 @@
 
 #include "diagnosticsbundle.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -20,10 +21,10 @@ QString folderName(const QDateTime &when)
     return QLatin1String(baseName) + QLatin1Char('-') + when.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
 }
 
-// Where libarchive's output goes: the temporary file, up to the bound.
+// Where libarchive's output goes: the temporary file (or memory), up to the bound.
 struct Sink
 {
-    QSaveFile *file = nullptr;
+    QIODevice *file = nullptr;
     qint64 written = 0;
     bool tooLarge = false;
     QString fileError;  ///< why the temporary file took no more
@@ -55,6 +56,57 @@ struct EntryFree
 {
     void operator()(struct archive_entry *entry) const { archive_entry_free(entry); }
 };
+
+// Writes the included parts through libarchive into the sink; the reason for
+// the user when that failed (the sink tells a bound or a file that failed).
+QString writeArchive(Sink &sink, DiagnosticsArchive::Format format, const std::vector<DiagnosticsPart> &parts,
+                     const QDateTime &when)
+{
+    std::unique_ptr<struct archive, ArchiveFree> archive(archive_write_new());
+    int status = ARCHIVE_OK;
+    if (format == DiagnosticsArchive::Format::Zip) {
+        status = archive_write_set_format_zip(archive.get());
+    } else {
+        status = archive_write_set_format_pax_restricted(archive.get());
+        if (status == ARCHIVE_OK)
+            status = archive_write_add_filter_gzip(archive.get());
+    }
+    if (status == ARCHIVE_OK)
+        status = archive_write_set_bytes_in_last_block(archive.get(), 1);
+    if (status == ARCHIVE_OK)
+        status = archive_write_open2(archive.get(), &sink, nullptr, writeToSink, nullptr, nullptr);
+
+    const QByteArray folder = folderName(when).toUtf8();
+    for (auto part = parts.cbegin(); status == ARCHIVE_OK && part != parts.cend(); ++part) {
+        if (!part->included)
+            continue;
+        std::unique_ptr<struct archive_entry, EntryFree> entry(archive_entry_new());
+        archive_entry_set_pathname(entry.get(), (folder + '/' + part->fileName.toUtf8()).constData());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), part->content.size());
+        archive_entry_set_mtime(entry.get(), when.toSecsSinceEpoch(), 0);
+        status = archive_write_header(archive.get(), entry.get());
+        if (status == ARCHIVE_OK
+            && archive_write_data(archive.get(), part->content.constData(), size_t(part->content.size()))
+                   != la_ssize_t(part->content.size()))
+            status = ARCHIVE_FATAL;
+    }
+    if (status == ARCHIVE_OK)
+        status = archive_write_close(archive.get());
+
+    if (sink.tooLarge)
+        return DiagnosticsArchive::tr("The archive would be larger than %1 bytes. Leave out a part and save again.")
+            .arg(DiagnosticsBundle::MaxArchiveBytes);
+    if (!sink.fileError.isEmpty())
+        return sink.fileError;
+    if (status != ARCHIVE_OK) {
+        const char *reason = archive_error_string(archive.get());
+        return DiagnosticsArchive::tr("Cannot make the archive: %1")
+            .arg(reason ? QString::fromLocal8Bit(reason) : DiagnosticsArchive::tr("unknown error"));
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -108,56 +160,47 @@ DiagnosticsArchive::Result DiagnosticsArchive::write(const QString &path, const 
 
     Sink sink;
     sink.file = &file;
-    std::unique_ptr<struct archive, ArchiveFree> archive(archive_write_new());
-    int status = ARCHIVE_OK;
-    if (formatFor(path) == Format::Zip) {
-        status = archive_write_set_format_zip(archive.get());
-    } else {
-        status = archive_write_set_format_pax_restricted(archive.get());
-        if (status == ARCHIVE_OK)
-            status = archive_write_add_filter_gzip(archive.get());
-    }
-    if (status == ARCHIVE_OK)
-        status = archive_write_set_bytes_in_last_block(archive.get(), 1);
-    if (status == ARCHIVE_OK)
-        status = archive_write_open2(archive.get(), &sink, nullptr, writeToSink, nullptr, nullptr);
-
-    const QByteArray folder = folderName(when).toUtf8();
-    for (auto part = parts.cbegin(); status == ARCHIVE_OK && part != parts.cend(); ++part) {
-        if (!part->included)
-            continue;
-        std::unique_ptr<struct archive_entry, EntryFree> entry(archive_entry_new());
-        archive_entry_set_pathname(entry.get(), (folder + '/' + part->fileName.toUtf8()).constData());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), part->content.size());
-        archive_entry_set_mtime(entry.get(), when.toSecsSinceEpoch(), 0);
-        status = archive_write_header(archive.get(), entry.get());
-        if (status == ARCHIVE_OK
-            && archive_write_data(archive.get(), part->content.constData(), size_t(part->content.size()))
-                   != la_ssize_t(part->content.size()))
-            status = ARCHIVE_FATAL;
-    }
-    if (status == ARCHIVE_OK)
-        status = archive_write_close(archive.get());
-
+    const QString failure = writeArchive(sink, formatFor(path), parts, when);
     if (sink.tooLarge)
-        return fail(Failure::TooLarge,
-                    tr("The archive would be larger than %1 bytes. Leave out a part and save again.")
-                        .arg(DiagnosticsBundle::MaxArchiveBytes));
+        return fail(Failure::TooLarge, failure);
     if (!sink.fileError.isEmpty())
         return fail(Failure::CannotWrite,
                     tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), sink.fileError));
-    if (status != ARCHIVE_OK) {
-        const char *reason = archive_error_string(archive.get());
-        return fail(Failure::ArchiveLibrary, tr("Cannot make the archive: %1")
-                                                 .arg(reason ? QString::fromLocal8Bit(reason) : tr("unknown error")));
-    }
-    archive.reset();
+    if (!failure.isEmpty())
+        return fail(Failure::ArchiveLibrary, failure);
     // Only now does the archive take the target's name.
     if (!file.commit())
         return fail(Failure::CannotWrite,
                     tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    result.bytes = sink.written;
+    return result;
+}
+
+DiagnosticsArchive::Result DiagnosticsArchive::writeToBytes(QByteArray *archive, Format format,
+                                                            const std::vector<DiagnosticsPart> &parts,
+                                                            const QDateTime &when)
+{
+    Result result;
+    archive->clear();
+    bool anyIncluded = false;
+    for (const DiagnosticsPart &part : parts)
+        anyIncluded = anyIncluded || part.included;
+    if (!anyIncluded) {
+        result.failure = Failure::NoParts;
+        result.message = tr("Nothing to save: tick at least one part.");
+        return result;
+    }
+    QBuffer buffer(archive);
+    buffer.open(QIODevice::WriteOnly);
+    Sink sink;
+    sink.file = &buffer;
+    const QString failure = writeArchive(sink, format, parts, when);
+    if (!failure.isEmpty()) {
+        archive->clear();
+        result.failure = sink.tooLarge ? Failure::TooLarge : Failure::ArchiveLibrary;
+        result.message = failure;
+        return result;
+    }
     result.bytes = sink.written;
     return result;
 }

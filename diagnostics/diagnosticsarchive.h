@@ -50,6 +50,10 @@ public:
 
     static Result write(const QString &path, const std::vector<DiagnosticsPart> &parts,
                         const QDateTime &when = QDateTime::currentDateTime());
+    // The same archive in memory, for handing over without a file on disk;
+    // `archive` is left empty when the result is a failure.
+    static Result writeToBytes(QByteArray *archive, Format format, const std::vector<DiagnosticsPart> &parts,
+                               const QDateTime &when = QDateTime::currentDateTime());
 };
 
 #endif

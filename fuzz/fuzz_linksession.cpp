@@ -244,6 +244,9 @@ private:
             FUZZ_CHECK(std::memcmp(written + 6, frame + 6, 14) == 0);
             break;
         }
+        case Kind::LateParameters:
+            FUZZ_CHECK(frame[5] == Frame::CmdReadParams);
+            break;
         case Kind::Telemetry:
             FUZZ_CHECK(frame[5] == Frame::CmdPollTelemetry);
             break;

@@ -1,5 +1,7 @@
 #include "linksession.h"
 
+#include <algorithm>
+
 void LinkSession::startConnection()
 {
     awaiting = true;
@@ -63,14 +65,14 @@ LinkSession::Poll LinkSession::nextPoll(const DeviceState &state)
     return poll;
 }
 
-std::vector<LinkSession::Reply> LinkSession::receive(const quint8 *data, qsizetype length, quint8 charIndex)
+const std::vector<LinkSession::Reply> &LinkSession::receive(const quint8 *data, qsizetype length, quint8 charIndex)
 {
-    std::vector<Reply> replies;
+    replies.clear();
     parser.feedBytes(data, length, [&](const quint8 *frame) { replies.push_back(meaningOf(frame, charIndex)); });
     return replies;
 }
 
-std::vector<LinkSession::Reply> LinkSession::receive(const QByteArray &bytes, quint8 charIndex)
+const std::vector<LinkSession::Reply> &LinkSession::receive(const QByteArray &bytes, quint8 charIndex)
 {
     return receive(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size(), charIndex);
 }
@@ -79,6 +81,8 @@ LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
 {
     Reply reply;
     reply.linkUp = !connected;
+    if (reply.linkUp)
+        telemetryKnown = false;
     connected = true;
     silentPolls = 0;
     unansweredPolls = 0;
@@ -103,6 +107,15 @@ LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
         command = Frame::CmdPollTelemetry;
         break;
     case Frame::CmdReadParams:
+        // A module answers in order, so while a write (or a character) waits
+        // for its own answer this one answers a read request sent before it:
+        // two went out before the first answer was taken. Its record is the
+        // one the write replaces; taking it would put the old values back
+        // over the edit and end the write before the edit is sent.
+        if (command == Frame::CmdWriteParams || command == Frame::CmdWriteChar) {
+            reply.kind = Reply::LateParameters;
+            break;
+        }
         reply.kind = Reply::Parameters;
         reply.parameters = OsdParameters::decodeFrom(frame);
         awaiting = false;
@@ -110,6 +123,11 @@ LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
         break;
     case Frame::CmdPollTelemetry:
         reply.kind = Reply::Telemetry;
+        // Nearly every reply of an idle link is this one, unchanged: only a
+        // change is worth telling.
+        reply.telemetryChanged = !telemetryKnown || !std::equal(frame + 6, frame + 62, lastTelemetry.cbegin());
+        std::copy(frame + 6, frame + 62, lastTelemetry.begin());
+        telemetryKnown = true;
         if (!awaiting)
             command = Frame::CmdPollTelemetry;
         break;

@@ -18,7 +18,8 @@
 //
 // After a connection starts the parameters are requested until they arrive,
 // then telemetry is polled. A command is repeated every poll until its reply;
-// telemetry replies leave an outstanding command in place. A module silent for
+// telemetry replies leave an outstanding command in place, and so does a
+// parameters reply: only a parameters request ends with one. A module silent for
 // more than timeoutPolls frames counts as gone: announced once, and the
 // parameters are requested again until it answers.
 class LinkSession
@@ -45,7 +46,8 @@ public:
             Other,               ///< an unlisted code, or a character answer for another index: nothing more
             ParametersWritten,   ///< status 252, then parametersUploadedOk()
             Parameters,          ///< the record in `parameters`, then parametersChanged()
-            Telemetry,           ///< telemetryChanged()
+            LateParameters,      ///< a parameters reply while a write or a character waits: an earlier request's, not taken
+            Telemetry,           ///< telemetryChanged() when `telemetryChanged`
             CharacterAccepted,   ///< the character `charIndex` was stored
             CharacterRejected,   ///< the module refused the character `charIndex`
         };
@@ -57,6 +59,9 @@ public:
         quint8 firmwareVersion = 0;
         OsdParameters parameters;               ///< Parameters only
         quint8 charIndex = 0;                   ///< CharacterAccepted and CharacterRejected only
+        // Telemetry only: its payload differs from the last telemetry reply
+        // since the link came up (the first one always does).
+        bool telemetryChanged = false;
     };
 
     // A connection (re)starts: not connected until the module answers, which
@@ -78,9 +83,10 @@ public:
     Poll nextPoll(const DeviceState &state);
     // Bytes as the port delivered them, split anywhere; one Reply per valid
     // frame. charIndex: the character being sent (a character answer counts
-    // only for it).
-    std::vector<Reply> receive(const quint8 *data, qsizetype length, quint8 charIndex);
-    std::vector<Reply> receive(const QByteArray &bytes, quint8 charIndex);
+    // only for it). The list is the session's own, kept until the next call:
+    // a poll allocates nothing.
+    const std::vector<Reply> &receive(const quint8 *data, qsizetype length, quint8 charIndex);
+    const std::vector<Reply> &receive(const QByteArray &bytes, quint8 charIndex);
 
     // A command (parameters, a write, a character) waits for its reply: the
     // link takes replies as they come. Otherwise (telemetry, idle) they can
@@ -97,6 +103,7 @@ private:
     Reply meaningOf(const quint8 *frame, quint8 charIndex);
 
     FrameParser parser;  ///< survives connections: a frame may straddle them
+    std::vector<Reply> replies;       ///< what the last receive() found
     quint8 command = Frame::CmdIdle;  ///< pendingCommand
     quint8 flash = 0;                 ///< flashRequest
     bool awaiting = false;            ///< awaitingReply: telemetry replies leave the command in place
@@ -105,6 +112,8 @@ private:
     quint16 timeoutPolls = DefaultTimeoutPolls;
     quint16 unansweredPolls = 0;  ///< like silentPolls, but from the start of each connection
     bool silenceTold = false;     ///< `unanswered` was reported for this silence
+    std::array<quint8, Frame::Size - 8> lastTelemetry{};  ///< bytes 6 to 61 of the last telemetry reply
+    bool telemetryKnown = false;  ///< lastTelemetry holds a reply since the link came up
 };
 
 #endif

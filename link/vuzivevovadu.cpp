@@ -4,28 +4,16 @@
 #include "devicestate.h"
 #include "frame.h"
 #include "linkstatus.h"
-#include "portcheck.h"
+#include "seriallinkport.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QtDebug>
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <poll.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-constexpr qint64 MaxWriteBacklog = 8 * Frame::Size;  ///< bytes
-
-} // namespace
-
 VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
     : QThread(parent)
+    , portFactory(serialPortFor)
 {
     qRegisterMetaType<StringList>("StringList");
     telemetrySignal = QMetaMethod::fromSignal(&VUZIVEVovadu::telemetryChanged);
@@ -59,7 +47,7 @@ void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
     // Before start() nothing would take it yet: it waits for the loop, unwaited.
     if (wait == Wait::No || !isRunning()) {
         requests.push_back(std::move(work));
-        requestPosted.notify_one();
+        requestPosted.ring();
         return;
     }
     bool done = false;
@@ -69,7 +57,7 @@ void VUZIVEVovadu::onLinkThread(std::function<void()> work, Wait wait)
         done = true;
         requestDone.notify_all();
     });
-    requestPosted.notify_one();
+    requestPosted.ring();
     requestDone.wait(locker, [&done] { return done; });
 }
 
@@ -122,7 +110,7 @@ void VUZIVEVovadu::stop()
 {
     std::lock_guard<std::mutex> locker(handoffLock);
     running = false;
-    requestPosted.notify_one();
+    requestPosted.ring();
 }
 
 void VUZIVEVovadu::setPollPeriod(int milliseconds)
@@ -135,6 +123,16 @@ void VUZIVEVovadu::setPollPeriod(int milliseconds)
 void VUZIVEVovadu::setTimeoutPolls(int polls)
 {
     onLinkThread([this, polls] { session.setTimeoutPolls(polls); }, Wait::No);
+}
+
+void VUZIVEVovadu::setPortFactory(PortFactory factory)
+{
+    onLinkThread([this, factory = std::move(factory)] { portFactory = factory ? factory : serialPortFor; }, Wait::No);
+}
+
+std::unique_ptr<LinkPort> VUZIVEVovadu::serialPortFor(const QString &portName)
+{
+    return std::make_unique<SerialLinkPort>(ComPortMap::deviceForPortName(portName));
 }
 
 void VUZIVEVovadu::run()
@@ -178,12 +176,13 @@ void VUZIVEVovadu::run()
 
 void VUZIVEVovadu::waitForRequest(Clock::time_point deadline)
 {
-    std::unique_lock<std::mutex> locker(handoffLock);
-    const auto posted = [this] { return !requests.empty() || !running; };
-    if (deadline == Clock::time_point::max())
-        requestPosted.wait(locker, posted);
-    else
-        requestPosted.wait_until(locker, deadline, posted);
+    {
+        std::lock_guard<std::mutex> locker(handoffLock);
+        if (!requests.empty() || !running)
+            return;
+    }
+    // A request queued after that look rings a bell that stays rung.
+    requestPosted.waitUntil(deadline);
 }
 
 void VUZIVEVovadu::waitForReply(Clock::time_point deadline)
@@ -191,23 +190,21 @@ void VUZIVEVovadu::waitForReply(Clock::time_point deadline)
     // Whole milliseconds, rounded up: the wait never ends before the poll is due.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     const int timeout = int(std::clamp<qint64>(left.count(), 0, 1000));
-#ifdef Q_OS_UNIX
-    pollfd watched{int(port->handle()), POLLIN, 0};
-    if (::poll(&watched, 1, timeout) <= 0)
-        return;
-    if (watched.revents & POLLIN) {
+    switch (port->waitForBytes(timeout)) {
+    case LinkPort::Readiness::Readable:
         takeReplies(readAvailable());
-        return;
-    }
-    // Hung up with nothing to read: the next poll's write finds out why.
-    // Until then the port is not watched, or this would spin.
-    waitForRequest(deadline);
-#else
-    if (port->waitForReadyRead(timeout))
-        takeReplies(port->read(reinterpret_cast<char *>(readBuffer.data()), readBuffer.size()));
-    else
+        break;
+    case LinkPort::Readiness::Quiet:
         checkPort();
-#endif
+        break;
+    case LinkPort::Readiness::HungUp:
+        // The next poll's write finds out why. Until then the port is not
+        // watched, or this would spin.
+        checkPort();
+        if (port)
+            waitForRequest(deadline);
+        break;
+    }
 }
 
 void VUZIVEVovadu::pollNow()
@@ -231,23 +228,7 @@ void VUZIVEVovadu::pollNow()
 
 void VUZIVEVovadu::writeFrame(const quint8 *frame)
 {
-    const char *bytes = reinterpret_cast<const char *>(frame);
-    qint64 taken = 0;
-#ifdef Q_OS_UNIX
-    // Straight to the driver when nothing waits before it: the port's own
-    // write() would buffer the frame and arm a notifier for it.
-    if (port->bytesToWrite() == 0) {
-        const ssize_t written = ::write(int(port->handle()), bytes, Frame::Size);
-        taken = written > 0 ? written : 0;
-    }
-#endif
-    if (taken == Frame::Size)
-        return;
-    // A device that stopped taking bytes gets no backlog of stale polls: when
-    // it drains, the next frame carries the current state anyway.
-    if (taken > 0 || port->bytesToWrite() < MaxWriteBacklog)
-        port->write(bytes + taken, Frame::Size - taken);
-    port->flush();
+    port->write(frame, Frame::Size);
     checkPort();
 }
 
@@ -270,25 +251,9 @@ void VUZIVEVovadu::openPort(const QString &name)
     }
 
     releasePort();
-    const QString device = ComPortMap::deviceForPortName(name);
-    if (device.isEmpty()) {
-        const QString message = tr("Cannot open %1: no such port").arg(name);
-        report([this, message] {
-            emit portError(message);
-            emit portLost();
-        });
-        return;
-    }
-
-    auto opened = std::make_unique<QSerialPort>();
-    opened->setPortName(device);
-    opened->setBaudRate(QSerialPort::Baud115200);
-    opened->setDataBits(QSerialPort::Data8);
-    opened->setParity(QSerialPort::NoParity);
-    opened->setStopBits(QSerialPort::OneStop);
-    opened->setFlowControl(QSerialPort::NoFlowControl);
-    if (!opened->open(QIODevice::ReadWrite)) {
-        const QString message = openFailureText(*opened, name, device);
+    std::unique_ptr<LinkPort> opened = portFactory(name);
+    if (!opened->open()) {
+        const QString message = tr("Cannot open %1: %2").arg(name, opened->errorString());
         report([this, message] {
             emit portError(message);
             emit portLost();
@@ -300,38 +265,10 @@ void VUZIVEVovadu::openPort(const QString &name)
     nextPoll = Clock::now();
 }
 
-QString VUZIVEVovadu::openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const
-{
-    QString text = tr("Cannot open %1: %2").arg(name, failed.errorString());
-#ifdef Q_OS_LINUX
-    if (failed.error() == QSerialPort::PermissionError) {
-        // Only a group that may read and write the device is worth joining
-        // (not root's, not one without write): the port check says what helps.
-        const QString group = QFileInfo(device).group();
-        if (!group.isEmpty() && PortCheck::groupGrantsAccess(HostFacts().status(device)))
-            text += tr(" (the device belongs to group \"%1\": add your user to it and log in again)").arg(group);
-    }
-#else
-    Q_UNUSED(device);
-#endif
-    return text;
-}
-
 void VUZIVEVovadu::checkPort()
 {
-    if (!port)
-        return;
-    switch (port->error()) {
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
+    if (port && port->hasFailed())
         portFailed(port->errorString());
-        break;
-    default:
-        // Nothing, a read that found nothing yet, or a line-control call a
-        // pseudo-terminal does not support: the port still works.
-        break;
-    }
 }
 
 void VUZIVEVovadu::portFailed(const QString &reason)
@@ -349,7 +286,7 @@ void VUZIVEVovadu::portFailed(const QString &reason)
 
 void VUZIVEVovadu::releasePort()
 {
-    if (port && port->isOpen())
+    if (port)
         port->close();
     port.reset();
 }
@@ -388,32 +325,16 @@ void VUZIVEVovadu::readMyCom()
 
 qsizetype VUZIVEVovadu::readAvailable()
 {
-#ifdef Q_OS_UNIX
-    // Straight from the driver, without a poll first: at a poll there is
-    // usually a reply waiting, and when not, the read says so as cheaply.
-    const ssize_t got = ::read(int(port->handle()), readBuffer.data(), readBuffer.size());
-    if (got > 0)
-        return got;
-    // Raw mode without a minimum count: nothing there reads as 0 bytes. A
-    // line that hung up is found by the next write.
-    if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return 0;
-    portFailed(qt_error_string(errno));
-    return 0;
-#else
-    if (!port->waitForReadyRead(0)) {
-        checkPort();
-        return 0;
-    }
-    return port->read(reinterpret_cast<char *>(readBuffer.data()), readBuffer.size());
-#endif
+    const qsizetype got = port->read(readBuffer.data(), qsizetype(readBuffer.size()));
+    checkPort();
+    return got;
 }
 
 void VUZIVEVovadu::takeReplies(qsizetype length)
 {
     if (length <= 0)
         return;
-    const std::vector<LinkSession::Reply> replies
+    const std::vector<LinkSession::Reply> &replies
         = session.receive(readBuffer.data(), length, deviceState().charIndex());
     if (replies.empty())
         return;
@@ -431,13 +352,23 @@ void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
             s.params = reply.parameters;
     });
 
-    // Most replies are telemetry with nothing else to tell: the user-interface
-    // thread is woken for them only when someone listens.
+    // Most replies are telemetry as it was, with nothing else to tell: the
+    // user-interface thread is woken only for news, and for telemetry that
+    // changed when someone listens.
     const bool news = reply.linkUp || reply.flashAnswer.has_value();
-    if (!news && reply.kind == LinkSession::Reply::Other)
-        return;
-    if (!news && reply.kind == LinkSession::Reply::Telemetry && !isSignalConnected(telemetrySignal))
-        return;
+    if (!news) {
+        switch (reply.kind) {
+        case LinkSession::Reply::Other:
+        case LinkSession::Reply::LateParameters:
+            return;
+        case LinkSession::Reply::Telemetry:
+            if (!reply.telemetryChanged || !isSignalConnected(telemetrySignal))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
     report([this, reply] { announceReply(reply); });
 }
 
@@ -481,7 +412,8 @@ void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
         emit parametersChanged();
         break;
     case LinkSession::Reply::Telemetry:
-        emit telemetryChanged();
+        if (reply.telemetryChanged)
+            emit telemetryChanged();
         break;
     case LinkSession::Reply::CharacterAccepted:
     case LinkSession::Reply::CharacterRejected:
@@ -494,6 +426,7 @@ void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
             charRejectedFlag = true;
         charAcked = true;
         break;
+    case LinkSession::Reply::LateParameters:
     case LinkSession::Reply::Other:
         break;
     }

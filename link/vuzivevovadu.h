@@ -1,10 +1,11 @@
 #ifndef VUZIVEVOVADU_H
 #define VUZIVEVOVADU_H
 
+#include "doorbell.h"
+#include "linkport.h"
 #include "linksession.h"
 
 #include <QMetaMethod>
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -22,9 +23,10 @@ using StringList = QStringList;
 
 // The program's one connection to the OSD module.
 //
-// The serial port lives on the link thread, whose run() loop keeps the poll
-// period: at each poll it takes what the port has received since the last
-// one, then writes the next frame, and sleeps to the next poll. Only while a
+// The port (a LinkPort: the serial port, or a scripted line in tests) lives
+// on the link thread, whose run() loop keeps the poll period: at each poll it
+// takes what the port has received since the last one, then writes the next
+// frame, and sleeps to the next poll. Only while a
 // command waits for its reply does it also wake for the reply, so the answer
 // is acted on at once. The session (LinkSession) keeps the command state and
 // says what each reply meant; this class owns the port and the timing and
@@ -73,9 +75,17 @@ public:
     void setPollPeriod(int milliseconds);
     void setTimeoutPolls(int polls);
 
+    // Makes the line for a port name ("COM3"). Called on the link thread at
+    // every connectCom(); by default a serial port found through ComPortMap.
+    // Tests hand in a scripted line; null restores the default.
+    using PortFactory = std::function<std::unique_ptr<LinkPort>(const QString &portName)>;
+    void setPortFactory(PortFactory factory);
+
 signals:
     void updatePortNames(StringList portNames);
     void parametersChanged();
+    // A telemetry reply differs from the last one since the link came up (the
+    // first one always does); the same reply again tells nothing.
     void telemetryChanged();
     void statusChangedText(quint16 code);
     void parametersUploadedOk();
@@ -122,7 +132,7 @@ private:
     // After a call on the port: a device that went away is dropped and reported.
     void checkPort();
     void portFailed(const QString &reason);
-    QString openFailureText(const QSerialPort &failed, const QString &name, const QString &device) const;
+    static std::unique_ptr<LinkPort> serialPortFor(const QString &portName);
     // Queues an announcement for the user-interface thread.
     void report(std::function<void()> announcement);
 
@@ -133,7 +143,8 @@ private:
 
     // Link thread only.
     LinkSession session;
-    std::unique_ptr<QSerialPort> port;
+    PortFactory portFactory;
+    std::unique_ptr<LinkPort> port;
     std::array<quint8, 4096> readBuffer{};
     QString openedPortName;                    ///< the name the open port was chosen by, for its messages
     Clock::duration pollPeriod = std::chrono::milliseconds(30);
@@ -141,7 +152,7 @@ private:
 
     // Requests for the link thread and announcements for the user-interface thread.
     std::mutex handoffLock;
-    std::condition_variable requestPosted;
+    Doorbell requestPosted;  ///< rung for every request and for stop()
     std::condition_variable requestDone;
     std::vector<std::function<void()>> requests;
     std::vector<std::function<void()>> reports;

@@ -172,5 +172,45 @@
         <source>Add a contact so we can answer you</source>
         <translation>Add a contact so we can answer you</translation>
     </message>
+    <message>
+        <source>Attach diagnostics</source>
+        <translation>Attach diagnostics</translation>
+    </message>
+    <message>
+        <source>Waiting for the diagnostics</source>
+        <translation>Waiting for the diagnostics</translation>
+    </message>
+    <message>
+        <source>Asking overlaydesk for its diagnostics...</source>
+        <translation>Asking overlaydesk for its diagnostics...</translation>
+    </message>
+    <message>
+        <source>overlaydesk is not running: start it, then tick the box again.</source>
+        <translation>overlaydesk is not running: start it, then tick the box again.</translation>
+    </message>
+    <message>
+        <source>The diagnostics channel belongs to another user: nothing was attached.</source>
+        <translation>The diagnostics channel belongs to another user: nothing was attached.</translation>
+    </message>
+    <message>
+        <source>overlaydesk did not send its diagnostics in time. Tick the box again to retry.</source>
+        <translation>overlaydesk did not send its diagnostics in time. Tick the box again to retry.</translation>
+    </message>
+    <message>
+        <source>overlaydesk's diagnostics are larger than 4 MB: nothing was attached.</source>
+        <translation>overlaydesk's diagnostics are larger than 4 MB: nothing was attached.</translation>
+    </message>
+    <message>
+        <source>What came back was not a diagnostics archive: nothing was attached.</source>
+        <translation>What came back was not a diagnostics archive: nothing was attached.</translation>
+    </message>
+    <message>
+        <source>overlaydesk could not make its diagnostics: %1</source>
+        <translation>overlaydesk could not make its diagnostics: %1</translation>
+    </message>
+    <message>
+        <source>The connection to overlaydesk broke off. Tick the box again to retry.</source>
+        <translation>The connection to overlaydesk broke off. Tick the box again to retry.</translation>
+    </message>
 </context>
 </TS>

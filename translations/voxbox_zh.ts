@@ -172,5 +172,45 @@
         <source>Add a contact so we can answer you</source>
         <translation>请留下联系方式，以便我们答复您</translation>
     </message>
+    <message>
+        <source>Attach diagnostics</source>
+        <translation>附加诊断信息</translation>
+    </message>
+    <message>
+        <source>Waiting for the diagnostics</source>
+        <translation>正在等待诊断信息</translation>
+    </message>
+    <message>
+        <source>Asking overlaydesk for its diagnostics...</source>
+        <translation>正在向 overlaydesk 索取诊断信息...</translation>
+    </message>
+    <message>
+        <source>overlaydesk is not running: start it, then tick the box again.</source>
+        <translation>overlaydesk 没有运行：请先启动它，再勾选此项。</translation>
+    </message>
+    <message>
+        <source>The diagnostics channel belongs to another user: nothing was attached.</source>
+        <translation>诊断通道属于另一个用户：未附加任何内容。</translation>
+    </message>
+    <message>
+        <source>overlaydesk did not send its diagnostics in time. Tick the box again to retry.</source>
+        <translation>overlaydesk 未能及时发送诊断信息。请重新勾选此项重试。</translation>
+    </message>
+    <message>
+        <source>overlaydesk's diagnostics are larger than 4 MB: nothing was attached.</source>
+        <translation>overlaydesk 的诊断信息超过 4 MB：未附加任何内容。</translation>
+    </message>
+    <message>
+        <source>What came back was not a diagnostics archive: nothing was attached.</source>
+        <translation>收到的内容不是诊断归档：未附加任何内容。</translation>
+    </message>
+    <message>
+        <source>overlaydesk could not make its diagnostics: %1</source>
+        <translation>overlaydesk 无法生成诊断信息：%1</translation>
+    </message>
+    <message>
+        <source>The connection to overlaydesk broke off. Tick the box again to retry.</source>
+        <translation>与 overlaydesk 的连接中断了。请重新勾选此项重试。</translation>
+    </message>
 </context>
 </TS>

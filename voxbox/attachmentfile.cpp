@@ -45,9 +45,19 @@ AttachmentFile::Status AttachmentFile::open(const QString &path, qint64 countedS
     return Ok;
 }
 
+void AttachmentFile::openBytes(const QString &name, const QByteArray &bytes)
+{
+    close();
+    memory.setData(bytes);
+    memory.open(QIODevice::ReadOnly);
+    filePath = name;
+    length = bytes.size();
+}
+
 void AttachmentFile::close()
 {
     file.close();
+    memory.close();
     filePath.clear();
     length = 0;
 }

@@ -37,6 +37,12 @@ void GLFtpObject::setAttachments(const QStringList &paths, const QList<qint64> &
     attachmentSizes = countedSizes;
 }
 
+void GLFtpObject::setMemoryAttachment(const QString &fileName, const QByteArray &bytes)
+{
+    memoryName = fileName;
+    memoryBytes = bytes;
+}
+
 void GLFtpObject::setWatchdogInterval(int ms)
 {
     watchdog->setInterval(ms);
@@ -68,6 +74,11 @@ AttachmentFile::Status GLFtpObject::beginUpload()
             return status;
         }
         files.push_back(std::move(file));
+    }
+    if (!memoryBytes.isEmpty()) {
+        auto made = std::make_unique<AttachmentFile>();
+        made->openBytes(memoryName, memoryBytes);
+        files.push_back(std::move(made));
     }
     refusedPath.clear();
 

@@ -37,6 +37,10 @@ public:
     // The files to send, with the sizes they were checked at; each is sent
     // with that many bytes (without sizes: as many as it holds at the start).
     void setAttachments(const QStringList &paths, const QList<qint64> &countedSizes = {});
+    // Bytes made in memory (the diagnostics archive), sent after the files
+    // as one more of them, numbered on, under the extension of `fileName`.
+    // Nothing is written to disk. Empty bytes: none.
+    void setMemoryAttachment(const QString &fileName, const QByteArray &bytes);
     QString advice() const { return adviceText; }
     QStringList pendingAttachments() const { return attachments; }
 
@@ -89,6 +93,8 @@ private:
     QString submissionDir;
     QStringList attachments;
     QList<qint64> attachmentSizes;
+    QString memoryName;
+    QByteArray memoryBytes;
     // Opened before the first byte goes out, sent front first.
     std::vector<std::unique_ptr<AttachmentFile>> openedFiles;
     std::unique_ptr<AttachmentFile> currentFile;

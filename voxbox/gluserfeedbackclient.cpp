@@ -3,6 +3,7 @@
 
 #include "glftpobject.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,6 +37,7 @@ GLUserFeedbackClient::GLUserFeedbackClient(QWidget *parent)
 
     ftp = new GLFtpObject(this);
     totalBytes = 0;
+    askDiagnostics = new DiagnosticsRequest(this);
 
     connect(ui->pushButtonSubmit, &QPushButton::clicked, this, &GLUserFeedbackClient::submitFeedback);
     connect(ui->pushButtonAddFile, &QPushButton::clicked, this, &GLUserFeedbackClient::addFiles);
@@ -51,6 +53,10 @@ GLUserFeedbackClient::GLUserFeedbackClient(QWidget *parent)
     connect(ftp, &GLFtpObject::uploadFinished, this, &GLUserFeedbackClient::uploadFinished);
     connect(ui->textEdit, &QTextEdit::textChanged, this, &GLUserFeedbackClient::textEditChanged);
     connect(ui->lineEdit, &QLineEdit::textChanged, this, &GLUserFeedbackClient::lineEditChanged);
+    connect(ui->checkBoxDiagnostics, &QCheckBox::toggled, this, &GLUserFeedbackClient::onDiagnosticsToggled);
+    connect(askDiagnostics, &DiagnosticsRequest::finished, this, &GLUserFeedbackClient::diagnosticsArrived);
+    ui->checkBoxDiagnostics->setChecked(false);
+    ui->labelDiagnostics->hide();
 
     // Nothing is attached and nothing written yet: no slot or row shows, and
     // there is nothing to submit.
@@ -84,7 +90,7 @@ QString GLUserFeedbackClient::submit()
     // with the size counted here even if it grows further during the upload.
     const QStringList paths = fileList + pictureList;
     QList<qint64> sizes;
-    qint64 total = 0;
+    qint64 total = diagnosticsBytes.size();
     for (int i = 0; i < paths.size(); ++i) {
         qint64 size = 0;
         const AttachmentFile::Status status = AttachmentFile::probe(paths.at(i), &size);
@@ -102,6 +108,7 @@ QString GLUserFeedbackClient::submit()
                            + QStringLiteral("\r\n") + ui->textEdit->toPlainText();
     ftp->setAdviceText(advice);
     ftp->setAttachments(paths, sizes);
+    ftp->setMemoryAttachment(diagnosticsFile, diagnosticsBytes);
     const AttachmentFile::Status status = ftp->beginUpload();
     if (status != AttachmentFile::Ok)
         return refusalText(status, ftp->refusedAttachment());
@@ -290,6 +297,8 @@ void GLUserFeedbackClient::updateSubmitEnabled(const QString &contact)
         missing = tr("Write your question or suggestion first");
     else if (contact.isEmpty())
         missing = tr("Add a contact so we can answer you");
+    else if (askDiagnostics->isRunning())
+        missing = tr("Waiting for the diagnostics");
     ui->pushButtonSubmit->setEnabled(missing.isEmpty());
     ui->pushButtonSubmit->setToolTip(missing);
     ui->labelSubmitHint->setText(missing);
@@ -298,6 +307,7 @@ void GLUserFeedbackClient::updateSubmitEnabled(const QString &contact)
 
 void GLUserFeedbackClient::clear()
 {
+    dropDiagnostics();
     fileList.clear();
     pictureList.clear();
     fileSizes.clear();
@@ -320,4 +330,85 @@ void GLUserFeedbackClient::textEditChanged()
 void GLUserFeedbackClient::lineEditChanged(QString strText)
 {
     updateSubmitEnabled(strText);
+}
+
+void GLUserFeedbackClient::onDiagnosticsToggled(bool checked)
+{
+    if (!checked) {
+        dropDiagnostics();
+        return;
+    }
+    // Asked afresh each time the box is ticked: what is listed is what is sent.
+    askDiagnostics->start();
+    showDiagnosticsRow(tr("Asking overlaydesk for its diagnostics..."), false);
+    updateSubmitEnabled(ui->lineEdit->text());
+}
+
+void GLUserFeedbackClient::diagnosticsArrived(const DiagnosticsRequest::Result &result)
+{
+    if (!result.ok()) {
+        dropDiagnostics(diagnosticsFailureText(result));
+        return;
+    }
+    if (totalBytes + result.archive.size() > kMaxTotalBytes) {
+        dropDiagnostics(tr("File size must less than 5M bytes!"));
+        return;
+    }
+    diagnosticsFile = result.fileName;
+    diagnosticsBytes = result.archive;
+    totalBytes += diagnosticsBytes.size();
+    // Listed as the file rows are: its name, then its size.
+    const QString size = sizeText(diagnosticsBytes.size());
+    const QFontMetrics metrics = ui->labelDiagnostics->fontMetrics();
+    const int room = ui->labelDiagnostics->width() - metrics.horizontalAdvance(size);
+    showDiagnosticsRow(metrics.elidedText(diagnosticsFile, Qt::ElideRight, room) + size, false);
+    ui->labelDiagnostics->setToolTip(diagnosticsFile);
+    updateSubmitEnabled(ui->lineEdit->text());
+}
+
+void GLUserFeedbackClient::dropDiagnostics(const QString &why)
+{
+    askDiagnostics->cancel();
+    totalBytes -= diagnosticsBytes.size();
+    diagnosticsFile.clear();
+    diagnosticsBytes.clear();
+    const QSignalBlocker quiet(ui->checkBoxDiagnostics);
+    ui->checkBoxDiagnostics->setChecked(false);
+    ui->labelDiagnostics->setToolTip(QString());
+    if (why.isEmpty())
+        ui->labelDiagnostics->hide();
+    else
+        showDiagnosticsRow(why, true);
+    updateSubmitEnabled(ui->lineEdit->text());
+}
+
+void GLUserFeedbackClient::showDiagnosticsRow(const QString &text, bool problem)
+{
+    ui->labelDiagnostics->setStyleSheet(problem ? QStringLiteral("color:#c00000;") : QStringLiteral("color:#00007f;"));
+    ui->labelDiagnostics->setText(text);
+    ui->labelDiagnostics->show();
+}
+
+QString GLUserFeedbackClient::diagnosticsFailureText(const DiagnosticsRequest::Result &result) const
+{
+    using Failure = DiagnosticsRequest::Failure;
+    switch (result.failure) {
+    case Failure::NoServer:
+        return tr("overlaydesk is not running: start it, then tick the box again.");
+    case Failure::NotOurs:
+        return tr("The diagnostics channel belongs to another user: nothing was attached.");
+    case Failure::TimedOut:
+        return tr("overlaydesk did not send its diagnostics in time. Tick the box again to retry.");
+    case Failure::TooLarge:
+        return tr("overlaydesk's diagnostics are larger than 4 MB: nothing was attached.");
+    case Failure::Garbage:
+        return tr("What came back was not a diagnostics archive: nothing was attached.");
+    case Failure::Refused:
+        return tr("overlaydesk could not make its diagnostics: %1").arg(result.detail);
+    case Failure::Broken:
+        return tr("The connection to overlaydesk broke off. Tick the box again to retry.");
+    case Failure::None:
+        break;
+    }
+    return QString();
 }

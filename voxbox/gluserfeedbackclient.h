@@ -2,6 +2,7 @@
 #define GLUSERFEEDBACKCLIENT_H
 
 #include "attachmentfile.h"
+#include "diagnosticsrequest.h"
 #include "uploadfailure.h"
 
 #include <QList>
@@ -23,7 +24,9 @@ class GLUserFeedbackClient;
 
 // The page on which the user writes a report, gives a contact and attaches
 // up to three pictures and three files (5 MB together), then submits it to
-// the upload engine it owns.
+// the upload engine it owns. Ticking "Attach diagnostics" asks a running
+// overlaydesk for its diagnostics archive, which is then listed and sent
+// like a file (within the same 5 MB), from memory.
 class GLUserFeedbackClient : public QWidget
 {
     Q_OBJECT
@@ -53,6 +56,13 @@ public:
     // Back to the form as it was at the start: no text, no contact, nothing
     // attached.
     void clear();
+
+    // The diagnostics archive as it will be sent: empty unless the box is
+    // ticked and overlaydesk gave one.
+    QString diagnosticsName() const { return diagnosticsFile; }
+    QByteArray diagnosticsArchive() const { return diagnosticsBytes; }
+    // Where the archive is asked for; tests point it at a channel of their own.
+    DiagnosticsRequest *diagnosticsRequest() const { return askDiagnostics; }
 
     QStringList pictures() const { return pictureList; }
     QStringList files() const { return fileList; }
@@ -96,6 +106,12 @@ private:
     void refreshFileRows();
     void updateSubmitEnabled(const QString &contact);
     void showNotice(const QString &text);
+    void onDiagnosticsToggled(bool checked);
+    void diagnosticsArrived(const DiagnosticsRequest::Result &result);
+    // Forgets the archive and unticks the box, showing `why` (if any) beside it.
+    void dropDiagnostics(const QString &why = QString());
+    void showDiagnosticsRow(const QString &text, bool problem);
+    QString diagnosticsFailureText(const DiagnosticsRequest::Result &result) const;
 
     std::unique_ptr<Ui::GLUserFeedbackClient> ui;
     // The numbered slots and rows of the form, by index.
@@ -114,6 +130,10 @@ private:
     QList<qint64> fileSizes;
     QList<qint64> pictureSizes;
     QList<QPixmap> pictureThumbnails;   // as shown in the slots
+
+    DiagnosticsRequest *askDiagnostics = nullptr;
+    QString diagnosticsFile;
+    QByteArray diagnosticsBytes;        // counted in totalBytes while held
 
     FileChooser chooseFile;
 };

@@ -1,4 +1,4 @@
-// soak [--seconds N | --minutes N] [--cycle S] [--font-every S] [--report-every S]
+// soak [--seconds N | --minutes N] [--cycle S] [--font-every S] [--report-every S] [--delay MS]
 // The link against the simulated module (in-process, over a pseudo-terminal)
 // with line noise and bad CRCs: a disconnect/connect cycle every few seconds
 // with a parameter write and a flash request in each, a full font upload every
@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption cycle(QStringLiteral("cycle"), QStringLiteral("Seconds per connect cycle (default 5)."), QStringLiteral("s"));
     const QCommandLineOption font(QStringLiteral("font-every"), QStringLiteral("Seconds between font uploads (default 180)."), QStringLiteral("s"));
     const QCommandLineOption report(QStringLiteral("report-every"), QStringLiteral("Seconds between reports (default 60)."), QStringLiteral("s"));
-    parser.addOptions({seconds, minutes, cycle, font, report});
+    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Every reply this many ms late (default 0)."), QStringLiteral("ms"));
+    parser.addOptions({seconds, minutes, cycle, font, report, delay});
     parser.process(app);
 
     SoakRun::Settings settings;
@@ -38,7 +39,9 @@ int main(int argc, char *argv[])
         settings.fontSeconds = parser.value(font).toInt();
     if (parser.isSet(report))
         settings.reportSeconds = parser.value(report).toInt();
-    if (settings.seconds < 1 || settings.cycleSeconds < 1 || settings.fontSeconds < 1 || settings.reportSeconds < 1)
+    if (parser.isSet(delay))
+        settings.replyDelayMs = parser.value(delay).toInt();
+    if (settings.replyDelayMs < 0 || settings.seconds < 1 || settings.cycleSeconds < 1 || settings.fontSeconds < 1 || settings.reportSeconds < 1)
         parser.showHelp(2);
 
     SoakRun soak(settings);

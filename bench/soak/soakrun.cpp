@@ -51,7 +51,6 @@ const char *SoakRun::stageName(Stage stage)
     switch (stage) {
     case Stage::Idle: return "idle";
     case Stage::Connecting: return "connecting";
-    case Stage::Settling: return "waiting for telemetry";
     case Stage::Writing: return "writing parameters";
     case Stage::Flashing: return "flash request";
     case Stage::Done: return "done";
@@ -76,6 +75,7 @@ bool SoakRun::setUp()
     OsdSimulator::Options options;
     options.portNumber = PortNumber;
     options.portFolder = portFolder->path();
+    options.replyDelay = settings.replyDelayMs;
     QString error;
     if (!simulator->start(options, &error)) {
         std::fprintf(stderr, "soak: %s\n", qPrintable(error));
@@ -86,8 +86,7 @@ bool SoakRun::setUp()
     link->portNameChanged(simulator->portName());
     page = std::make_unique<BasicSettingPage>(nullptr, link.get(), 0);
     QObject::connect(link.get(), &VUZIVEVovadu::statusChangedText, &context, [this](quint16 code) { onStatus(code); });
-    QObject::connect(link.get(), &VUZIVEVovadu::parametersChanged, &context, [this] { onParametersRead(); });
-    QObject::connect(link.get(), &VUZIVEVovadu::telemetryChanged, &context, [this] { writeParameters(); });
+    QObject::connect(link.get(), &VUZIVEVovadu::parametersChanged, &context, [this] { writeParameters(); });
     QObject::connect(link.get(), &VUZIVEVovadu::portError, &context,
                      [this](const QString &message) { fail(QStringLiteral("port error: ") + message); });
     QObject::connect(page.get(), &BasicSettingPage::noticeStatusChanged, &context,
@@ -160,19 +159,12 @@ void SoakRun::cycle()
     });
 }
 
-// The write waits for the first telemetry reply: the module answers in order,
-// so by then every answer to a repeated read request has arrived. A late one
-// would end the write (a parameters reply ends an outstanding write) and put
-// the module's old values back.
-void SoakRun::onParametersRead()
-{
-    if (stage == Stage::Connecting && !uploading)
-        stage = Stage::Settling;
-}
-
+// The write goes out the moment the parameters arrive, while answers to a
+// repeated read request may still be on their way: those must neither end the
+// write nor put the module's old values back.
 void SoakRun::writeParameters()
 {
-    if (stage != Stage::Settling || uploading)
+    if (stage != Stage::Connecting || uploading)
         return;
     written.screenType = quint8(1 + random.bounded(2));
     written.voltageAlarm = float(random.bounded(1000) / 10.0);
@@ -192,6 +184,8 @@ void SoakRun::onStatus(quint16 code)
     if (code == ParamsUploaded && stage == Stage::Writing) {
         if (!(module->parameters() == written))
             fail(QStringLiteral("the module holds other parameters than were written"));
+        if (!(deviceState().params() == written))
+            fail(QStringLiteral("the page's values were replaced while the write was on its way"));
         ++writesChecked;
         stage = Stage::Flashing;
         link->setFlashRequest(1);

@@ -33,6 +33,7 @@ public:
         int reportSeconds = 60;
         int noiseBytes = 5;        ///< before every reply
         int damageCrcEvery = 7;    ///< every k-th reply has a bad CRC
+        int replyDelayMs = 0;      ///< every reply this late (above a poll period: answers to repeated requests come late)
     };
 
     explicit SoakRun(const Settings &settings);
@@ -42,12 +43,11 @@ public:
     bool run();
 
 private:
-    enum class Stage { Idle, Connecting, Settling, Writing, Flashing, Done };
+    enum class Stage { Idle, Connecting, Writing, Flashing, Done };
 
     bool setUp();
     void cycle();
     void onStatus(quint16 code);
-    void onParametersRead();
     void writeParameters();
     void uploadFont();
     void report(const char *when);

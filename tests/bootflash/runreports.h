@@ -8,10 +8,51 @@
 #include <QStringList>
 #include <QTest>
 
-// What both loader tests read from a run's reports, and what a clean run reports.
+#include <iterator>
+
+// What both loader tests read from a run's reports, what a clean run reports,
+// and how the bootloader's error statuses end a run.
 namespace RunReports {
 
 using Codes = QList<int>;
+
+inline QString commandName(quint8 command)
+{
+    static const char *const names[] = {"", "Connect", "Check", "EraseFlash", "LoadData", "AppHead", "GoToApp"};
+    return QString::fromLatin1(command < std::size(names) ? names[command] : "unknown command");
+}
+
+// A status the bootloader answers a command with that ends the run, and the
+// report the run ends with.
+struct ErrorStatusRow
+{
+    quint8 command;
+    quint8 status;
+    int report;
+
+    QString name() const
+    {
+        return QStringLiteral("%1 answers %2: report %3").arg(commandName(command)).arg(status).arg(report);
+    }
+};
+
+// Every error status of every command, with its report: both loader tests
+// take their rows from here, each in its own form.
+inline QList<ErrorStatusRow> errorStatusRows()
+{
+    namespace P = LoaderProtocol;
+    return {
+        {P::Connect, 9, 2}, {P::Connect, 28, 2},
+        {P::Check, 18, 31}, {P::Check, 20, 20}, {P::Check, 25, 23}, {P::Check, 28, 32},
+        {P::Check, 4, 2}, {P::Check, 3, 2},
+        {P::EraseFlash, 17, 18}, {P::EraseFlash, 19, 19}, {P::EraseFlash, 20, 20}, {P::EraseFlash, 28, 32},
+        {P::EraseFlash, 4, 2},
+        {P::LoadData, 20, 20}, {P::LoadData, 21, 24}, {P::LoadData, 25, 23}, {P::LoadData, 28, 32},
+        {P::LoadData, 5, 2},
+        {P::AppHead, 24, 26}, {P::AppHead, 28, 32}, {P::AppHead, 6, 2},
+        {P::GoToApp, 27, 28}, {P::GoToApp, 28, 32}, {P::GoToApp, 4, 2},
+    };
+}
 
 inline int blocksOf(int bodySize)
 {

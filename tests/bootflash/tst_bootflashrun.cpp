@@ -8,6 +8,7 @@
 #include "scriptedloaderport.h"
 #include "simulatedmodule.h"
 #include "testfirmware.h"
+#include "trafficrecord.h"
 
 #include <QtTest>
 
@@ -67,6 +68,27 @@ private:
     QElapsedTimer clock;
 };
 
+// The report codes a record holds, in order, from its "report <code> ..." lines.
+Codes reportCodesIn(const TrafficLog &log)
+{
+    Codes codes;
+    for (const TrafficEntry &entry : log.entries) {
+        if (!entry.carriesBytes() && entry.data.startsWith("report "))
+            codes << entry.data.mid(7, entry.data.indexOf(' ', 7) - 7).toInt();
+    }
+    return codes;
+}
+
+QList<const TrafficEntry *> entriesOf(const TrafficLog &log, TrafficEntry::Kind kind)
+{
+    QList<const TrafficEntry *> found;
+    for (const TrafficEntry &entry : log.entries) {
+        if (entry.kind == kind)
+            found << &entry;
+    }
+    return found;
+}
+
 QByteArray replyFrame(quint8 status, quint32 value)
 {
     quint8 frame[P::ReplySize];
@@ -115,6 +137,10 @@ private slots:
     void secondRun_onSameObject();
     void portFactory_runsOverTheFactoryPort();
     void portFactory_refusedOpen_reportsTheReason();
+    void upgradeRecord_keepsExchangesAndReports_data();
+    void upgradeRecord_keepsExchangesAndReports();
+    void upgradeRecord_holdsOnlyTheLastRun();
+    void upgradeRecord_longRunKeepsItsEndWithinBounds();
 
 private:
     void startSimulator(int replyDelayMs = 0);
@@ -315,16 +341,12 @@ void TestBootflashRun::errorStatus_endsRun_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("report");
 
-    const struct { const char *fault; int report; } rows[] = {
-        {"check=18", 31}, {"check=20", 20}, {"check=25", 23}, {"check=28", 32},
-        {"erase=17", 18}, {"erase=19", 19}, {"erase=20", 20}, {"erase=28", 32},
-        {"load=20", 20}, {"load=21", 24}, {"load=25", 23}, {"load=28", 32},
-        {"apphead=24", 26}, {"apphead=28", 32},
-        {"gotoapp=27", 28}, {"gotoapp=28", 32},
-        {"connect=9", 2}, {"check=4", 2}, {"load=5", 2}, {"gotoapp=4", 2},
-    };
-    for (const auto &row : rows)
-        QTest::newRow(row.fault) << QString::fromLatin1(row.fault) << row.report;
+    // The simulator's names of the commands, as its faults are written ("check=18").
+    static const char *const faultNames[] = {"", "connect", "check", "erase", "load", "apphead", "gotoapp"};
+    for (const RunReports::ErrorStatusRow &row : RunReports::errorStatusRows()) {
+        QTest::newRow(qPrintable(row.name()))
+            << QStringLiteral("%1=%2").arg(QLatin1String(faultNames[row.command])).arg(row.status) << row.report;
+    }
 }
 
 void TestBootflashRun::errorStatus_endsRun()
@@ -640,6 +662,115 @@ void TestBootflashRun::portFactory_refusedOpen_reportsTheReason()
     QCOMPARE(collector->codes(), (Codes{4, 1}));
     QCOMPARE(collector->reports.first().portNumber, 5);
     QCOMPARE(collector->reasons.first(), QStringLiteral("Permission denied"));
+}
+
+void TestBootflashRun::upgradeRecord_keepsExchangesAndReports_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("timesOut");
+    QTest::newRow("clean run") << QString() << false;
+    QTest::newRow("LoadData reply damaged once") << "load=damaged" << false;
+    QTest::newRow("silent after Connect") << "check=noreply*all" << true;
+}
+
+// Everything the run wrote reaches the module and is in the record, with
+// what came back and every report the receiver got, in order.
+void TestBootflashRun::upgradeRecord_keepsExchangesAndReports()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, timesOut);
+
+    using Kind = TrafficEntry::Kind;
+    if (!fault.isEmpty())
+        QVERIFY(bootloader->addFaultFromText(fault));
+    LoaderProtocol::Budgets budgets;
+    budgets.checkMs = FaultBudgetMs;
+    lib->setBudgets(budgets);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    startSimulator();
+    flash(TestFirmware::file(TestFirmware::body(512)));
+    stopSimulator();
+
+    const TrafficLog log = BootflashLib::lastUpgradeRecord();
+    QVERIFY(log.started >= before.addMSecs(-1));
+    QCOMPARE(log.dropped, qint64(0));
+    QVERIFY(!log.entries.empty());
+    QCOMPARE(log.entries.front().data, QByteArray("upgrade on COM7 with firmware.osdf"));
+    QCOMPARE(reportCodesIn(log), collector->codes());
+    QCOMPARE(log.entries.back().data, QByteArray("report 1 Exit"));
+    for (std::size_t i = 1; i < log.entries.size(); ++i)
+        QVERIFY(log.entries[i].microseconds >= log.entries[i - 1].microseconds);
+
+    const auto connects = entriesOf(log, Kind::Connect);
+    const auto disconnects = entriesOf(log, Kind::Disconnect);
+    QCOMPARE(connects.size(), 1);
+    QCOMPARE(connects.first()->data, QByteArray("COM7"));
+    QCOMPARE(disconnects.size(), 1);
+    QVERIFY(disconnects.first() < &log.entries.back());
+
+    // Every frame written is the one the module heard, the first a Connect.
+    const auto sent = entriesOf(log, Kind::Sent);
+    QCOMPARE(int(sent.size()), bootloader->totalFramesReceived());
+    const QByteArray &first = sent.first()->data;
+    QVERIFY(first.size() > 4);
+    QCOMPARE(quint8(first[0]), quint8(P::Sync0));
+    QCOMPARE(quint8(first[4]), quint8(P::Connect));
+    QByteArray received;
+    for (const TrafficEntry *entry : entriesOf(log, Kind::Received))
+        received += entry->data;
+    unsigned char destination[P::ParserDestinationSize] = {};
+    QVERIFY(P::parseReplies(reinterpret_cast<const quint8 *>(received.constData()), int(received.size()), destination));
+
+    const auto timeouts = entriesOf(log, Kind::Timeout);
+    QCOMPARE(timeouts.size(), timesOut ? 1 : 0);
+    if (timesOut)
+        QVERIFY2(timeouts.first()->data.startsWith("report 10 TimeoutError: Check: no usable reply"),
+                 timeouts.first()->data.constData());
+}
+
+// A run starts its record afresh: nothing of the run before is left in it.
+void TestBootflashRun::upgradeRecord_holdsOnlyTheLastRun()
+{
+    startSimulator();
+    flash(TestFirmware::file(TestFirmware::body(2048)));
+    const QDateTime between = QDateTime::currentDateTimeUtc();
+    bootloader->setVersion(10);
+    flash(TestFirmware::file(TestFirmware::body(256)));
+    stopSimulator();
+
+    const TrafficLog log = BootflashLib::lastUpgradeRecord();
+    QVERIFY(log.started >= between.addMSecs(-1));
+    QCOMPARE(reportCodesIn(log), (Codes{3, 13, 15, 5, 7, 1}));
+    QVERIFY(entriesOf(log, TrafficEntry::Kind::Sent).size() < 10);
+}
+
+// An upgrade far longer than the record: what it keeps stays within its
+// bounds, and it is the end of the run, where a failure shows, that it keeps.
+void TestBootflashRun::upgradeRecord_longRunKeepsItsEndWithinBounds()
+{
+    // A frame, its reply and a progress report each block: past the record's entries.
+    constexpr int Blocks = TrafficRecord::MaxEntries / 3 + 1000;
+    std::shared_ptr<ScriptedLoaderPort::Wire> wire;
+    BootflashLib::setPortFactoryForTest([this, &wire](int) {
+        auto port = std::make_unique<ScriptedLoaderPort>([this] { lib->stop(); });
+        wire = port->wire();
+        return port;
+    });
+    const QByteArray body = TestFirmware::body(Blocks * P::MaxBlock);
+    flash(TestFirmware::file(body));
+    QCOMPARE(collector->codes(), successCodes(body.size()));
+
+    const TrafficLog log = BootflashLib::lastUpgradeRecord();
+    QVERIFY(log.dropped > 0);
+    QVERIFY(qsizetype(log.entries.size()) <= TrafficRecord::MaxEntries);
+    qsizetype kept = 0;
+    for (const TrafficEntry &entry : log.entries)
+        kept += entry.data.size();
+    QVERIFY(kept <= TrafficRecord::MaxStoredBytes);
+    QVERIFY(!log.entries.front().data.startsWith("upgrade on"));
+    QCOMPARE(log.entries.back().data, QByteArray("report 1 Exit"));
+    const auto sent = entriesOf(log, TrafficEntry::Kind::Sent);
+    QCOMPARE(sent.last()->data, wire->frames.last());
 }
 
 QTEST_MAIN(TestBootflashRun)

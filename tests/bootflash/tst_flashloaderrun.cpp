@@ -17,6 +17,7 @@ using Rule = ScriptedLoaderPort::Rule;
 using Script = QList<Rule>;
 using RunReports::Codes;
 using RunReports::blocksOf;
+using RunReports::commandName;
 using RunReports::successCodes;
 using Outcome = FlashLoaderRun::Outcome;
 
@@ -26,12 +27,6 @@ constexpr int Always = ScriptedLoaderPort::Always;
 constexpr int BodySize = 256;
 
 const quint8 Commands[] = {P::Connect, P::Check, P::EraseFlash, P::LoadData, P::AppHead, P::GoToApp};
-
-QString commandName(quint8 command)
-{
-    static const char *const names[] = {"", "Connect", "Check", "EraseFlash", "LoadData", "AppHead", "GoToApp"};
-    return QString::fromLatin1(names[command]);
-}
 
 // The reports of a clean run over the 256-byte body before the command's first frame.
 Codes reportsBefore(quint8 command)
@@ -336,22 +331,9 @@ void TestFlashLoaderRun::errorStatus_endsRunWithItsReport_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<Codes>("codes");
 
-    const struct { quint8 command; quint8 status; int report; } rows[] = {
-        {P::Connect, 9, 2}, {P::Connect, 28, 2},
-        {P::Check, 18, 31}, {P::Check, 20, 20}, {P::Check, 25, 23}, {P::Check, 28, 32},
-        {P::Check, 4, 2}, {P::Check, 3, 2},
-        {P::EraseFlash, 17, 18}, {P::EraseFlash, 19, 19}, {P::EraseFlash, 20, 20}, {P::EraseFlash, 28, 32},
-        {P::EraseFlash, 4, 2},
-        {P::LoadData, 20, 20}, {P::LoadData, 21, 24}, {P::LoadData, 25, 23}, {P::LoadData, 28, 32},
-        {P::LoadData, 5, 2},
-        {P::AppHead, 24, 26}, {P::AppHead, 28, 32}, {P::AppHead, 6, 2},
-        {P::GoToApp, 27, 28}, {P::GoToApp, 28, 32}, {P::GoToApp, 4, 2},
-    };
-    for (const auto &row : rows) {
-        const QString name = QStringLiteral("%1 answers %2: report %3")
-                                 .arg(commandName(row.command)).arg(row.status).arg(row.report);
-        QTest::newRow(qPrintable(name)) << Script{{row.command, Answer::Status, 1, row.status, 0}}
-                                        << int(row.command) << reportsBefore(row.command) + Codes{row.report};
+    for (const RunReports::ErrorStatusRow &row : RunReports::errorStatusRows()) {
+        QTest::newRow(qPrintable(row.name())) << Script{{row.command, Answer::Status, 1, row.status, 0}}
+                                              << int(row.command) << reportsBefore(row.command) + Codes{row.report};
     }
     QTest::newRow("LoadData answers 21 for the second block: report 24 after the first block's progress")
         << Script{{P::LoadData, Answer::Accept}, {P::LoadData, Answer::Status, 1, 21, 0}} << int(P::LoadData)

@@ -1,10 +1,10 @@
 #include "fakesystem.h"
+#include "helperprocess.h"
 #include "portcheck.h"
 #include "portfolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -496,14 +496,9 @@ void TestPortCheck::realMachine_findsTheProgramHoldingAPseudoTerminal()
     const QString device = QString::fromLocal8Bit(name);
 
     // A program of ours with the terminal as its input: found by name and id.
-    QProcess holder;
+    HelperProcess holder(QStringLiteral("sleep"), {QStringLiteral("30")});
     holder.setStandardInputFile(device);
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    QVERIFY(holder.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        holder.kill();
-        holder.waitForFinished();
-    });
+    QVERIFY2(holder.start(), qPrintable(holder.errorString()));
 
     QElapsedTimer clock;
     clock.start();

@@ -21,10 +21,11 @@ if [ -n "$internal" ]; then
     printf '%s\n' "$internal" | sed 's/^/    /'
     status=1
 fi
-# What qorflash and overlaydesk call: an export macro lost would hide these.
+# What qorflash and overlaydesk call (the last upgrade's record goes into the
+# diagnostics archive): an export macro lost would hide these.
 for needed in 'BootflashLib::createClass()' 'BootflashLib::destroyClass(BootflashLib*)' \
               'BootflashLib::init(QObject*)' 'BootflashLib::start(int, QString)' 'BootflashLib::stop()' \
-              'BootflashLib::isRunning()' 'UpgradeCode::name(int)'; do
+              'BootflashLib::isRunning()' 'BootflashLib::lastUpgradeRecord()' 'UpgradeCode::name(int)'; do
     if ! printf '%s\n' "$exported" | grep -qxF "$needed"; then
         echo "$(basename "$library") does not export $needed"
         status=1

@@ -3,7 +3,7 @@
 // stroke (counters stay open), and none touching the characters beside it.
 // The files are fontgen's output (fontgen_reproduces_bundled), so these are
 // checks on what the generator draws.
-#include "mcmfontfile.h"
+#include "shippedfonts.h"
 
 #include <QTest>
 
@@ -15,20 +15,6 @@ constexpr int FirstPrintable = 0x20;
 constexpr int LastPrintable = 0x7E;
 constexpr int MaxDrawnPercent = 70;  ///< of the 12 x 18 pixels, white or black
 constexpr int MaxStroke = 3;         ///< pixels: the large bold font's stems
-
-QString shippedFont(const char *name)
-{
-    return QStringLiteral(QOR_BUNDLED_FONTS "/") + QLatin1String(name);
-}
-
-OsdFont readFont(const QString &path)
-{
-    OsdFont font;
-    FontFileError error;
-    if (!McmFontFile::read(path, &font, &error))
-        qFatal("%s", qPrintable(error.message()));
-    return font;
-}
 
 QString characterName(int code)
 {

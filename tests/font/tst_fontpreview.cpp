@@ -1,27 +1,9 @@
 // The settings page's preview drawn from a font: from the bundled default it
 // is the shipped preview pictures pixel for pixel, so those pictures stay true.
 #include "fontpreview.h"
-#include "mcmfontfile.h"
+#include "shippedfonts.h"
 
 #include <QTest>
-
-namespace {
-
-QString bundled(const char *name)
-{
-    return QStringLiteral(QOR_BUNDLED_FONTS "/") + QLatin1String(name);
-}
-
-OsdFont readFont(const QString &path)
-{
-    OsdFont font;
-    FontFileError error;
-    if (!McmFontFile::read(path, &font, &error))
-        qFatal("%s", qPrintable(error.message()));
-    return font;
-}
-
-} // namespace
 
 class TestFontPreview : public QObject
 {
@@ -55,7 +37,7 @@ void TestFontPreview::defaultFont_drawsTheShippedPictures()
     QFETCH(bool, right);
     QFETCH(QString, picture);
 
-    static const OsdFont font = readFont(bundled("qor_osd.mcm"));
+    static const OsdFont font = readFont(shippedFont("qor_osd.mcm"));
     const QImage drawn = FontPreview::render(
         font, screen == 1 ? FontPreview::Screen::Attitude : FontPreview::Screen::Position, left, right);
     const QImage shipped(picture);
@@ -66,8 +48,8 @@ void TestFontPreview::defaultFont_drawsTheShippedPictures()
 
 void TestFontPreview::otherFont_drawsItsOwnCharacters()
 {
-    const OsdFont regular = readFont(bundled("qor_osd.mcm"));
-    const OsdFont bold = readFont(bundled("qor_osd_large_bold.mcm"));
+    const OsdFont regular = readFont(shippedFont("qor_osd.mcm"));
+    const OsdFont bold = readFont(shippedFont("qor_osd_large_bold.mcm"));
     OsdFont blank;
     for (const auto screen : {FontPreview::Screen::Attitude, FontPreview::Screen::Position}) {
         const QImage withRegular = FontPreview::render(regular, screen, false, false);

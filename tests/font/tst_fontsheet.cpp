@@ -4,6 +4,7 @@
 #include "fontsheet.h"
 #include "mcmfontfile.h"
 #include "patternfont.h"
+#include "shippedfonts.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -15,11 +16,6 @@
 Q_DECLARE_METATYPE(OsdFont::Pixel)
 
 namespace {
-
-QString shippedFont(const char *name)
-{
-    return QStringLiteral(QOR_BUNDLED_FONTS "/") + QLatin1String(name);
-}
 
 quint32 pngCrc(const char *data, int size)
 {

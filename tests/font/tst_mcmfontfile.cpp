@@ -1,6 +1,7 @@
 // The strict MCM reader and the writer: every refusal with its line, the line
 // ends it takes, the bounds of a file it reads, and the exact round trip.
 #include "mcmfontfile.h"
+#include "shippedfonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,11 +49,6 @@ QByteArray withLine(int number, const QByteArray &line)
     QList<QByteArray> lines = fontText().split('\n');
     lines[number - 1] = line + '\r';
     return lines.join('\n');
-}
-
-QString shippedFont(const char *name)
-{
-    return QStringLiteral(QOR_BUNDLED_FONTS "/") + QLatin1String(name);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ Every folder may include its own headers and those of the folders below it:
     link, bootflash, font     (the module link; the loader library; font files and preview)
     diagnostics               (traffic records and the diagnostics archive, which the link and loader fill)
     common                    (shared by all of the above and by voxbox)
-    voxbox                    (the feedback program, on common only)
+    voxbox                    (the feedback program, on common and on diagnostics' channel to overlaydesk)
 
 tools/, tests/, bench/ and fuzz/ sit on top and may include anything; no program folder
 includes from them. Inside the folders of NO_FILE_CIRCLES the files include one another without a
@@ -36,7 +36,7 @@ MAY_INCLUDE = {
     'pages': {'link', 'bootflash', 'font', 'diagnostics', 'common'},
     'update': {'link', 'bootflash', 'diagnostics', 'common'},
     'app': {'pages', 'update', 'link', 'bootflash', 'font', 'diagnostics', 'common'},
-    'voxbox': {'common'},
+    'voxbox': {'diagnostics', 'common'},
 }
 ON_TOP = {'tools', 'tests', 'bench', 'fuzz'}
 # Program folders whose files must not include one another in a circle.
@@ -226,6 +226,10 @@ def self_test():
         ('diagnostics stays below the link',
          {'diagnostics/record.cpp': '#include "frame.h"\n', 'link/frame.h': ''},
          'diagnostics/record.cpp:1: includes "frame.h" from link/'),
+        ('voxbox asks through the diagnostics channel, never the link',
+         {'voxbox/form.cpp': '#include "diagnosticsrequest.h"\n#include "frame.h"\n',
+          'diagnostics/diagnosticsrequest.h': '', 'link/frame.h': ''},
+         'voxbox/form.cpp:2: includes "frame.h" from link/'),
         ('folder without a layer fails',
          {'support/rig.cpp': ''}, 'support/: holds sources'),
         ('files of one folder in a circle fail',

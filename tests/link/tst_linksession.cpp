@@ -33,6 +33,12 @@ QByteArray reply(quint8 code, quint8 flashAnswer = 0, quint8 byte6 = 0, quint8 b
     return f;
 }
 
+// A telemetry reply whose payload starts with `first` (the rest zeros).
+QByteArray telemetry(quint8 first)
+{
+    return reply(Frame::CmdPollTelemetry, 0, first);
+}
+
 QByteArray characterAnswer(quint8 index, quint8 status)
 {
     return reply(Frame::CmdWriteChar, 0, index, status);
@@ -89,6 +95,7 @@ const char *kindName(LinkSession::Reply::Kind kind)
     case LinkSession::Reply::Other: return "Other";
     case LinkSession::Reply::ParametersWritten: return "ParametersWritten";
     case LinkSession::Reply::Parameters: return "Parameters";
+    case LinkSession::Reply::LateParameters: return "LateParameters";
     case LinkSession::Reply::Telemetry: return "Telemetry";
     case LinkSession::Reply::CharacterAccepted: return "CharacterAccepted";
     case LinkSession::Reply::CharacterRejected: return "CharacterRejected";
@@ -115,6 +122,8 @@ private slots:
     void silentModule_timesOutOnceAfterTheLimit_data();
     void silentModule_timesOutOnceAfterTheLimit();
     void afterTimeout_firstReplyBringsTheLinkBack();
+    void telemetry_changedOnlyWhenItsPayloadDoes_data();
+    void telemetry_changedOnlyWhenItsPayloadDoes();
     void receivedBytes_framesFoundAnywhere_data();
     void receivedBytes_framesFoundAnywhere();
     void receivedBytes_frameStraddlingAReconnectIsTaken();
@@ -145,8 +154,18 @@ void tst_LinkSession::nextPoll_commandAndFlashByte_data()
     QTest::newRow("write acknowledged: back to polling")
         << Script{connecting(), parametersArrived, sending(2), receiving(reply(Frame::CmdWriteParams))}
         << 33 << 0 << false << false;
-    QTest::newRow("write outstanding: a parameters reply ends it")
-        << Script{connecting(), parametersArrived, sending(2), parametersArrived} << 33 << 0 << false << false;
+    // Two read requests went out before the first answer was taken; the
+    // second answer comes after the user's edit was queued.
+    QTest::newRow("write outstanding: a late parameters reply leaves it")
+        << Script{connecting(), parametersArrived, sending(2), parametersArrived} << 2 << 0 << true << true;
+    QTest::newRow("write outstanding: late parameters replies, then its own answer")
+        << Script{connecting(), parametersArrived, sending(2), parametersArrived, parametersArrived,
+                  receiving(reply(Frame::CmdWriteParams))} << 33 << 0 << false << false;
+    QTest::newRow("character outstanding: a late parameters reply leaves it")
+        << Script{connecting(), parametersArrived, sending(1), parametersArrived} << 1 << 0 << false << true;
+    QTest::newRow("time-out during a write: the parameters asked for again are taken")
+        << Script{connecting(), parametersArrived, sending(2), polling(102), parametersArrived}
+        << 33 << 0 << false << false;
     QTest::newRow("character answered for another index: sent again")
         << Script{connecting(), parametersArrived, sending(1), receiving(characterAnswer(4, 1))}
         << 1 << 0 << false << true;
@@ -253,6 +272,12 @@ void tst_LinkSession::reply_meaning_data()
         << Script{connecting(), up} << reply(Frame::CmdWriteParams) << "ParametersWritten" << false << 0 << -1;
     QTest::newRow("parameters")
         << Script{connecting()} << reply(Frame::CmdReadParams) << "Parameters" << true << 0 << -1;
+    QTest::newRow("parameters while polling: taken")
+        << Script{connecting(), up} << reply(Frame::CmdReadParams) << "Parameters" << false << 0 << -1;
+    QTest::newRow("parameters while a write waits: late, not taken")
+        << Script{connecting(), up, sending(2)} << reply(Frame::CmdReadParams) << "LateParameters" << false << 0 << -1;
+    QTest::newRow("parameters while a character waits: late, not taken")
+        << Script{connecting(), up, sending(1)} << reply(Frame::CmdReadParams) << "LateParameters" << false << 0 << -1;
 
     QTest::newRow("flash saved, as asked")
         << Script{connecting(), up, requestingFlash()}
@@ -397,6 +422,40 @@ void tst_LinkSession::afterTimeout_firstReplyBringsTheLinkBack()
     for (int i = 0; i < 11; ++i)
         QVERIFY(!session.nextPoll(DeviceState()).timedOut);
     QVERIFY(session.nextPoll(DeviceState()).timedOut);
+}
+
+void tst_LinkSession::telemetry_changedOnlyWhenItsPayloadDoes_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("changed");
+
+    const Step up = receiving(reply(Frame::CmdReadParams));
+    QTest::newRow("first telemetry of a connection") << Script{connecting(), up} << telemetry(0) << true;
+    QTest::newRow("the same again") << Script{connecting(), up, receiving(telemetry(0))} << telemetry(0) << false;
+    QTest::newRow("the same after a write's answer")
+        << Script{connecting(), up, receiving(telemetry(7)), sending(2), receiving(reply(Frame::CmdWriteParams))}
+        << telemetry(7) << false;
+    QTest::newRow("another payload") << Script{connecting(), up, receiving(telemetry(0))} << telemetry(1) << true;
+    QTest::newRow("back to the earlier payload")
+        << Script{connecting(), up, receiving(telemetry(0)), receiving(telemetry(1))} << telemetry(0) << true;
+    QTest::newRow("the same on a new connection")
+        << Script{connecting(), up, receiving(telemetry(0)), connecting(), up} << telemetry(0) << true;
+    QTest::newRow("the same once the link is back after a time-out")
+        << Script{connecting(), up, receiving(telemetry(0)), polling(102)} << telemetry(0) << true;
+}
+
+void tst_LinkSession::telemetry_changedOnlyWhenItsPayloadDoes()
+{
+    QFETCH(Script, script);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, changed);
+    LinkSession session;
+    run(session, script);
+    const std::vector<LinkSession::Reply> replies = session.receive(bytes, 5);
+    QCOMPARE(replies.size(), size_t(1));
+    QCOMPARE(replies.front().kind, LinkSession::Reply::Telemetry);
+    QCOMPARE(replies.front().telemetryChanged, changed);
 }
 
 void tst_LinkSession::receivedBytes_framesFoundAnywhere_data()

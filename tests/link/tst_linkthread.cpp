@@ -68,6 +68,7 @@ private slots:
     void reconnect_sendsNothingBuiltForTheOldPort();
     void outstandingWrite_data();
     void outstandingWrite();
+    void delayedModule_lateParametersKeepTheEdit();
     void charAck_data();
     void charAck();
     void disconnectWithoutPort_reports255();
@@ -99,7 +100,7 @@ void TestLinkThread::init()
     link->setTimeoutPolls(10);
     statusSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::statusChangedText);
     paramsSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::parametersChanged);
-    QVERIFY(statusSpy->isValid());
+    QVERIFY(statusSpy->isValid() && paramsSpy->isValid());
     rig->startLink();
 }
 
@@ -140,6 +141,7 @@ void TestLinkThread::connect_firstFrameGives253AndParameters()
 
     // Connecting with no port name keeps the open port: nothing is lost.
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(lost.isValid());
     paramsSpy->clear();
     link->portNameChanged(QString());
     link->connectCom();
@@ -152,6 +154,7 @@ void TestLinkThread::writeParameters_announces251Then252()
     startModule();
     connectAndWaitForParameters();
     QSignalSpy uploaded(link, &VUZIVEVovadu::parametersUploadedOk);
+    QVERIFY(uploaded.isValid());
 
     deviceState().modify([](DeviceState &s) {
         s.params.voltageAlarm = 12.58f;
@@ -273,6 +276,7 @@ void TestLinkThread::flashRequest_endsWithItsConnection()
         link->closePort();
     } else {
         QSignalSpy errors(link, &VUZIVEVovadu::portError);
+        QVERIFY(errors.isValid());
         simulator().vanish();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1, Patience);
     }
@@ -290,12 +294,12 @@ void TestLinkThread::flashRequest_endsWithItsConnection()
     }
     statusSpy->clear();
     paramsSpy->clear();
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    const int pollsBefore = next->commandCount(Frame::CmdPollTelemetry);
     link->connectCom();
 
     // Well into the new connection: its first frames have all been answered.
     QTRY_VERIFY_WITH_TIMEOUT(paramsSpy->count() >= 1, Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(next->commandCount(Frame::CmdPollTelemetry) >= pollsBefore + 5, Patience);
     // (Frames of the old connection may reach the same module late; none of
     // the new connection carries the request, and no answer is reported.)
     if (otherModule)
@@ -310,10 +314,11 @@ void TestLinkThread::unaskedFlashAnswer_reportsNothing()
     // "Save Flash OK" only answers a request of this connection.
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
+    const int pollsBefore = module->commandCount(Frame::CmdPollTelemetry);
     simulator().sendRaw(ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashSaved)
                         + ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, Frame::FlashFailed));
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 5, Patience);
+    // Each poll reads what came before it: five polls on, both have been taken.
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdPollTelemetry) >= pollsBefore + 5, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
 }
 
@@ -373,34 +378,68 @@ void TestLinkThread::reconnect_sendsNothingBuiltForTheOldPort()
 void TestLinkThread::outstandingWrite_data()
 {
     QTest::addColumn<quint8>("injectedReply");
-    QTest::addColumn<quint8>("commandAfter");
-    QTest::newRow("telemetry keeps the write") << quint8(Frame::CmdPollTelemetry) << quint8(Frame::CmdWriteParams);
-    QTest::newRow("parameters end the write") << quint8(Frame::CmdReadParams) << quint8(Frame::CmdPollTelemetry);
+    QTest::newRow("telemetry keeps the write") << quint8(Frame::CmdPollTelemetry);
+    // (A record of zeros: taken, it would show on the page.)
+    QTest::newRow("a late parameters reply keeps the write") << quint8(Frame::CmdReadParams);
 }
 
 void TestLinkThread::outstandingWrite()
 {
     QFETCH(quint8, injectedReply);
-    QFETCH(quint8, commandAfter);
     startModule();
     connectAndWaitForParameters();
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
 
     ModuleFaults ignoreWrites;
     ignoreWrites.ignoredCommand = Frame::CmdWriteParams;
     module->setFaults(ignoreWrites);
+    OsdParameters edited = sampleParameters();
+    edited.satCountAlarm = 9;
+    deviceState().modify([&edited](DeviceState &s) { s.params = edited; });
     link->sendCommand(Frame::CmdWriteParams);
     QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdWriteParams) > 0, Patience);
 
-    const int telemetryBefore = telemetry.count();
     const int paramsBefore = paramsSpy->count();
     simulator().sendRaw(ModuleResponder::replyFrame(injectedReply, 12, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() > telemetryBefore || paramsSpy->count() > paramsBefore, Patience);
-
+    // The reply is taken as it comes: well before three more writes.
     const int writesSeen = module->commandCount(Frame::CmdWriteParams);
-    const int pollsSeen = module->commandCount(Frame::CmdPollTelemetry);
-    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(commandAfter) > (commandAfter == Frame::CmdWriteParams ? writesSeen : pollsSeen) + 3, Patience);
-    QCOMPARE(module->lastCommand(), commandAfter);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdWriteParams) > writesSeen + 3, Patience);
+    QCOMPARE(module->lastCommand(), quint8(Frame::CmdWriteParams));
+    QCOMPARE(paramsSpy->count(), paramsBefore);
+    QVERIFY(deviceState().params() == edited);
+}
+
+void TestLinkThread::delayedModule_lateParametersKeepTheEdit()
+{
+    // Replies 100 ms late: three or four read requests go out before the
+    // first answer, and the rest of the answers come after the user's edit.
+    OsdSimulator::Options slow;
+    slow.replyDelay = 100;
+    startModule(slow);
+    OsdParameters edited = sampleParameters();
+    edited.voltageAlarm = 12.5f;
+    edited.satCountAlarm = 9;
+
+    // The user edits the moment the page shows the module's values.
+    bool edit = true;
+    const QMetaObject::Connection editing = connect(link, &VUZIVEVovadu::parametersChanged, this, [&] {
+        if (!edit)
+            return;
+        edit = false;
+        deviceState().modify([&edited](DeviceState &s) { s.params = edited; });
+        link->sendCommand(Frame::CmdWriteParams);
+    });
+    QSignalSpy uploaded(link, &VUZIVEVovadu::parametersUploadedOk);
+    QVERIFY(uploaded.isValid());
+    link->portNameChanged(rig->simulated().portName());
+    link->connectCom();
+
+    QTRY_VERIFY_WITH_TIMEOUT(uploaded.count() == 1, Patience);
+    disconnect(editing);
+    QVERIFY(module->commandCount(Frame::CmdReadParams) >= 3);  // the late answers did come
+    QVERIFY(module->parameters() == edited);
+    QVERIFY(deviceState().params() == edited);
+    QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
+    QVERIFY(deviceState().params() == edited);
 }
 
 void TestLinkThread::charAck_data()
@@ -455,6 +494,7 @@ void TestLinkThread::charAck()
 void TestLinkThread::disconnectWithoutPort_reports255()
 {
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(lost.isValid());
     link->disconnectCom();
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
     link->closePort();
@@ -494,10 +534,11 @@ void TestLinkThread::faultyLine()
     options.replyChunkSize = chunkSize;
     options.replyDelay = delay;
     startModule(options);
-    QSignalSpy telemetry(link, &VUZIVEVovadu::telemetryChanged);
 
     connectAndWaitForParameters();
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry.count() >= 20, Patience);
+    // Twenty polls over the faulty line without a time-out or a second "connected".
+    const int pollsBefore = module->commandCount(Frame::CmdPollTelemetry);
+    QTRY_VERIFY_WITH_TIMEOUT(module->commandCount(Frame::CmdPollTelemetry) >= pollsBefore + 20, Patience);
     QVERIFY(deviceState().params() == sampleParameters());
     QCOMPARE(statuses(*statusSpy), QList<quint16>({253}));
 }
@@ -507,9 +548,11 @@ void TestLinkThread::vanishedPort_reports255Once()
     startModule();
     connectAndWaitForParameters();
     QSignalSpy errors(link, &VUZIVEVovadu::portError);
+    QVERIFY(errors.isValid());
     statusSpy->clear();
 
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(lost.isValid());
     simulator().vanish();
     QTRY_VERIFY_WITH_TIMEOUT(statusSpy->count() >= 1, Patience);
     QCOMPARE(statuses(*statusSpy), QList<quint16>({255}));
@@ -528,6 +571,7 @@ void TestLinkThread::missingPort_reportsReason()
 {
     QSignalSpy errors(link, &VUZIVEVovadu::portError);
     QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(errors.isValid() && lost.isValid());
     link->portNameChanged(QStringLiteral("COM7"));
     link->connectCom();
     QCOMPARE(errors.count(), 1);
@@ -548,6 +592,7 @@ void TestLinkThread::missingPort_reportsReason()
 void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
 {
     QSignalSpy announced(link, &VUZIVEVovadu::updatePortNames);
+    QVERIFY(announced.isValid());
     const QString target = rig->ports().filePath("device");
     QFile file(target);
     QVERIFY(file.open(QIODevice::WriteOnly));

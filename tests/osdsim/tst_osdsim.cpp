@@ -9,9 +9,12 @@
 #include "moduleresponder.h"
 #include "osdsimulator.h"
 #include "portfolder.h"
+#include "replayresponder.h"
 #include "simulatedfirmware.h"
 #include "simulatorprocess.h"
 #include "testfirmware.h"
+#include "trafficrecord.h"
+#include "trafficrecordtext.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -177,6 +180,47 @@ int openPort(const QString &path)
     return ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
 }
 
+// A link record as the link keeps one: what the host wrote, what came back
+// (a reply may come in pieces, or as noise and a damaged frame, or not at all).
+struct RecordedSession
+{
+    TrafficLog log;
+    QByteArray telemetry1, telemetry2, parameters, garbled;
+};
+
+RecordedSession recordedSession()
+{
+    RecordedSession session;
+    session.telemetry1 = ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, 0, QByteArray(8, '\x11'));
+    session.telemetry2 = ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, 0, QByteArray(8, '\x22'));
+    session.parameters = ModuleResponder::replyFrame(Frame::CmdReadParams, 12, 0, QByteArray(14, '\x05'));
+    QByteArray damaged = session.telemetry2;
+    damaged[63] = char(damaged.at(63) ^ 0x40);
+    session.garbled = QByteArray("\x00\xff\x13", 3) + damaged;
+
+    TrafficRecord record;
+    const auto sent = [&record](const QByteArray &frame) {
+        record.recordSent(reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+    };
+    const auto received = [&record](const QByteArray &bytes) {
+        record.recordReceived(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
+    };
+    record.recordEvent(TrafficEntry::Kind::Connect, u"COM3");
+    sent(request(Frame::CmdPollTelemetry));
+    received(session.telemetry1);
+    sent(request(Frame::CmdReadParams));
+    received(session.parameters.left(20));
+    received(session.parameters.mid(20));
+    sent(request(Frame::CmdPollTelemetry));
+    received(session.garbled);
+    sent(request(Frame::CmdPollTelemetry));
+    record.recordEvent(TrafficEntry::Kind::Timeout, u"no reply");
+    sent(request(Frame::CmdPollTelemetry));
+    received(session.telemetry2);
+    session.log = record.snapshot();
+    return session;
+}
+
 } // namespace
 
 class TestOsdSim : public QObject
@@ -207,6 +251,10 @@ private slots:
     void state_unusableFileRefused();
     void program_answersVersionAndListsItsOptions();
     void program_endsWithItsParent();
+    void replay_answersEachCommandInItsRecordedTurn();
+    void replay_programAnswersOverItsPort();
+    void replay_unusableRecordRefused_data();
+    void replay_unusableRecordRefused();
 };
 
 void TestOsdSim::reply_data()
@@ -733,7 +781,7 @@ void TestOsdSim::program_answersVersionAndListsItsOptions()
     QCOMPARE(sim.exitCode(), 0);
     const QByteArray help = sim.readAllStandardOutput();
     for (const char *option : {"--erase-ms-per-kib", "--write-ms-per-block", "--latency", "--modes",
-                               "--in-bootloader", "--state", "--exit-with-parent", "--version"})
+                               "--in-bootloader", "--state", "--exit-with-parent", "--replay", "--version"})
         QVERIFY2(help.contains(option), option);
 }
 
@@ -756,6 +804,111 @@ void TestOsdSim::program_endsWithItsParent()
     QVERIFY(parent.waitForFinished(Patience));
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(sim), Patience);
     QVERIFY(!QFileInfo(port).isSymLink());
+}
+
+// The host asks in another order than the record did: each command still
+// gets its own answers in their recorded order, then silence.
+void TestOsdSim::replay_answersEachCommandInItsRecordedTurn()
+{
+    const RecordedSession session = recordedSession();
+    ReplayResponder replay(session.log);
+    QCOMPARE(replay.recordedFrames(), qsizetype(5));
+
+    const QByteArray poll = request(Frame::CmdPollTelemetry);
+    QCOMPARE(replay.feed(request(Frame::CmdReadParams)), session.parameters);
+    QByteArray damagedPoll = poll;
+    damagedPoll[10] = char(damagedPoll.at(10) ^ 1);
+    QCOMPARE(replay.feed(damagedPoll), QByteArray());  // the module takes no damaged frame
+    QCOMPARE(replay.feed(poll), session.telemetry1);
+    // A frame in two pieces is answered once it is whole.
+    QCOMPARE(replay.feed(poll.left(30)), QByteArray());
+    QCOMPARE(replay.feed(poll.mid(30)), session.garbled);
+    QCOMPARE(replay.feed(poll), QByteArray());  // the time-out
+    QCOMPARE(replay.feed(poll), session.telemetry2);
+    QCOMPARE(replay.remainingAnswers(), qsizetype(0));
+    QCOMPARE(replay.feed(poll), QByteArray());
+    QCOMPARE(replay.feed(request(Frame::CmdReadParams)), QByteArray());
+}
+
+// The program reads the record's text from a file and answers over its port.
+void TestOsdSim::replay_programAnswersOverItsPort()
+{
+    PortFolder dir;
+    QTemporaryDir work;
+    QVERIFY(dir.isValid() && work.isValid());
+    const RecordedSession session = recordedSession();
+    const QString file = work.filePath(QStringLiteral("link-record.csv"));
+    QVERIFY(TestFirmware::write(file, TrafficRecordText::write(session.log)));
+
+    SimulatorProcess sim(osdsimProgram());
+    QVERIFY2(sim.start(5, dir.path(), {"--replay", file}), qPrintable(sim.errorString()));
+    const int fd = openPort(dir.filePath(QStringLiteral("COM5")));
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    const auto ask = [fd](const QByteArray &frame, int expected, int patienceMs) {
+        if (::write(fd, frame.constData(), size_t(frame.size())) != ssize_t(frame.size()))
+            return QByteArray("write failed");
+        return readUntil(fd, expected, patienceMs);
+    };
+    const QByteArray poll = request(Frame::CmdPollTelemetry);
+    QCOMPARE(ask(poll, Frame::Size, Patience), session.telemetry1);
+    QCOMPARE(ask(request(Frame::CmdReadParams), Frame::Size, Patience), session.parameters);
+    QCOMPARE(ask(poll, int(session.garbled.size()), Patience), session.garbled);
+    QCOMPARE(ask(poll, 1, 300), QByteArray());
+    QCOMPARE(ask(poll, Frame::Size, Patience), session.telemetry2);
+    QCOMPARE(ask(poll, 1, 300), QByteArray());
+}
+
+void TestOsdSim::replay_unusableRecordRefused_data()
+{
+    QTest::addColumn<QByteArray>("contents");  // "fifo", "folder", "missing" and "huge" stand for those
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");  // part of it; "<file>" stands for the record's path
+
+    const QStringList none;
+    QTest::newRow("not a record") << QByteArray("hello\n") << none << QByteArray("<file>: line 1");
+    QTest::newRow("a damaged entry line")
+        << QByteArray("# traffic record, format 1\n# started 2024-05-01T10:32:00.123Z\n# dropped 0\n"
+                      "seconds,what,size,data\n0.000000,sent,64,ABZZ\n")
+        << none << QByteArray("<file>: line 5");
+    QTest::newRow("no frame sent") << TrafficRecordText::write(TrafficLog{QDateTime::currentDateTimeUtc(), {}, 0})
+                                   << none << QByteArray("nothing to replay");
+    QTest::newRow("larger than a record") << QByteArray("huge") << none << QByteArray("<file>: larger");
+    QTest::newRow("a FIFO") << QByteArray("fifo") << none << QByteArray("<file>: not a regular file");
+    QTest::newRow("a folder") << QByteArray("folder") << none << QByteArray("<file>: not a regular file");
+    QTest::newRow("missing") << QByteArray("missing") << none << QByteArray("<file>: no such file");
+    QTest::newRow("with a module option") << TrafficRecordText::write(recordedSession().log)
+                                          << QStringList{"--silent", "3"} << QByteArray("--silent");
+}
+
+// Refused with the reason before anything is published; never waits on a FIFO.
+void TestOsdSim::replay_unusableRecordRefused()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+    PortFolder dir;
+    QTemporaryDir work;
+    QVERIFY(dir.isValid() && work.isValid());
+    const QString file = work.filePath(QStringLiteral("link-record.csv"));
+    if (contents == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    } else if (contents == "folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else if (contents == "huge") {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(TrafficRecordText::MaxReadBytes + 1));
+    } else if (contents != "missing") {
+        QVERIFY(TestFirmware::write(file, contents));
+    }
+
+    QProcess sim;
+    sim.start(osdsimProgram(), QStringList{"--port", "3", "--dir", dir.path(), "--replay", file} + options);
+    QVERIFY(sim.waitForFinished(Patience));
+    QCOMPARE(sim.exitCode(), 2);
+    const QByteArray error = sim.readAllStandardError();
+    QVERIFY2(error.contains(message.replace("<file>", QFile::encodeName(file))), error.constData());
+    QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("COM3"))).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestOsdSim)

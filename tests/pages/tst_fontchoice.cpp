@@ -186,6 +186,7 @@ void TestFontChoice::refusedFile_isReportedAndNotListed()
     }
     FontDialog *dialog = page->showFontDialog();
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
+    QVERIFY(choices.isValid());
     QVERIFY(!dialog->openFont(path));
 
     QMessageBox *box = dialog->findChild<QMessageBox *>();
@@ -236,6 +237,7 @@ void TestFontChoice::restoredChoice_ofReadableFileIsChosen()
 {
     const QString path = writeFile(QStringLiteral("mine.mcm"), McmFontFile::format(patternFont(99)));
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
+    QVERIFY(choices.isValid());
     page->restoreFontChoice(path);
     QCOMPARE(page->chosenFontSource(), path);
     QVERIFY(page->fontCatalog().at(page->chosenFont()).font.samePixels(patternFont(99)));
@@ -289,6 +291,7 @@ void TestFontChoice::dialog_showsChosenFontAndNamesHoveredCharacter()
     QCOMPARE(hovered->text(), QString());
 
     QSignalSpy choices(page.data(), &BasicSettingPage::fontChoiceChanged);
+    QVERIFY(choices.isValid());
     list->setCurrentRow(1);
     QCOMPARE(choices.count(), 1);
     QCOMPARE(choices.first().first().toString(), QStringLiteral(":/Chars/qor_osd_large_bold.mcm"));

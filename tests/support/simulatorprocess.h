@@ -1,13 +1,15 @@
 #ifndef SIMULATORPROCESS_H
 #define SIMULATORPROCESS_H
 
-#include <QProcess>
+#include "helperprocess.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The osdsim program as a process of its own, for measurements whose CPU time
-// must not include the simulator's. Terminated and waited for when this
-// object goes.
+// must not include the simulator's. Ended when this object goes.
 class SimulatorProcess
 {
 public:
@@ -28,7 +30,7 @@ public:
 
 private:
     QString program;
-    QProcess process;
+    std::unique_ptr<HelperProcess> process;
     QString name;
     QString error;
 };

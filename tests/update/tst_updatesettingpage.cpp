@@ -363,6 +363,7 @@ void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
     chooseFile(path);
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy closed(page, &updatesettingpage::displayCloseCOMPort);
+    QVERIFY(closed.isValid());
     auto *button = child<QPushButton>("pushButtonStartUpgrade");
 
     button->click();
@@ -604,6 +605,7 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
     const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QOR_OSD_updateConfig*")}, QDir::Files);
 
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
     world.useServer();
@@ -652,6 +654,7 @@ void TestUpdateSettingPage::onlineCheck_versionsLoggedOnlyWhenAsked()
         QLoggingCategory::setFilterRules(QString());
     });
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
     QCOMPARE(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("New firmware available!"));
@@ -708,6 +711,7 @@ void TestUpdateSettingPage::packages_setSoftwareVersion()
     if (sparseSize > 0)
         QVERIFY(QFile::resize(path, sparseSize));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QCOMPARE(ShownText::ofLabel(child<QLabel>("labelSoftwareVersion")), version);
     QVERIFY(finished.wait(Patience));
@@ -813,6 +817,7 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
     QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), firmware));
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
     page->refreshInformation();
     QVERIFY(finished.wait(Patience));
 

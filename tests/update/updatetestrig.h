@@ -6,6 +6,7 @@
 // working directory of its own beside the simulated module (application and
 // bootloader on one pseudo-terminal) with the program's link to it.
 
+#include "helperprocess.h"
 #include "linkrig.h"
 #include "testfirmware.h"
 #include "updateserver.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,44 +30,38 @@ constexpr int SilenceMs = 1500;  ///< how long the program waits for a silent se
 constexpr int CheckDeadlineMs = 5000;
 constexpr int DownloadDeadlineMs = 8000;
 
+// Starts a Python server that names its port on a line starting `readyLine`;
+// the port, or 0 (with the reason in the test's log) when it does not.
+inline quint16 startPythonServer(std::unique_ptr<HelperProcess> &process, const QStringList &arguments,
+                                 const QByteArray &readyLine)
+{
+    process = std::make_unique<HelperProcess>(QStringLiteral("/usr/bin/python3"), arguments);
+    process->awaitLine(readyLine);
+    if (!process->start(Patience)) {
+        qWarning("%s", qPrintable(process->errorString()));
+        return 0;
+    }
+    return process->port();
+}
+
 class LocalHttpServer
 {
 public:
-    // Serves `root`; false when Python could not start or never said it serves.
+    // Serves `root` on a port of its choosing; false when Python could not
+    // start or never said it serves.
     bool start(const QString &root)
     {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return false;
-        port = probe.serverPort();
-        probe.close();
-        process.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                       QString::number(port), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                       QStringLiteral("--directory"), root});
-        if (!process.waitForStarted(Patience))
-            return false;
-        QByteArray said;
-        while (!said.contains("Serving HTTP")) {
-            if (!process.waitForReadyRead(Patience))
-                return false;
-            said += process.readAllStandardOutput();
-        }
-        return true;
-    }
-    ~LocalHttpServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(Patience))
-                process.kill();
-            process.waitForFinished(Patience);
-        }
+        port = startPythonServer(process,
+                                 {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                  QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                  QStringLiteral("--directory"), root},
+                                 "Serving HTTP");
+        return port != 0;
     }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
 
 private:
-    QProcess process;
+    std::unique_ptr<HelperProcess> process;
     quint16 port = 0;
 };
 
@@ -95,19 +89,10 @@ public:
     {
         if (!root.isValid())
             return false;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(HOSTILE_HTTP_SCRIPT), root.path(), QStringLiteral("--lifetime"),
-                       QStringLiteral("180")});
-        QByteArray line;
-        while (!line.endsWith('\n')) {
-            if (!process.waitForReadyRead(Patience))
-                return false;
-            line += process.readLine();
-        }
-        if (!line.startsWith("PORT "))
-            return false;
-        port = quint16(line.mid(5).trimmed().toUInt());
+        port = startPythonServer(process,
+                                 {QStringLiteral(HOSTILE_HTTP_SCRIPT), root.path(), QStringLiteral("--lifetime"),
+                                  QStringLiteral("180")},
+                                 "PORT ");
         return port != 0;
     }
     // Answers for names in the firmware folder; every other path gets 404.
@@ -131,20 +116,10 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
     }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
-    ~HostileHttpServer()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.closeWriteChannel();  // the server leaves on its own
-        if (!process.waitForFinished(Patience)) {
-            process.kill();
-            process.waitForFinished(Patience);
-        }
-    }
 
 private:
     QTemporaryDir root;
-    QProcess process;
+    std::unique_ptr<HelperProcess> process;  ///< leaves on its own when its input closes, which comes first
     quint16 port = 0;
 };
 

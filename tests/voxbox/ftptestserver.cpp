@@ -1,46 +1,48 @@
 #include "ftptestserver.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 
+namespace {
+
+// What ftpserver.py is told for each mode; Normal and NoBaseDir differ only in the folder.
+QStringList optionsFor(FtpTestServer::Mode mode)
+{
+    using S = FtpTestServer;
+    static const struct { S::Mode mode; const char *options; } table[] = {
+        {S::Silent, "--silent"},
+        {S::NoStore, "--no-store"},
+        {S::Slow, "--read-rate=524288"},
+        {S::Trickling, "--read-rate=1024"},
+        {S::Stalling, "--read-rate=0"},
+        {S::HostileLogin, "--hostile-login"},
+        {S::NoFinalReply, "--no-final-reply"},
+        {S::RefusesAttachments, "--refuse-attachments"},
+        {S::RefusesAttachmentsKeepsFiles, "--refuse-attachments --no-delete"},
+        {S::RefusesAttachmentsThenMute, "--refuse-attachments --mute-later"},
+    };
+    for (const auto &row : table) {
+        if (row.mode == mode)
+            return QString::fromLatin1(row.options).split(QLatin1Char(' '));
+    }
+    return {};
+}
+
+} // namespace
+
 FtpTestServer::FtpTestServer(Mode mode)
+    : process(QStringLiteral("/usr/bin/python3"),
+              QStringList{QStringLiteral(FTP_SERVER_SCRIPT), dir.path(), QString::fromLatin1(user()),
+                          QString::fromLatin1(password())}
+                  + optionsFor(mode))
 {
     if (mode != NoBaseDir && mode != Silent)
         QDir(dir.path()).mkpath(QStringLiteral("UserFeedback/VARORA"));
-    QStringList args{QStringLiteral(FTP_SERVER_SCRIPT), dir.path(), QString::fromLatin1(user()),
-                     QString::fromLatin1(password())};
-    if (mode == Silent)
-        args << QStringLiteral("--silent");
-    if (mode == NoStore)
-        args << QStringLiteral("--no-store");
-    if (mode == Slow)
-        args << QStringLiteral("--read-rate=524288");
-    if (mode == Trickling)
-        args << QStringLiteral("--read-rate=1024");
-    if (mode == Stalling)
-        args << QStringLiteral("--read-rate=0");
-    if (mode == HostileLogin)
-        args << QStringLiteral("--hostile-login");
-    if (mode == NoFinalReply)
-        args << QStringLiteral("--no-final-reply");
-    if (mode == RefusesAttachments || mode == RefusesAttachmentsKeepsFiles || mode == RefusesAttachmentsThenMute)
-        args << QStringLiteral("--refuse-attachments");
-    if (mode == RefusesAttachmentsKeepsFiles)
-        args << QStringLiteral("--no-delete");
-    if (mode == RefusesAttachmentsThenMute)
-        args << QStringLiteral("--mute-later");
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("/usr/bin/python3"), args);
-    const QDeadlineTimer deadline(30000);
-    QByteArray line;
-    while (!deadline.hasExpired() && !line.endsWith('\n')) {
-        if (!process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        line += process.readLine();
-    }
-    if (line.startsWith("PORT "))
-        port = quint16(line.mid(5).trimmed().toUInt());
+    process.awaitLine("PORT ");
+    if (process.start())
+        port = process.port();
+    else
+        qWarning("%s", qPrintable(process.errorString()));
 }
 
 FeedbackServer FtpTestServer::account(const QString &secret) const
@@ -74,12 +76,5 @@ QStringList FtpTestServer::storedEntries() const
     return entries;
 }
 
-FtpTestServer::~FtpTestServer()
-{
-    // Closing stdin makes the server leave on its own.
-    process.closeWriteChannel();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
+// The server leaves on its own when its input closes, which HelperProcess does first.
+FtpTestServer::~FtpTestServer() = default;

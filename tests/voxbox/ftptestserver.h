@@ -2,8 +2,8 @@
 #define FTPTESTSERVER_H
 
 #include "feedbackserver.h"
+#include "helperprocess.h"
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -52,7 +52,7 @@ public:
 
 private:
     QTemporaryDir dir;
-    QProcess process;
+    HelperProcess process;  ///< after dir, which it serves
     quint16 port = 0;
     QByteArray pendingOutput;
     QStringList seen;

@@ -163,6 +163,7 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
 
     const QString advice = QStringLiteral("Email: zhang@example.cn 反馈：屏幕字符闪烁 — Größe ✓");
     engine.setAdviceText(advice);
@@ -186,27 +187,39 @@ void TestGLFtpObject::emptyAttachments_storesUtf8AdviceAndCloses()
 void TestGLFtpObject::attachments_storedUnderNumberedNames_data()
 {
     QTest::addColumn<QStringList>("localNames");
+    QTest::addColumn<QString>("memoryName");  // of an attachment made in memory; empty for none
     QTest::addColumn<QStringList>("remoteNames");
-    QTest::newRow("three files") << QStringList{"a.txt", "b.tar.gz", "README"}
+    QTest::newRow("three files") << QStringList{"a.txt", "b.tar.gz", "README"} << QString()
                                  << QStringList{"1.txt", "2.gz", "3README"};
-    QTest::newRow("name starting with its only dot") << QStringList{".config"} << QStringList{"1.config"};
+    QTest::newRow("name starting with its only dot") << QStringList{".config"} << QString()
+                                                     << QStringList{"1.config"};
+    // The diagnostics archive goes last, numbered on, from memory.
+    QTest::newRow("two files and the diagnostics")
+        << QStringList{"a.txt", "README"} << "overlaydesk-diagnostics-2024-05-01-1032.tar.gz"
+        << QStringList{"1.txt", "2README", "3.gz"};
+    QTest::newRow("the diagnostics alone") << QStringList{} << "overlaydesk-diagnostics-2024-05-01-1032.zip"
+                                           << QStringList{"1.zip"};
 }
 
 void TestGLFtpObject::attachments_storedUnderNumberedNames()
 {
     QFETCH(QStringList, localNames);
+    QFETCH(QString, memoryName);
     QFETCH(QStringList, remoteNames);
     FtpTestServer ftpServer;
     QVERIFY(ftpServer.isRunning());
 
     // Binary content with CR LF pairs and NULs: any text-mode conversion shows.
+    const auto randomBytes = [](qsizetype size) {
+        QByteArray bytes(size, '\0');
+        for (char &c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+        return bytes + "\r\n\r\n\n\r";
+    };
     QStringList paths;
     QList<QByteArray> contents;
     for (int i = 0; i < localNames.size(); ++i) {
-        QByteArray bytes(100000 + 77777 * i, '\0');
-        for (char &c : bytes)
-            c = char(QRandomGenerator::global()->bounded(256));
-        bytes.append("\r\n\r\n\n\r");
+        const QByteArray bytes = randomBytes(100000 + 77777 * i);
         const QString path = localDir.filePath(QString::number(i) + QLatin1Char('/') + localNames.at(i));
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -215,6 +228,9 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
         paths << path;
         contents << bytes;
     }
+    const QByteArray memoryBytes = memoryName.isEmpty() ? QByteArray() : randomBytes(300000);
+    if (!memoryName.isEmpty())
+        contents << memoryBytes;
 
     GLFtpObject engine;
     engine.setServer(serverAt(ftpServer.serverPort()));
@@ -222,14 +238,16 @@ void TestGLFtpObject::attachments_storedUnderNumberedNames()
     QSignalSpy progress(&engine, &GLFtpObject::dataTransferProgress);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && progress.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1"));
     engine.setAttachments(paths);
+    engine.setMemoryAttachment(memoryName, memoryBytes);
     engine.beginUpload();
     QVERIFY(finished.wait(30000));
     QCOMPARE(errors.count(), 0);
     QCOMPARE(engine.controlConnections(), 1);
     QStringList expectedTexts = progressTexts.mid(0, 4);
-    for (int i = 0; i < localNames.size(); ++i)
+    for (int i = 0; i < remoteNames.size(); ++i)
         expectedTexts << "Upload file...";
     expectedTexts << "Closeing connection...";
     QCOMPARE(texts(notices), expectedTexts);
@@ -401,6 +419,7 @@ void TestGLFtpObject::badAttachment_refusedBeforeAnythingIsSent()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
     engine.setAdviceText(QStringLiteral("QQ: 1\r\nhangs"));
     engine.setAttachments({good, bad}, {4, countedSize});
     QCOMPARE(int(engine.beginUpload()), status);
@@ -441,6 +460,7 @@ void TestGLFtpObject::attachment_sentWithCountedBytesOnly()
     engine.setServer(serverAt(ftpServer.serverPort()));
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path}, countedSize < 0 ? QList<qint64>() : QList<qint64>{countedSize});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
     // The file grows before its put starts (the connection is not even made yet).
@@ -474,6 +494,7 @@ void TestGLFtpObject::stuckUpload_watchdogEndsTransferAndConnection()
     engine.setWatchdogInterval(20);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
 
@@ -517,6 +538,7 @@ void TestGLFtpObject::slowSteadyUpload_outlastsIdleLimit()
     engine.setWatchdogInterval(100);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(errors.isValid() && finished.isValid());
     engine.setAttachments({path});
     QCOMPARE(engine.beginUpload(), AttachmentFile::Ok);
     QVERIFY(finished.wait(120000));
@@ -534,6 +556,7 @@ void TestGLFtpObject::silentServer_reportsWatchdogOnce()
     engine.setWatchdogInterval(20);
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QVERIFY(notices.isValid() && errors.isValid());
     engine.beginUpload();
     QVERIFY(errors.wait(20000));
     QTest::qWait(500);
@@ -550,6 +573,7 @@ void TestGLFtpObject::watchdog_errorOnFortyFirstIdleTick()
     engine.setWatchdogInterval(3600 * 1000);   // ticks are given by hand below
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
+    QVERIFY(notices.isValid() && errors.isValid());
     auto *watchdog = engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(watchdog);
     QVERIFY(!watchdog->isActive());
@@ -576,6 +600,7 @@ void TestGLFtpObject::secondBegin_abandonsFirstSession()
     QSignalSpy notices(&engine, &GLFtpObject::noticeStateDisplay);
     QSignalSpy errors(&engine, &GLFtpObject::uploadError);
     QSignalSpy finished(&engine, &GLFtpObject::uploadFinished);
+    QVERIFY(notices.isValid() && errors.isValid() && finished.isValid());
 
     engine.setServer(serverAt(silent.serverPort()));
     engine.beginUpload();

@@ -1,3 +1,6 @@
+#include "archivecontents.h"
+#include "diagnosticsbundle.h"
+#include "diagnosticschannel.h"
 #include "ftptestserver.h"
 #include "glftpobject.h"
 #include "glmainwidget.h"
@@ -6,12 +9,14 @@
 #include "namedchild.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPainter>
@@ -72,6 +77,21 @@ QString shownFor(const QString &text, Qt::TextFormat format = Qt::AutoText)
     return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
 }
 
+// Ticks "Attach diagnostics" and waits until the row beside it tells the outcome.
+bool tickDiagnostics(GLUserFeedbackClient &form)
+{
+    namedChild<QCheckBox>(&form, "checkBoxDiagnostics")->click();
+    return QTest::qWaitFor([&form] { return !form.diagnosticsRequest()->isRunning(); }, 20000);
+}
+
+// A channel that answers with this archive, as overlaydesk's would.
+DiagnosticsChannel::Producer archiveOf(const QByteArray &bytes)
+{
+    return [bytes] {
+        return DiagnosticsChannel::Archive{QStringLiteral("overlaydesk-diagnostics-2024-05-01-1032.tar.gz"), bytes, {}};
+    };
+}
+
 } // namespace
 
 class TestVoxboxWindow : public QObject
@@ -105,9 +125,16 @@ private slots:
     void window_errorPageNamesServersReason();
     void language_data();
     void language();
+    void diagnostics_withoutOverlaydeskSaysSoAndStaysUnticked_data();
+    void diagnostics_withoutOverlaydeskSaysSoAndStaysUnticked();
+    void diagnostics_listedWithItsSizeWithinTheLimits();
+    void diagnostics_submitWaitsForTheArchive();
+    void window_diagnosticsArriveIntactAsOneMoreFile();
 
 private:
     QTemporaryDir dir;
+    int channels = 0;
+    QString channelName() { return dir.filePath(QStringLiteral("channel-%1").arg(++channels)); }
 };
 
 void TestVoxboxWindow::initTestCase()
@@ -333,6 +360,7 @@ void TestVoxboxWindow::submit_composesAdviceFilesFirst()
 {
     GLUserFeedbackClient form;
     QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
+    QVERIFY(started.isValid());
     const QString picture = writePicture(dir.filePath("shot.png"), Qt::gray);
     writeFile(dir.filePath("trace.bin"), 64);
     QCOMPARE(form.attachPicture(picture), QString());
@@ -442,6 +470,7 @@ void TestVoxboxWindow::attachmentKinds()
     QSignalSpy started(&form, &GLUserFeedbackClient::startUpload);
     QSignalSpy finished(&form, &GLUserFeedbackClient::uploadFinished);
     QSignalSpy failed(&form, &GLUserFeedbackClient::uploadError);
+    QVERIFY(started.isValid() && finished.isValid() && failed.isValid());
     const QString notice = noticeFrom([&] { namedChild<QPushButton>(&form, "pushButtonSubmit")->click(); });
     if (!submitRefusal.isEmpty()) {
         QCOMPARE(notice, "Notice: " + submitRefusal.arg(path));
@@ -777,6 +806,8 @@ void TestVoxboxWindow::language()
             auto *label = namedChild<QLabel>(&window, name);
             QVERIFY2(label->sizeHint().width() <= label->width(), name);
         }
+        auto *attach = namedChild<QCheckBox>(&window, "checkBoxDiagnostics");
+        QVERIFY(attach->sizeHint().width() <= attach->width());
         for (const char *name : {"labelTip", "labelText1", "labelText2"}) {
             auto *label = namedChild<QLabel>(&window, name);
             QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
@@ -788,6 +819,168 @@ void TestVoxboxWindow::language()
     // Later windows of this run, and of the next, show the texts as written.
     for (const char *qm : {"voxbox_en.qm", "voxbox_zh.qm"})
         QFile::remove(appDir + "/language/" + qm);
+}
+
+void TestVoxboxWindow::diagnostics_withoutOverlaydeskSaysSoAndStaysUnticked_data()
+{
+    QTest::addColumn<int>("peer");  // 0: nothing there, 1: overlaydesk makes no archive, 2: a peer that never answers
+    QTest::addColumn<QString>("text");
+    QTest::newRow("overlaydesk not running") << 0
+                                             << "overlaydesk is not running: start it, then tick the box again.";
+    QTest::newRow("overlaydesk makes no archive")
+        << 1 << "overlaydesk could not make its diagnostics: Nothing to save: tick at least one part.";
+    QTest::newRow("no answer in time")
+        << 2 << "overlaydesk did not send its diagnostics in time. Tick the box again to retry.";
+}
+
+// Off at the start; without an archive the box says why beside itself, in
+// plain words, stays unticked and counts nothing.
+void TestVoxboxWindow::diagnostics_withoutOverlaydeskSaysSoAndStaysUnticked()
+{
+    QFETCH(int, peer);
+    QFETCH(QString, text);
+    const QString name = channelName();
+    DiagnosticsChannel emptyBundle(DiagnosticsBundle{});
+    QLocalServer silent;
+    if (peer == 1)
+        QVERIFY(emptyBundle.listen(name));
+    if (peer == 2)
+        QVERIFY(silent.listen(name));
+
+    GLUserFeedbackClient form;
+    form.show();
+    form.diagnosticsRequest()->setServerName(name);
+    form.diagnosticsRequest()->setTimeout(300);
+    auto *box = namedChild<QCheckBox>(&form, "checkBoxDiagnostics");
+    auto *row = namedChild<QLabel>(&form, "labelDiagnostics");
+    QCOMPARE(box->text(), QString("Attach diagnostics"));
+    QVERIFY(!box->isChecked() && !row->isVisible());
+
+    QVERIFY(tickDiagnostics(form));
+    QVERIFY(!box->isChecked());
+    QVERIFY(row->isVisible());
+    QCOMPARE(row->textFormat(), Qt::PlainText);
+    QCOMPARE(row->text(), text);
+    QVERIFY(row->heightForWidth(row->width()) <= row->height());
+    QVERIFY(form.diagnosticsArchive().isEmpty());
+    QCOMPARE(form.attachedBytes(), qint64(0));
+}
+
+// Listed as a file is, counted within the 5 MB, and let go when unticked.
+void TestVoxboxWindow::diagnostics_listedWithItsSizeWithinTheLimits()
+{
+    const QString name = channelName();
+    const QByteArray archive(300 * 1024, 'z');
+    DiagnosticsChannel channel(archiveOf(archive));
+    QVERIFY(channel.listen(name));
+    GLUserFeedbackClient form;
+    form.show();
+    form.diagnosticsRequest()->setServerName(name);
+    auto *box = namedChild<QCheckBox>(&form, "checkBoxDiagnostics");
+    auto *row = namedChild<QLabel>(&form, "labelDiagnostics");
+
+    // The 5 MB hold with it: what is attached already leaves too little room.
+    writeFile(dir.filePath("big.bin"), GLUserFeedbackClient::kMaxTotalBytes - archive.size() + 1);
+    QCOMPARE(form.attachFile(dir.filePath("big.bin")), QString());
+    QVERIFY(tickDiagnostics(form));
+    QVERIFY(!box->isChecked());
+    QCOMPARE(row->text(), QString("File size must less than 5M bytes!"));
+    QCOMPARE(form.attachedBytes(), GLUserFeedbackClient::kMaxTotalBytes - archive.size() + 1);
+    form.deleteFile1();
+
+    QVERIFY(tickDiagnostics(form));
+    QVERIFY(box->isChecked());
+    QCOMPARE(row->text(), QString("overlaydesk-diagnostics-2024-05-01-1032.tar.gz(300.00KB)"));
+    QCOMPARE(row->toolTip(), QString("overlaydesk-diagnostics-2024-05-01-1032.tar.gz"));
+    QCOMPARE(form.attachedBytes(), qint64(archive.size()));
+    QCOMPARE(form.diagnosticsArchive(), archive);
+    // And a file that would pass the 5 MB with it is refused.
+    writeFile(dir.filePath("rest.bin"), GLUserFeedbackClient::kMaxTotalBytes - archive.size() + 1);
+    QCOMPARE(form.attachFile(dir.filePath("rest.bin")), QString("File size must less than 5M bytes!"));
+
+    box->click();
+    QVERIFY(!box->isChecked() && !row->isVisible());
+    QCOMPARE(form.attachedBytes(), qint64(0));
+    QVERIFY(form.diagnosticsArchive().isEmpty());
+}
+
+// Submit waits for the archive, saying so beside itself.
+void TestVoxboxWindow::diagnostics_submitWaitsForTheArchive()
+{
+    const QString name = channelName();
+    QLocalServer slow;
+    QVERIFY(slow.listen(name));
+    GLUserFeedbackClient form;
+    form.show();
+    form.diagnosticsRequest()->setServerName(name);
+    form.diagnosticsRequest()->setTimeout(20000);
+    namedChild<QTextEdit>(&form, "textEdit")->setPlainText("it hangs");
+    namedChild<QLineEdit>(&form, "lineEdit")->setText("me@example.net");
+    auto *submit = namedChild<QPushButton>(&form, "pushButtonSubmit");
+    auto *hint = namedChild<QLabel>(&form, "labelSubmitHint");
+    auto *row = namedChild<QLabel>(&form, "labelDiagnostics");
+    QVERIFY(submit->isEnabled());
+
+    namedChild<QCheckBox>(&form, "checkBoxDiagnostics")->click();
+    QVERIFY(form.diagnosticsRequest()->isRunning());
+    QCOMPARE(row->text(), QString("Asking overlaydesk for its diagnostics..."));
+    QVERIFY(!submit->isEnabled());
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Waiting for the diagnostics"));
+    QVERIFY(hint->heightForWidth(hint->width()) <= hint->height());
+
+    // Unticked while it waits: the request ends, Submit is back.
+    namedChild<QCheckBox>(&form, "checkBoxDiagnostics")->click();
+    QVERIFY(!form.diagnosticsRequest()->isRunning());
+    QVERIFY(submit->isEnabled());
+    QVERIFY(!row->isVisible());
+}
+
+// The archive overlaydesk made from its parts reaches the server as one more
+// file of the submission, byte for byte, and reads back part by part.
+void TestVoxboxWindow::window_diagnosticsArriveIntactAsOneMoreFile()
+{
+    FtpTestServer ftpServer;
+    QVERIFY(ftpServer.isRunning());
+    DiagnosticsBundle bundle;
+    bundle.add(QStringLiteral("Versions"), QStringLiteral("versions.txt"),
+               [](qint64) { return QByteArray("program: overlaydesk 1.0.0\n"); });
+    bundle.add(QStringLiteral("Link record"), QStringLiteral("link-record.csv"),
+               [](qint64) { return QByteArray("# traffic record, format 1\n") + QByteArray(200000, '7'); });
+    DiagnosticsChannel channel(bundle);
+    const QString name = channelName();
+    QVERIFY(channel.listen(name));
+
+    GLMainWidget window;
+    window.show();
+    auto *form = window.findChild<GLUserFeedbackClient *>();
+    auto *status = window.findChild<GLUploadStatus *>();
+    form->engine()->setServer(ftpServer.account());
+    form->diagnosticsRequest()->setServerName(name);
+    writeFile(dir.filePath("trace.bin"), 100);
+    QCOMPARE(form->attachFile(dir.filePath("trace.bin")), QString());
+    QVERIFY(tickDiagnostics(*form));
+    const QByteArray archive = form->diagnosticsArchive();
+    QVERIFY(!archive.isEmpty());
+    namedChild<QLineEdit>(form, "lineEdit")->setText("me@example.net");
+    namedChild<QTextEdit>(form, "textEdit")->setPlainText("it hangs");
+    namedChild<QPushButton>(form, "pushButtonSubmit")->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(namedChild<QLabel>(status, "labelText3")->isVisible(), 20000);
+    const QDir stored(ftpServer.root() + QLatin1Char('/') + form->engine()->submissionDirectory());
+    QCOMPARE(stored.entryList(QDir::Files, QDir::Name), (QStringList{"1.bin", "2.gz", "user_advice.txt"}));
+    QFile file(stored.filePath("2.gz"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == archive);
+    const ArchiveContents contents = ArchiveContents::read(stored.filePath("2.gz"));
+    QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
+    QCOMPARE(contents.files.size(), 2);
+    for (auto it = contents.files.cbegin(); it != contents.files.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String("/link-record.csv")))
+            QCOMPARE(it.value().size(), qsizetype(27 + 200000));
+        else
+            QCOMPARE(it.value(), QByteArray("program: overlaydesk 1.0.0\n"));
+    }
 }
 
 QTEST_MAIN(TestVoxboxWindow)

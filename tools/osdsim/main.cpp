@@ -1,12 +1,14 @@
 // osdsim: the simulated OSD module on a pseudo-terminal, published as COM<n>
 // in QOR_COM_DIR (or --dir). Runs until SIGINT or SIGTERM (or, with
 // --exit-with-parent, until the program that started it ends). With
-// --make-firmware it only writes a firmware file for itself and exits.
+// --make-firmware it only writes a firmware file for itself and exits; with
+// --replay it answers from a saved link record instead of as a module.
 #include "bootloaderresponder.h"
 #include "flashstate.h"
 #include "modulemode.h"
 #include "moduleresponder.h"
 #include "osdsimulator.h"
+#include "replayresponder.h"
 #include "simulatedfirmware.h"
 
 #include <QCommandLineParser>
@@ -25,6 +27,14 @@
 namespace {
 
 constexpr int MaxMsOption = 600000;  ///< 10 minutes: beyond any flash or adapter
+
+// What the simulated module itself is and does: with --replay the record says that.
+constexpr const char *ModuleOptions[] = {
+    "firmware", "screen", "voltage", "sats", "distance", "height-max", "height-min", "silent", "bad-crc-every",
+    "noise", "false-header", "reject-char", "never-ack-chars", "wrong-ack-index", "fail-flash", "boot-version",
+    "boot-fault", "boot-pace", "boot-image", "erase-ms-per-kib", "write-ms-per-block", "modes", "in-bootloader",
+    "state",
+};
 
 int intOption(const QCommandLineParser &parser, const QString &name, int fallback)
 {
@@ -134,12 +144,25 @@ int main(int argc, char *argv[])
                              " even when it was killed outright."},
         {"make-firmware", "Write a firmware file of version v (tenths) for this simulator to <file> and exit;"
                           " once flashed, the module reports that version.", "v"},
+        {"replay", "Answer from a saved link record (the CSV of a diagnostics archive's link record): each link"
+                   " frame the host sends gets the bytes the module answered the same command at the same turn"
+                   " then, noise, damaged frames and silences included; once the record has no more answers for"
+                   " a command the module keeps silent. The module's own options do not apply; --port, --dir,"
+                   " --delay, --chunk, --latency, --vanish-after and --exit-with-parent do.", "file"},
     };
     parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Output of --make-firmware."), "[file]");
     parser.process(app);
     if (parser.isSet("make-firmware"))
         return makeFirmware(parser.value("make-firmware"), parser.positionalArguments());
+    if (parser.isSet("replay")) {
+        for (const char *own : ModuleOptions) {
+            if (parser.isSet(QString::fromLatin1(own))) {
+                std::fprintf(stderr, "osdsim: --%s does not apply to --replay, which answers from the record\n", own);
+                return 2;
+            }
+        }
+    }
 
     OsdParameters initial;
     initial.screenType = quint8(intOption(parser, "screen", 1));
@@ -189,6 +212,22 @@ int main(int argc, char *argv[])
         }
     }
 
+    std::shared_ptr<ReplayResponder> replay;
+    if (parser.isSet("replay")) {
+        QString why;
+        const std::optional<TrafficLog> log = ReplayResponder::readRecordFile(parser.value("replay"), &why);
+        if (!log) {
+            std::fprintf(stderr, "osdsim: %s\n", qPrintable(why));
+            return 2;
+        }
+        replay = std::make_shared<ReplayResponder>(*log);
+        if (replay->recordedFrames() == 0) {
+            std::fprintf(stderr, "osdsim: %s: the record holds no frame sent to the module; nothing to replay\n",
+                         qPrintable(parser.value("replay")));
+            return 2;
+        }
+    }
+
     SimulatedFirmware::runFlashedImages(*bootloader, module);
 
     const QString statePath = parser.value("state");
@@ -223,8 +262,12 @@ int main(int argc, char *argv[])
     }
 
     OsdSimulator simulator;
-    simulator.addResponder(module);
-    simulator.addResponder(bootloader);
+    if (replay) {
+        simulator.addResponder(replay);
+    } else {
+        simulator.addResponder(module);
+        simulator.addResponder(bootloader);
+    }
     QString error;
     if (!simulator.start(delivery, &error)) {
         std::fprintf(stderr, "osdsim: %s\n", qPrintable(error));
@@ -239,10 +282,17 @@ int main(int argc, char *argv[])
     QTextStream(stdout) << simulator.portName() << " -> " << simulator.devicePath()
                         << (simulator.publishedPath().isEmpty() ? QString() : " (" + simulator.publishedPath() + ")")
                         << Qt::endl;
+    if (replay)
+        std::fprintf(stderr, "osdsim: replaying the answers to %lld frames from %s\n",
+                     static_cast<long long>(replay->recordedFrames()), qPrintable(parser.value("replay")));
 
     int received = 0;
     sigwait(&stopSignals, &received);
     simulator.stop();
+    if (replay)
+        std::fprintf(stderr, "osdsim: %lld of the %lld recorded answers given\n",
+                     static_cast<long long>(replay->recordedFrames() - replay->remainingAnswers()),
+                     static_cast<long long>(replay->recordedFrames()));
     if (!statePath.isEmpty()) {
         // What a load left half done is kept too: the next run finds it as it was.
         QString why;

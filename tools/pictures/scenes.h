@@ -14,8 +14,7 @@
 // steps open need no closing: the runner closes them after the picture. A
 // widget without an object name gets one in the code that builds it; a window
 // built without one can be named by a step (Do::nameWindowOf). Scenes still to
-// come (the rescue message, the port check, the fonts dialog during an
-// upload, the settings page while disconnected) give the module its version in
+// come (the rescue message, the port check) give the module its version in
 // their Stage::Setup and its faults in a step, through Stage::module(), as
 // "upgrade-failed" does.
 std::vector<Scene> readmeScenes();

@@ -3,11 +3,9 @@
 #include "simulatedfirmware.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QThread>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -15,7 +13,6 @@ namespace {
 const char firmwareFolder[] = "VORLANE/QOR_OSD/FirmwareUpdate";
 const char descriptionName[] = "QOR_OSD_updateConfig.xml";
 const char portFileName[] = "update.port";
-const char logFileName[] = "update.log";  ///< one line per request, and why the server ended
 // Debian's interpreter, as the demo uses it.
 const char python[] = "/usr/bin/python3";
 
@@ -26,22 +23,6 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
-
-UpdateServerProcess::UpdateServerProcess()
-{
-    server.setStandardOutputFile(QProcess::nullDevice());
-}
-
-UpdateServerProcess::~UpdateServerProcess()
-{
-    if (server.state() == QProcess::NotRunning)
-        return;
-    server.terminate();
-    if (!server.waitForFinished(3000)) {
-        server.kill();
-        server.waitForFinished(3000);
-    }
-}
 
 bool UpdateServerProcess::fail(const QString &why)
 {
@@ -96,31 +77,15 @@ bool UpdateServerProcess::start(quint8 offeredVersion, const QStringList &notes,
     if (!writeFolder(offeredVersion, notes))
         return false;
 
-    const QString portFile = root.filePath(QLatin1String(portFileName));
-    const QString logFile = root.filePath(QLatin1String(logFileName));
-    server.setStandardErrorFile(logFile);
-    server.start(QLatin1String(python), {QStringLiteral(QOR_DEMOSERVERS_DIR "/updateserver.py"),
-                                         root.path(), portFile});
-    if (!server.waitForStarted(patienceMs))
-        return fail(QStringLiteral("%1 did not start: %2").arg(QLatin1String(python), server.errorString()));
-
     // The script writes the port file whole once it listens.
-    const QDeadlineTimer deadline(patienceMs);
-    QFile port(portFile);
-    while (!port.exists()) {
-        if (server.state() == QProcess::NotRunning) {
-            QFile log(logFile);
-            const QByteArray why = log.open(QIODevice::ReadOnly) ? log.read(4096).trimmed() : QByteArray();
-            return fail(QStringLiteral("ended before it listened: %1").arg(QString::fromLocal8Bit(why)));
-        }
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("not listening after %1 ms").arg(patienceMs));
-        QThread::msleep(20);
-    }
-    bool ok = false;
-    const int number = port.open(QIODevice::ReadOnly) ? port.readAll().trimmed().toInt(&ok) : 0;
-    if (!ok || number <= 0 || number > 65535)
+    const QString portFile = root.filePath(QLatin1String(portFileName));
+    server = std::make_unique<HelperProcess>(
+        QLatin1String(python), QStringList{QStringLiteral(QOR_DEMOSERVERS_DIR "/updateserver.py"), root.path(), portFile});
+    server->awaitFile(portFile);
+    if (!server->start(patienceMs))
+        return fail(server->errorString());
+    if (server->port() == 0)
         return fail(QStringLiteral("unreadable port file %1").arg(portFile));
-    base = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(number));
+    base = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
     return true;
 }

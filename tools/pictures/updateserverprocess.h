@@ -1,21 +1,23 @@
 #ifndef UPDATESERVERPROCESS_H
 #define UPDATESERVERPROCESS_H
 
-#include <QProcess>
+#include "helperprocess.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
+
 // The demo's update server (tools/demoservers/updateserver.py) on 127.0.0.1,
 // serving a folder of its own: a description that offers firmware of one
 // version, with release notes, and the simulated module's firmware file of that
-// version beside it. Terminated and waited for when this object goes.
+// version beside it. Ended when this object goes.
 class UpdateServerProcess
 {
 public:
-    UpdateServerProcess();
-    ~UpdateServerProcess();
+    UpdateServerProcess() = default;
 
     UpdateServerProcess(const UpdateServerProcess &) = delete;
     UpdateServerProcess &operator=(const UpdateServerProcess &) = delete;
@@ -32,7 +34,7 @@ private:
     bool fail(const QString &why);
 
     QTemporaryDir root;
-    QProcess server;
+    std::unique_ptr<HelperProcess> server;
     QUrl base;
     QString error;
 };
