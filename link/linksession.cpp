@@ -11,11 +11,17 @@ void LinkSession::startConnection()
     flash = 0;
     unansweredPolls = 0;
     silenceTold = false;
+    answeredSinceStart = false;
+    probeSent = false;
+    pollsUnprobed = 0;
+    probe.reset();
 }
 
 void LinkSession::endConnection()
 {
     connected = false;
+    probeSent = false;
+    probe.reset();
     awaiting = true;
     command = Frame::CmdIdle;
     // A flash request was meant for the module on this port; unanswered, it
@@ -57,10 +63,18 @@ LinkSession::Poll LinkSession::nextPoll(const DeviceState &state)
     // Counted apart from silentPolls, which a new connection keeps: a port
     // that never answers is told about the time-out after it was opened.
     if (unansweredPolls > timeoutPolls) {
-        poll.unanswered = !silenceTold;
+        // A module that answered as its bootloader is not silent: the link tells that instead.
+        poll.unanswered = !silenceTold && !probe.answered();
         silenceTold = true;
     } else {
         ++unansweredPolls;
+    }
+    // Two thirds of the time-out: the bootloader's answer, if any, is in
+    // before the silence is told.
+    if (!answeredSinceStart && !probeSent && ++pollsUnprobed >= qMax(2, timeoutPolls * 2 / 3)) {
+        probeSent = true;
+        poll.probeBootloader = true;
+        poll.uploading = false;
     }
     return poll;
 }
@@ -69,6 +83,13 @@ const std::vector<LinkSession::Reply> &LinkSession::receive(const quint8 *data, 
 {
     replies.clear();
     parser.feedBytes(data, length, [&](const quint8 *frame) { replies.push_back(meaningOf(frame, charIndex)); });
+    // Only while the application has never answered: its own frames could
+    // carry anything, a loader reply included.
+    if (probeSent && !answeredSinceStart && !probe.answered() && probe.feed(data, length)) {
+        Reply reply;
+        reply.kind = Reply::BootloaderWaiting;
+        replies.push_back(reply);
+    }
     return replies;
 }
 
@@ -80,6 +101,7 @@ const std::vector<LinkSession::Reply> &LinkSession::receive(const QByteArray &by
 LinkSession::Reply LinkSession::meaningOf(const quint8 *frame, quint8 charIndex)
 {
     Reply reply;
+    answeredSinceStart = true;
     reply.linkUp = !connected;
     if (reply.linkUp)
         telemetryKnown = false;

@@ -1,6 +1,7 @@
 #ifndef LINKSESSION_H
 #define LINKSESSION_H
 
+#include "bootloaderprobe.h"
 #include "devicestate.h"
 #include "frame.h"
 #include "frameparser.h"
@@ -22,6 +23,12 @@
 // parameters reply: only a parameters request ends with one. A module silent for
 // more than timeoutPolls frames counts as gone: announced once, and the
 // parameters are requested again until it answers.
+//
+// A module that has not answered at all since the connection started may be
+// waiting in its bootloader (an upgrade did not finish): after two thirds of
+// the time-out the bootloader's Connect goes out once, in place of one frame,
+// and a loader reply to it is told. Never to a module whose application has
+// answered on this connection.
 class LinkSession
 {
 public:
@@ -37,6 +44,9 @@ public:
         // the module's last reply, connected before or not (a port that opens
         // but never answers too): told once per silence, after `timedOut`.
         bool unanswered = false;
+        // Write BootloaderProbe::connectFrame() instead of `frame`: once per
+        // connection, while nothing has answered on it.
+        bool probeBootloader = false;
     };
 
     // What one valid reply meant, in the order the link announces it.
@@ -50,6 +60,9 @@ public:
             Telemetry,           ///< telemetryChanged() when `telemetryChanged`
             CharacterAccepted,   ///< the character `charIndex` was stored
             CharacterRejected,   ///< the module refused the character `charIndex`
+            // Not a link frame: the bootloader answered the probe, so the module
+            // waits there. Only `kind` is set; the link's state is as it was.
+            BootloaderWaiting,
         };
 
         Kind kind = Other;
@@ -97,6 +110,8 @@ public:
     quint8 flashRequest() const { return flash; }
     bool awaitingReply() const { return awaiting; }
     bool isConnected() const { return connected; }
+    // The bootloader answered this connection's probe.
+    bool bootloaderWaiting() const { return probe.answered(); }
     quint16 pollsSinceReply() const { return silentPolls; }
 
 private:
@@ -112,6 +127,10 @@ private:
     quint16 timeoutPolls = DefaultTimeoutPolls;
     quint16 unansweredPolls = 0;  ///< like silentPolls, but from the start of each connection
     bool silenceTold = false;     ///< `unanswered` was reported for this silence
+    bool answeredSinceStart = false;  ///< a valid link frame came on this connection
+    bool probeSent = false;           ///< this connection's probe has gone out
+    int pollsUnprobed = 0;            ///< frames of this connection before its probe
+    BootloaderProbe probe;            ///< listens for the probe's answer once it is sent
     std::array<quint8, Frame::Size - 8> lastTelemetry{};  ///< bytes 6 to 61 of the last telemetry reply
     bool telemetryKnown = false;  ///< lastTelemetry holds a reply since the link came up
 };

@@ -1,5 +1,6 @@
 #include "vuzivevovadu.h"
 
+#include "bootloaderprobe.h"
 #include "comportmap.h"
 #include "devicestate.h"
 #include "frame.h"
@@ -218,7 +219,13 @@ void VUZIVEVovadu::pollNow()
     linkConnected = session.isConnected();
     if (next.uploading)
         report([this] { emit statusChangedText(quint16(LinkStatus::ParamsUploading)); });
-    writeFrame(next.frame.data());
+    if (next.probeBootloader) {
+        static const std::array<quint8, BootloaderProbe::FrameSize> probe = BootloaderProbe::connectFrame();
+        port->write(probe.data(), qsizetype(probe.size()));
+        checkPort();
+    } else {
+        writeFrame(next.frame.data());
+    }
     // A port that went away with this write has said "Disconnected" already.
     if (next.timedOut && port)
         report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
@@ -345,6 +352,10 @@ void VUZIVEVovadu::takeReplies(qsizetype length)
 
 void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
 {
+    if (reply.kind == LinkSession::Reply::BootloaderWaiting) {
+        report([this, name = openedPortName] { emit bootloaderWaiting(name); });
+        return;
+    }
     lastDeviceType = reply.deviceType;
     deviceState().modify([&reply](DeviceState &s) {
         s.firmwareVersion = reply.firmwareVersion;
@@ -428,6 +439,7 @@ void VUZIVEVovadu::announceReply(const LinkSession::Reply &reply)
         break;
     case LinkSession::Reply::LateParameters:
     case LinkSession::Reply::Other:
+    case LinkSession::Reply::BootloaderWaiting:
         break;
     }
 }

@@ -98,6 +98,11 @@ signals:
     // opened or since the module's last reply: once per silence (after status
     // 255 when the module had answered). Names the port as it was chosen.
     void noAnswer(QString portName);
+    // The module on the open port (named as it was chosen) answered the
+    // bootloader's Connect: an upgrade did not finish and it waits in its
+    // bootloader for firmware. Once per connection; it then counts as
+    // answering, so noAnswer() does not follow.
+    void bootloaderWaiting(QString portName);
 
 public slots:
     void connectCom();

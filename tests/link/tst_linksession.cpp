@@ -1,5 +1,6 @@
 // The link's command state and the meaning of replies, without a port or a
 // thread: scripts of requests and received bytes in, frames and outcomes out.
+#include "bootloaderprobe.h"
 #include "devicestate.h"
 #include "frame.h"
 #include "linksession.h"
@@ -99,6 +100,7 @@ const char *kindName(LinkSession::Reply::Kind kind)
     case LinkSession::Reply::Telemetry: return "Telemetry";
     case LinkSession::Reply::CharacterAccepted: return "CharacterAccepted";
     case LinkSession::Reply::CharacterRejected: return "CharacterRejected";
+    case LinkSession::Reply::BootloaderWaiting: return "BootloaderWaiting";
     }
     return "?";
 }
@@ -127,6 +129,11 @@ private slots:
     void receivedBytes_framesFoundAnywhere_data();
     void receivedBytes_framesFoundAnywhere();
     void receivedBytes_frameStraddlingAReconnectIsTaken();
+    void bootloaderProbe_goldenConnectFrame();
+    void bootloaderProbe_sentOnlyWhileNothingAnswered_data();
+    void bootloaderProbe_sentOnlyWhileNothingAnswered();
+    void bootloaderProbe_replyFoundAnywhereAfterTheProbe_data();
+    void bootloaderProbe_replyFoundAnywhereAfterTheProbe();
 };
 
 void tst_LinkSession::nextPoll_commandAndFlashByte_data()
@@ -519,6 +526,129 @@ void tst_LinkSession::receivedBytes_frameStraddlingAReconnectIsTaken()
     QCOMPARE(replies.size(), size_t(1));
     QCOMPARE(replies.front().kind, LinkSession::Reply::Parameters);
     QVERIFY(replies.front().linkUp);
+}
+
+// The bootloader's Connect as its loader sends it, with a head word of zeros:
+// sync, length twice, command 1, "@QOR$", head word, CRC-16 high byte first.
+void tst_LinkSession::bootloaderProbe_goldenConnectFrame()
+{
+    const std::array<quint8, BootloaderProbe::FrameSize> frame = BootloaderProbe::connectFrame();
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(frame.data()), int(frame.size())),
+             hex("eb900a0a" "01" "40514f5224" "00000000" "9148"));
+}
+
+// The frames of one connection: which poll carries the probe (1-based, 0 for
+// none), and whether the silence is still told at the time-out.
+void tst_LinkSession::bootloaderProbe_sentOnlyWhileNothingAnswered_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<Script>("beforePolling");
+    QTest::addColumn<QByteArray>("afterProbe");  ///< received once the probe is out
+    QTest::addColumn<int>("probedAt");
+    QTest::addColumn<bool>("silenceTold");
+
+    const QByteArray connectOk = hex("eb900505010b000000b44e");
+    QTest::newRow("product limit: never answered, probed at frame 66, about 2 s")
+        << 100 << Script{} << QByteArray() << 66 << true;
+    QTest::newRow("limit 10: probed at frame 6") << 10 << Script{} << QByteArray() << 6 << true;
+    QTest::newRow("limit 0: never on the first frame") << 0 << Script{} << QByteArray() << 2 << true;
+    QTest::newRow("the bootloader answers: no silence told") << 10 << Script{} << connectOk << 6 << false;
+    QTest::newRow("the application answered, then fell silent: never probed")
+        << 10 << Script{receiving(reply(Frame::CmdReadParams))} << QByteArray() << 0 << true;
+    QTest::newRow("the application answered on an earlier connection only: probed")
+        << 10 << Script{receiving(reply(Frame::CmdReadParams)), closing(), connecting()} << QByteArray() << 6 << true;
+}
+
+void tst_LinkSession::bootloaderProbe_sentOnlyWhileNothingAnswered()
+{
+    QFETCH(int, limit);
+    QFETCH(Script, beforePolling);
+    QFETCH(QByteArray, afterProbe);
+    QFETCH(int, probedAt);
+    QFETCH(bool, silenceTold);
+    LinkSession session;
+    session.setTimeoutPolls(limit);
+    session.startConnection();
+    run(session, beforePolling);
+
+    QList<int> probes;
+    bool told = false;
+    for (int frame = 1; frame <= limit + 50; ++frame) {
+        const LinkSession::Poll poll = session.nextPoll(DeviceState());
+        told = told || poll.unanswered;
+        if (poll.probeBootloader) {
+            probes.append(frame);
+            if (!afterProbe.isEmpty()) {
+                const std::vector<LinkSession::Reply> replies = session.receive(afterProbe, 0);
+                QCOMPARE(replies.size(), size_t(1));
+                QCOMPARE(replies.front().kind, LinkSession::Reply::BootloaderWaiting);
+                QVERIFY(session.bootloaderWaiting());
+                // It is no reply of the application's: the link stays down.
+                QVERIFY(!session.isConnected());
+            }
+        }
+    }
+    QCOMPARE(probes, probedAt ? QList<int>{probedAt} : QList<int>{});
+    QCOMPARE(told, silenceTold);
+
+    // A new connection asks again, once.
+    session.endConnection();
+    session.startConnection();
+    int again = 0;
+    for (int frame = 1; frame <= limit + 50; ++frame)
+        again += session.nextPoll(DeviceState()).probeBootloader ? 1 : 0;
+    QCOMPARE(again, 1);
+}
+
+void tst_LinkSession::bootloaderProbe_replyFoundAnywhereAfterTheProbe_data()
+{
+    QTest::addColumn<bool>("probeFirst");
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<bool>("waiting");
+
+    const QByteArray connectOk = hex("eb900505010b000000b44e");
+    const QByteArray stateError = hex("eb9005051c000000008f71");  // any status tells the bootloader is there
+    QByteArray damaged = connectOk;
+    damaged[9] = char(damaged[9] ^ 0x01);
+    QTest::newRow("the Connect's reply") << true << QList<QByteArray>{connectOk} << true;
+    QTest::newRow("an error status counts too") << true << QList<QByteArray>{stateError} << true;
+    QTest::newRow("one byte at a time") << true << [&] {
+        QList<QByteArray> reads;
+        for (char c : connectOk)
+            reads.append(QByteArray(1, c));
+        return reads;
+    }() << true;
+    QTest::newRow("noise and a false sync before") << true
+                                                   << QList<QByteArray>{hex("00eb90eb"), hex("eb900505") + connectOk}
+                                                   << true;
+    QTest::newRow("a false start hides the real one") << true << QList<QByteArray>{hex("eb900505eb90") + connectOk}
+                                                      << true;
+    QTest::newRow("damaged reply") << true << QList<QByteArray>{damaged} << false;
+    QTest::newRow("lengths differ") << true << QList<QByteArray>{hex("eb900506010b000000b44e")} << false;
+    QTest::newRow("before the probe went out") << false << QList<QByteArray>{connectOk} << false;
+    QTest::newRow("after the application answered")
+        << true << QList<QByteArray>{reply(Frame::CmdReadParams), connectOk} << false;
+}
+
+void tst_LinkSession::bootloaderProbe_replyFoundAnywhereAfterTheProbe()
+{
+    QFETCH(bool, probeFirst);
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(bool, waiting);
+    LinkSession session;
+    session.setTimeoutPolls(10);
+    session.startConnection();
+    while (probeFirst && !session.nextPoll(DeviceState()).probeBootloader) {
+    }
+    int told = 0;
+    for (const QByteArray &bytes : reads)
+        for (const LinkSession::Reply &r : session.receive(bytes, 0))
+            told += r.kind == LinkSession::Reply::BootloaderWaiting ? 1 : 0;
+    QCOMPARE(told, waiting ? 1 : 0);
+    QCOMPARE(session.bootloaderWaiting(), waiting);
+    // Told once: the same reply again says nothing new.
+    if (waiting)
+        QVERIFY(session.receive(reads.last(), 0).empty());
 }
 
 QTEST_GUILESS_MAIN(tst_LinkSession)

@@ -1,5 +1,7 @@
 // The link thread against the simulated module over a real pseudo-terminal.
+#include "bootloaderresponder.h"
 #include "devicestate.h"
+#include "loaderprotocol.h"
 #include "frame.h"
 #include "linkrig.h"
 #include "moduleresponder.h"
@@ -77,8 +79,14 @@ private slots:
     void vanishedPort_reports255Once();
     void missingPort_reportsReason();
     void enumeration_sortsAndAnnouncesCountChanges();
+    void moduleInBootloader_toldOnceInsteadOfSilence();
+    void answeringApplication_neverSentALoaderFrame_data();
+    void answeringApplication_neverSentALoaderFrame();
 
 private:
+    // A module that runs its application or its bootloader, never both,
+    // starting in `start`, in place of the rig made by init().
+    void useModuleWithModes(ModuleMode::Running start);
     void startModule(const OsdSimulator::Options &options = OsdSimulator::Options());
     void connectAndWaitForParameters();
     OsdSimulator &simulator() { return rig->simulated().simulator(); }
@@ -111,6 +119,21 @@ void TestLinkThread::cleanup()
     module = nullptr;
     link = nullptr;
     rig.reset();  // the link stopped and waited for, then the module, then the port folder
+}
+
+void TestLinkThread::useModuleWithModes(ModuleMode::Running start)
+{
+    cleanup();
+    rig = std::make_unique<LinkRig>(SimulatedModule::Application | SimulatedModule::Bootloader, sampleParameters(), 12);
+    QVERIFY2(rig->ports().isValid(), qPrintable(rig->errorString()));
+    rig->simulated().runOneAtATime(start);
+    module = &rig->module();
+    link = &rig->link();
+    link->setTimeoutPolls(10);
+    statusSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::statusChangedText);
+    paramsSpy = std::make_unique<QSignalSpy>(link, &VUZIVEVovadu::parametersChanged);
+    QVERIFY(statusSpy->isValid() && paramsSpy->isValid());
+    rig->startLink();
 }
 
 void TestLinkThread::startModule(const OsdSimulator::Options &options)
@@ -615,6 +638,71 @@ void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
     link->refreshDevices();
     QCOMPARE(announced.count(), 1);
     QCOMPARE(announced.at(0).at(0).toStringList(), QStringList({"COM1", "COM10", "COM12", "COM4"}));
+}
+
+void TestLinkThread::moduleInBootloader_toldOnceInsteadOfSilence()
+{
+    useModuleWithModes(ModuleMode::Running::Bootloader);
+    startModule();
+    QSignalSpy waiting(link, &VUZIVEVovadu::bootloaderWaiting);
+    QSignalSpy silence(link, &VUZIVEVovadu::noAnswer);
+    QVERIFY(waiting.isValid() && silence.isValid());
+    link->portNameChanged(rig->simulated().portName());
+    link->connectCom();
+
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.count(), 1, Patience);
+    QCOMPARE(waiting.at(0).at(0).toString(), QStringLiteral("COM3"));
+    // Well past the time-out: the module answered, as its bootloader, so no
+    // silence is told, and the link is not up either.
+    QTest::qWait(1000);
+    QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 1);
+    QCOMPARE(rig->simulated().bootloader().framesReceived(LoaderProtocol::Connect), 1);
+    QCOMPARE(waiting.count(), 1);
+    QCOMPARE(silence.count(), 0);
+    QCOMPARE(statusSpy->count(), 0);
+    QVERIFY(!link->isConnected());
+
+    // Asked again on the next connection, once.
+    link->connectCom();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.count(), 2, Patience);
+    QTest::qWait(1000);
+    QCOMPARE(rig->simulated().bootloader().framesReceived(LoaderProtocol::Connect), 2);
+}
+
+void TestLinkThread::answeringApplication_neverSentALoaderFrame_data()
+{
+    QTest::addColumn<ModuleFaults>("faults");
+    QTest::addColumn<int>("latency");  ///< ms every reply leaves late
+
+    ModuleFaults damaged;
+    damaged.damageCrcEvery = 2;
+    QTest::newRow("prompt replies") << ModuleFaults() << 0;
+    QTest::newRow("replies behind a 16 ms adapter latency") << ModuleFaults() << 16;
+    QTest::newRow("replies 100 ms late, past three polls") << ModuleFaults() << 100;
+    QTest::newRow("every second reply damaged") << damaged << 0;
+}
+
+void TestLinkThread::answeringApplication_neverSentALoaderFrame()
+{
+    QFETCH(ModuleFaults, faults);
+    QFETCH(int, latency);
+    useModuleWithModes(ModuleMode::Running::Application);
+    module->setFaults(faults);
+    OsdSimulator::Options delivery;
+    delivery.latency = latency;
+    startModule(delivery);
+    QSignalSpy waiting(link, &VUZIVEVovadu::bootloaderWaiting);
+    QVERIFY(waiting.isValid());
+    connectAndWaitForParameters();
+
+    // Three time-outs long: had a loader Connect gone out, the module would
+    // have left its application for its bootloader.
+    const int frames = module->framesReceived();
+    QTRY_VERIFY_WITH_TIMEOUT(module->framesReceived() > frames + 30, Patience);
+    QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 0);
+    QCOMPARE(rig->simulated().running(), ModuleMode::Running::Application);
+    QCOMPARE(waiting.count(), 0);
+    QVERIFY(link->isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestLinkThread)
