@@ -25,7 +25,9 @@
 // - a flash answer only for a request of this connection, and it ends it;
 // - every frame built starts AB CD, has a matching CRC and carries the
 //   command and flash request, and the time-out comes at the first poll
-//   past its limit (a limit lowered meanwhile included), never earlier.
+//   past its limit (a limit lowered meanwhile included), never earlier;
+// - the bootloader probe only while not connected, its answer told once and
+//   only where no link frame came.
 #include "devicestate.h"
 #include "frame.h"
 #include "frameparser.h"
@@ -109,7 +111,15 @@ public:
         });
 
         const Snapshot before(session);
+        const bool waitingBefore = session.bootloaderWaiting();
         const std::vector<LinkSession::Reply> replies = session.receive(bytes, length, charIndex);
+        // The bootloader's answer to the probe: only while no link frame has
+        // come, told once, and it changes nothing of the link's state.
+        if (!replies.empty() && replies.back().kind == LinkSession::Reply::BootloaderWaiting) {
+            FUZZ_CHECK(frames.empty() && replies.size() == 1 && !waitingBefore && session.bootloaderWaiting());
+            FUZZ_CHECK(!before.connected && Snapshot(session) == before);
+            return;
+        }
         FUZZ_CHECK(replies.size() == frames.size());
         if (replies.empty()) {
             FUZZ_CHECK(Snapshot(session) == before);
@@ -141,7 +151,10 @@ public:
         FUZZ_CHECK(!Frame::frameCrcMatches(frame));
 
         const Snapshot before(session);
-        FUZZ_CHECK(session.receive(frame, Frame::Size, charIndex).empty());
+        // No link reply; its bytes may still hold the bootloader's answer to a probe.
+        const std::vector<LinkSession::Reply> &replies = session.receive(frame, Frame::Size, charIndex);
+        FUZZ_CHECK(replies.empty()
+                   || (replies.size() == 1 && replies.front().kind == LinkSession::Reply::BootloaderWaiting));
         FUZZ_CHECK(Snapshot(session) == before);
         reference.feedBytes(frame, Frame::Size, [](const quint8 *) { FUZZ_CHECK(!"damaged frame taken"); });
     }
@@ -156,7 +169,9 @@ public:
         FUZZ_CHECK(Frame::frameCrcMatches(f));
         FUZZ_CHECK(f[4] == before.flash);
         FUZZ_CHECK(f[5] == before.command);
-        FUZZ_CHECK(p.uploading == (before.command == Frame::CmdWriteParams));
+        // The bootloader probe goes out in place of a frame: only while not connected.
+        FUZZ_CHECK(p.uploading == (before.command == Frame::CmdWriteParams && !p.probeBootloader));
+        FUZZ_CHECK(!p.probeBootloader || !before.connected);
         if (before.command == Frame::CmdWriteChar)
             FUZZ_CHECK(f[6] == state.charIndex);
         // A record read from the module goes back to it as it came.
@@ -254,6 +269,9 @@ private:
         case Kind::CharacterRejected:
             FUZZ_CHECK(frame[5] == Frame::CmdWriteChar && frame[6] == charIndex && reply.charIndex == charIndex);
             FUZZ_CHECK((reply.kind == Kind::CharacterRejected) == (frame[7] == 0));
+            break;
+        case Kind::BootloaderWaiting:
+            FUZZ_CHECK(!"a link frame taken for the bootloader's answer");
             break;
         case Kind::Other:
             FUZZ_CHECK(frame[5] != Frame::CmdWriteParams && frame[5] != Frame::CmdReadParams
