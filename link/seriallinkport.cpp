@@ -87,6 +87,16 @@ void SerialLinkPort::write(const quint8 *data, qsizetype length)
     if (taken > 0 || serial.bytesToWrite() < MaxWriteBacklog)
         serial.write(bytes + taken, length - taken);
     serial.flush();
+#ifdef Q_OS_UNIX
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // The driver's buffer is full: nothing reads at the far end (or flow
+        // control holds the line). The port is still there and may drain
+        // later; a module that takes no bytes is one that does not answer.
+        serial.clearError();
+        queued = serial.bytesToWrite() > 0;
+        return;
+    }
+#endif
     checkLine(errno);
     queued = !failed && serial.bytesToWrite() > 0;
 }

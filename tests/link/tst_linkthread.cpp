@@ -15,6 +15,12 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(ModuleFaults)
 
 namespace {
@@ -79,6 +85,7 @@ private slots:
     void vanishedPort_reports255Once();
     void missingPort_reportsReason();
     void enumeration_sortsAndAnnouncesCountChanges();
+    void unreadPort_toldAsNotAnsweringNotGone();
     void moduleInBootloader_toldOnceInsteadOfSilence();
     void answeringApplication_neverSentALoaderFrame_data();
     void answeringApplication_neverSentALoaderFrame();
@@ -638,6 +645,61 @@ void TestLinkThread::enumeration_sortsAndAnnouncesCountChanges()
     link->refreshDevices();
     QCOMPARE(announced.count(), 1);
     QCOMPARE(announced.at(0).at(0).toStringList(), QStringList({"COM1", "COM10", "COM12", "COM4"}));
+}
+
+// A port that opens but whose far end never reads (a device that takes no
+// bytes): once its buffer is full the frames stop going out. The port is
+// still there: it does not answer, which is told once, and it is kept.
+void TestLinkThread::unreadPort_toldAsNotAnsweringNotGone()
+{
+    termios raw{};
+    cfmakeraw(&raw);
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    QCOMPARE(openpty(&master, &slave, name, &raw, nullptr), 0);
+    QCOMPARE(::fcntl(master, F_SETFL, O_NONBLOCK), 0);
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(slave);
+        ::close(master);
+    });
+    QVERIFY(rig->ports().publish(QStringLiteral("COM2"), QString::fromLocal8Bit(name)));
+    QSignalSpy errors(link, &VUZIVEVovadu::portError);
+    QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QSignalSpy silence(link, &VUZIVEVovadu::noAnswer);
+    QVERIFY(errors.isValid() && lost.isValid() && silence.isValid());
+    // 1 ms polls fill the line's buffer within a second or two, as 30 ms ones do in about 20 s.
+    link->setPollPeriod(1);
+    link->setTimeoutPolls(100);
+    link->portNameChanged(QStringLiteral("COM2"));
+    link->connectCom();
+
+    QTRY_COMPARE_WITH_TIMEOUT(silence.count(), 1, Patience);
+    QCOMPARE(silence.at(0).at(0).toString(), QStringLiteral("COM2"));
+    // The pseudo-terminal's buffer fills (4095 bytes), then a second of frames meets it full.
+    const auto pending = [master] {
+        int bytes = 0;
+        return ::ioctl(master, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pending() >= 4095, Patience);
+    QTest::qWait(1000);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(silence.count(), 1);
+
+    // Once the far end reads again, frames flow: the port was kept.
+    char drained[4096];
+    const auto drain = [&] {
+        qint64 got = 0;
+        for (ssize_t n; (n = ::read(master, drained, sizeof drained)) > 0;)
+            got += n;
+        return got;
+    };
+    drain();
+    qint64 received = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((received += drain()) > 0, Patience);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(lost.count(), 0);
 }
 
 void TestLinkThread::moduleInBootloader_toldOnceInsteadOfSilence()
