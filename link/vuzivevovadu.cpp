@@ -11,27 +11,6 @@
 #include <QtDebug>
 #include <algorithm>
 
-namespace {
-
-// A status code as the record tells it: the code, then the status bar's
-// English text for it ("253 Connected").
-QString statusText(LinkStatus status)
-{
-    const char *name = "";
-    switch (status) {
-    case LinkStatus::FlashSaved: name = "Save Flash OK"; break;
-    case LinkStatus::FlashFailed: name = "Save Flash Error"; break;
-    case LinkStatus::ParamsUploading: name = "Parameters Uploading..."; break;
-    case LinkStatus::ParamsUploaded: name = "Parameters Uploaded"; break;
-    case LinkStatus::Connected: name = "Connected"; break;
-    case LinkStatus::Unconnected: name = "Unconnected"; break;
-    case LinkStatus::Disconnected: name = "Disconnected"; break;
-    }
-    return QString::number(quint16(status)) + QLatin1Char(' ') + QLatin1String(name);
-}
-
-} // namespace
-
 VUZIVEVovadu::VUZIVEVovadu(QObject *parent)
     : QThread(parent)
     , portFactory(serialPortFor)
@@ -422,7 +401,7 @@ void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
 
 void VUZIVEVovadu::recordStatus(LinkStatus status)
 {
-    record.recordEvent(TrafficEntry::Kind::Status, statusText(status));
+    record.recordEvent(TrafficEntry::Kind::Status, linkStatusText(quint16(status)));
 }
 
 void VUZIVEVovadu::reportStatus(LinkStatus status)
