@@ -297,6 +297,60 @@ QPushButton:pressed {
     </message>
 </context>
 <context>
+    <name>DiagnosticsChannel</name>
+    <message>
+        <source>Another program already answers on %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>overlaydesk is answering other requests; try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>overlaydesk made no archive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive is larger than %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsSources</name>
+    <message>
+        <source>Versions of the suite, Qt and the system</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial ports, with their USB maker, product and serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port check of the chosen port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings (sys.ini)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the link sent and received lately</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s exchanges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status bar texts since the program started</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DiagnosticsWindow</name>
     <message>
         <source>Save diagnostics</source>
