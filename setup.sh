@@ -5,7 +5,7 @@
 # Idempotent: when everything is present it only checks and returns.
 set -e
 PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools \
-libcurl4-openssl-dev zlib1g-dev libarchive-dev curl xvfb xauth fonts-dejavu-core python3 python3-pyftpdlib imagemagick socat xdotool fonts-wqy-microhei \
+libcurl4-openssl-dev zlib1g-dev libarchive-dev curl xvfb xauth fonts-dejavu-core python3 python3-pyftpdlib fonts-wqy-microhei \
 fonts-liberation clang-16 libclang-rt-16-dev lld-16 llvm-16 \
 dpkg-dev file lintian desktop-file-utils appstream"
 

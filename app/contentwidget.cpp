@@ -52,6 +52,8 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
     basic->restoreFontChoice(AppSettings::font());
     connect(basic, &BasicSettingPage::fontChoiceChanged, this, &contentWidget::storeFontChoice);
     connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
+    // The upgrade closed the port without a word from the link: the basic page looks for itself.
+    connect(update, &updatesettingpage::displayCloseCOMPort, basic, &BasicSettingPage::followConnection);
 }
 
 void contentWidget::storeFontChoice(const QString &source)

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "commandline.h"
+#include "languagetexts.h"
 #include "mainwidget.h"
 #include "singleinstance.h"
 #include "startup.h"
@@ -51,8 +52,8 @@ int main(int argc, char *argv[])
     commandLine.process(app);
     SingleInstance instance(QStringLiteral("overlaydesk-QOR-OSD"));
     if (!instance.tryAcquire()) {
-        QMessageBox notice(QMessageBox::Information, QStringLiteral("Notice"),
-                           QStringLiteral("You have open a program!"), QMessageBox::Ok);
+        const LanguageTexts::Notice running = LanguageTexts::alreadyRunning();
+        QMessageBox notice(QMessageBox::Information, running.title, running.text, QMessageBox::Ok);
         // Scripted and unattended runs set QOR_UNATTENDED to a time in ms after
         // which the notice closes by itself.
         bool unattended = false;

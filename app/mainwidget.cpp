@@ -3,6 +3,8 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "dialogplacement.h"
+#include "languagetexts.h"
 #include "portcheckwindow.h"
 #include "portwatcher.h"
 #include "programfiles.h"
@@ -199,8 +201,9 @@ void mainWidget::showLanguage()
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("languageMenu"));
-    QAction *english = menu.addAction(tr("English"));
-    QAction *chinese = menu.addAction(tr("Chinese"));
+    // Each language by its own name, whatever the language running.
+    QAction *english = menu.addAction(QStringLiteral("English"));
+    QAction *chinese = menu.addAction(QStringLiteral("中文"));
     english->setCheckable(true);
     chinese->setCheckable(true);
     english->setChecked(languageNumber == AppSettings::English);
@@ -221,6 +224,17 @@ void mainWidget::showNotice(const QString &text)
     // Names a port and a folder: shown as text, never as markup.
     QMessageBox box(QMessageBox::Warning, tr("Notice"), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    DialogPlacement::centreOn(&box, this);
+    box.exec();
+}
+
+void mainWidget::showRestartNotice(int language, const QString &text)
+{
+    // In the language chosen: that is the one the user reads next.
+    static const char *const title = QT_TR_NOOP("Info");
+    QMessageBox box(QMessageBox::Information, LanguageTexts::translatedIn(language, "mainWidget", title), text,
+                    QMessageBox::Ok);
+    DialogPlacement::centreOn(&box, this);
     box.exec();
 }
 
@@ -241,9 +255,8 @@ void mainWidget::langChangeToEn()
 {
     if (!storeLanguage(AppSettings::English))
         return;
-    QMessageBox::information(nullptr, tr("Info"),
-                             tr("<font color = 'black'>Please restart the application!</font>"),
-                             QMessageBox::Ok);
+    static const char *const restart = QT_TR_NOOP("<font color = 'black'>Please restart the application!</font>");
+    showRestartNotice(AppSettings::English, LanguageTexts::translatedIn(AppSettings::English, "mainWidget", restart));
 }
 
 void mainWidget::langChangeToZh()
@@ -251,7 +264,5 @@ void mainWidget::langChangeToZh()
     if (!storeLanguage(AppSettings::Chinese))
         return;
     // Always in Chinese, whatever the running language.
-    QMessageBox::information(nullptr, tr("Info"),
-                             QStringLiteral("<font color = 'red'>请重启应用程序!</font>"),
-                             QMessageBox::Ok);
+    showRestartNotice(AppSettings::Chinese, QStringLiteral("<font color = 'red'>请重启应用程序!</font>"));
 }

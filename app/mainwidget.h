@@ -44,7 +44,9 @@ private:
     void restorePort();
     // Stores the language; on failure says so in a notice and returns false.
     bool storeLanguage(int language);
-    static void showNotice(const QString &text);
+    // Message boxes without a parent, as before, opened centred on this window.
+    void showNotice(const QString &text);
+    void showRestartNotice(int language, const QString &text);
 
     int languageNumber = 0;  ///< read from "System/lang" at construction; fixed for the run
     VUZIVEVovadu *link = nullptr;  ///< owned, no Qt parent

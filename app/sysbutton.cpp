@@ -11,6 +11,7 @@ sysButton::sysButton(const QString &spriteName, const QString &toolTip, QWidget 
     frameHeight = sprite.height();
     setFixedSize(frameWidth, frameHeight);
     setToolTip(toolTip);
+    setAccessibleName(toolTip);  // a picture alone says nothing to a screen reader
 }
 
 void sysButton::setState(int state)

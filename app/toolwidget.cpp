@@ -59,6 +59,8 @@ toolWidget::toolWidget(QWidget *parent)
     refreshButton->setFixedSize(24, 24);
     refreshButton->setIcon(QIcon(QStringLiteral(":/images/refresh.ico")));
     refreshButton->setStyleSheet(QLatin1String(refreshButtonStyle));
+    refreshButton->setToolTip(tr("Refresh the port list"));
+    refreshButton->setAccessibleName(refreshButton->toolTip());
 
     portCombo = new QComboBox(this);
     portCombo->setObjectName(QStringLiteral("portBox"));
@@ -66,6 +68,7 @@ toolWidget::toolWidget(QWidget *parent)
     portCombo->setFont(font);
     portCombo->setMinimumSize(60, 20);
     portCombo->setStyleSheet(QLatin1String(portBoxStyle));
+    portCombo->setAccessibleName(tr("Serial port"));
 
     pages = new QListWidget(this);
     pages->setObjectName(QStringLiteral("pageList"));
@@ -79,6 +82,7 @@ toolWidget::toolWidget(QWidget *parent)
     pages->setDragDropMode(QAbstractItemView::NoDragDrop);
     pages->setDragEnabled(false);
     pages->setStyleSheet(QLatin1String(pageListStyle));
+    pages->setAccessibleName(tr("Pages"));
 
     QFont rowFont(QStringLiteral("Arial"));
     rowFont.setWeight(QFont::Bold);
@@ -136,8 +140,18 @@ void toolWidget::showDisconnected()
 
 void toolWidget::updatePortCombo(StringList portNames)
 {
+    if (!connected) {
+        portCombo->clear();
+        fillPortBox(portNames);
+        return;
+    }
+    // The link has this port open: it keeps its name (an upgrade and the
+    // settings at exit use it), and the box keeps showing it.
+    const QString inUse = portCombo->currentText();
+    const QSignalBlocker quiet(portCombo);
     portCombo->clear();
     fillPortBox(portNames);
+    portCombo->setCurrentIndex(portCombo->findText(inUse));
 }
 
 void toolWidget::fillPortBox(const QStringList &names)

@@ -36,6 +36,9 @@ signals:
 
 public slots:
     void connectPort();
+    // The box lists `portNames`. While not connected it tells the link its
+    // first entry; while connected the port in use stays chosen and the link
+    // hears nothing.
     void updatePortCombo(StringList portNames);
     void refreshDevices();
     void onDisplayCloseCOMPort();

@@ -35,6 +35,7 @@ sources() {
     moduleresponder) echo tools/osdsim/moduleresponder.cpp link/frameparser.cpp ;;
     bootloaderresponder) echo tools/osdsim/bootloaderresponder.cpp ;;
     trafficrecord) echo diagnostics/trafficrecordtext.cpp diagnostics/recordedreplies.cpp diagnostics/trafficrecord.cpp diagnostics/trafficentry.cpp ;;
+    channelheader) echo diagnostics/diagnosticschannelwire.cpp ;;
     esac
 }
 

@@ -248,8 +248,18 @@ def traffic_seeds():
     }
 
 
+def channel_seeds():
+    yield "channelheader", {
+        "archive": b"QORDIAG 1 OK 1234 overlaydesk-diagnostics-2026-12-13-0800.tar.gz\n\x1f\x8b",
+        "refused": b"QORDIAG 1 ERROR The diagnostics could not be made: no space left\n",
+        "too-large": b"QORDIAG 1 OK 99999999999 a.zip\n",
+        "name-with-folder": b"QORDIAG 1 OK 12 ../x.tar.gz\n",
+        "request-echoed": b"QORDIAG 1 GET\n",
+    }
+
+
 def main():
-    for target, files in list(seeds()) + list(traffic_seeds()):
+    for target, files in list(seeds()) + list(traffic_seeds()) + list(channel_seeds()):
         folder = os.path.join(HERE, "corpus", target)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)

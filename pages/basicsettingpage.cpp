@@ -2,9 +2,11 @@
 #include "ui_basicsettingpage.h"
 
 #include "devicestate.h"
+#include "dialogplacement.h"
 #include "fontcatalog.h"
 #include "fontdialog.h"
 #include "fontpreview.h"
+#include "fontuploadview.h"
 #include "frame.h"
 #include "helpfolder.h"
 #include "mcmfontreader.h"
@@ -16,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsColorizeEffect>
 #include <QKeyEvent>
 #include <QMutexLocker>
 #include <QTimer>
@@ -30,6 +33,13 @@ namespace {
 constexpr int uploadTickInterval = 20;  ///< ms
 constexpr int uploadTickLimit = 50;     ///< a character times out after the 51st tick
 constexpr int lastCharacterIndex = 255;
+
+// Values that are not the module's (not connected): grey text, a grey picture.
+const char *const notCurrentValuesStyle = "QLabel, QAbstractSpinBox, QCheckBox, QRadioButton { color: #8a8a8a; }";
+const char *const notCurrentNoteStyle =
+    "QLabel { background: #fff3c4; border: 1px solid #c9a227; border-radius: 3px; padding: 3px 6px; color: black; }";
+const char *const informationNoteStyle =
+    "QLabel { background: #e4f1fb; border: 1px solid #6a9fc9; border-radius: 3px; padding: 3px 6px; color: black; }";
 }
 
 BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
@@ -46,6 +56,7 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     uploadTimer->setTimerType(Qt::PreciseTimer);  // the time-out counts ticks: none may come early
     connect(uploadTimer, &QTimer::timeout, this, &BasicSettingPage::onTimeOut);
 
+    helpPageHeight = ui->webView->maximumHeight();
     const QString helpFolder = HelpFolder::locate(language);
     helpFolderUrl = HelpFolder::folderUrl(helpFolder);
     ui->webView->setStyleSheet(QStringLiteral("background-color:transparent"));
@@ -84,11 +95,40 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     normalDoubleSpinStyle = QStringLiteral("QDoubleSpinBox {background-color: #ffffff;") + blanks
         + QStringLiteral("border:1px solid gray;}");
 
+    // Each alarm box by its own caption: not all by the group's "Alarm Setting".
+    const struct { QLabel *caption; QAbstractSpinBox *box; QString name; } alarms[] = {
+        {ui->labelSatNum, ui->spinBoxSatNum, tr("Satellite count alarm")},
+        {ui->labelVoltage, ui->doubleSpinBoxVoltage, tr("Voltage alarm")},
+        {ui->labelDistance, ui->spinBoxDistance, tr("Distance alarm")},
+        {ui->labelHeightRange, ui->spinBoxHeightMin, tr("Minimum altitude alarm")},
+        {ui->labelSatNum_5, ui->spinBoxHeightMax, tr("Maximum altitude alarm")},
+    };
+    for (const auto &alarm : alarms) {
+        alarm.caption->setBuddy(alarm.box);
+        alarm.box->setAccessibleName(alarm.name);
+    }
+    ui->labelPicture->setAccessibleName(tr("Preview of the OSD layout"));
+
     ui->spinBoxDistance->installEventFilter(this);
     ui->spinBoxHeightMax->installEventFilter(this);
     ui->spinBoxHeightMin->installEventFilter(this);
     ui->spinBoxSatNum->installEventFilter(this);
     ui->doubleSpinBoxVoltage->installEventFilter(this);
+
+    uploadView = new FontUploadView(ui->groupBox_2);
+    // Under the buttons, above the spacer that keeps them at the top.
+    ui->verticalLayoutButtons->insertWidget(ui->verticalLayoutButtons->count() - 1, uploadView);
+
+    if (link) {
+        // Every change of the connection comes with a status; a port lost on its own also with portLost().
+        connect(link, &VUZIVEVovadu::statusChangedText, this, &BasicSettingPage::followConnection);
+        connect(link, &VUZIVEVovadu::portLost, this, &BasicSettingPage::followConnection);
+    }
+    auto *greyPicture = new QGraphicsColorizeEffect(ui->labelPicture);
+    greyPicture->setColor(QColor(0x9a, 0x9a, 0x9a));
+    ui->labelPicture->setGraphicsEffect(greyPicture);
+    shownValues.follow(linkConnected());
+    showValuesState();
 }
 
 BasicSettingPage::~BasicSettingPage()
@@ -117,14 +157,66 @@ void BasicSettingPage::updateTelemetryInfo()
     updatingFromDevice = false;
 }
 
+void BasicSettingPage::followConnection()
+{
+    const bool wasConnected = shownValues.isConnected();
+    const bool noteChanged = shownValues.follow(linkConnected());
+    if (noteChanged && shownValues.note() == ShownValuesState::Note::EditsDiscarded)
+        emit noticeStatusChanged(shownValues.noteText());
+    if (noteChanged || wasConnected != shownValues.isConnected())
+        showValuesState();
+}
+
+void BasicSettingPage::showValuesState()
+{
+    const bool current = shownValues.isConnected();
+    const QString note = shownValues.noteText();
+    ui->labelModuleState->setText(note);
+    ui->labelModuleState->setStyleSheet(QLatin1String(current ? informationNoteStyle : notCurrentNoteStyle));
+    ui->labelModuleState->setVisible(!note.isEmpty());
+    // The note sits above the help page, which gives up the room it takes.
+    const int noteHeight = note.isEmpty() ? 0
+                                          : ui->labelModuleState->heightForWidth(ui->webView->maximumWidth())
+            + ui->verticalLayoutHelp->spacing();
+    ui->webView->setFixedHeight(helpPageHeight - noteHeight);
+    const QString valuesStyle = current ? QString() : QLatin1String(notCurrentValuesStyle);
+    ui->groupBoxPreview->setStyleSheet(valuesStyle);
+    ui->groupBoxWarningSetting->setStyleSheet(valuesStyle);
+    ui->labelPicture->graphicsEffect()->setEnabled(!current);
+    updateActions();
+}
+
+void BasicSettingPage::updateActions()
+{
+    const bool usable = shownValues.isConnected() && !uploadRunning;
+    const QString why = shownValues.isConnected() ? QString() : tr("Connect to the module first");
+    ui->pushButtonWriteFlash->setEnabled(shownValues.isConnected());
+    ui->pushButtonWriteFlash->setToolTip(why);
+    ui->pushButtonWriteFont->setEnabled(usable);
+    ui->pushButtonWriteFont->setToolTip(why);
+    if (fontDialog)
+        fontDialog->setUploadEnabled(usable, why);
+}
+
 void BasicSettingPage::storeEdit(QWidget *box, const QString &changedStyle,
                                  const std::function<void(OsdParameters &)> &apply)
 {
     if (updatingFromDevice)
         return;
     box->setStyleSheet(changedStyle);
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { apply(s.params); });
+    {
+        QMutexLocker locker(&pageMutex);
+        deviceState().modify([&](DeviceState &s) { apply(s.params); });
+    }
+    noteEdit();
+}
+
+void BasicSettingPage::noteEdit()
+{
+    const ShownValuesState::Note before = shownValues.note();
+    shownValues.edited();
+    if (shownValues.note() != before)
+        showValuesState();
 }
 
 void BasicSettingPage::onDistanceChanged(int val)
@@ -162,7 +254,9 @@ bool BasicSettingPage::eventFilter(QObject *watched, QEvent *event)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        sendParameters();
+        // Not connected: the note says the edit waits to be replaced.
+        if (shownValues.sendsEdits())
+            sendParameters();
         return true;
     }
     return false;
@@ -182,9 +276,13 @@ void BasicSettingPage::storeLayout(const std::function<void(OsdParameters &)> &a
     updatePreview();
     if (updatingFromDevice)
         return;
-    QMutexLocker locker(&pageMutex);
-    deviceState().modify([&](DeviceState &s) { apply(s.params); });
-    sendParameters();
+    {
+        QMutexLocker locker(&pageMutex);
+        deviceState().modify([&](DeviceState &s) { apply(s.params); });
+    }
+    noteEdit();
+    if (shownValues.sendsEdits())
+        sendParameters();
 }
 
 void BasicSettingPage::onAdjustLeft(bool)
@@ -235,6 +333,7 @@ QPixmap BasicSettingPage::drawnPreview(bool attitude, bool left, bool right)
 
 void BasicSettingPage::refreshFromDevice()
 {
+    followConnection();
     updatingFromDevice = true;
     const OsdParameters params = deviceState().params();
 
@@ -264,7 +363,9 @@ void BasicSettingPage::refreshFromDevice()
 
     updatingFromDevice = false;
     updatePreview();
-    clearSpinBoxStyle();
+    // Not connected, the record still holds the edits made meanwhile: they stay marked.
+    if (!shownValues.hasOfflineEdits())
+        clearSpinBoxStyle();
 }
 
 void BasicSettingPage::onWriteFlash()
@@ -282,15 +383,20 @@ void BasicSettingPage::onTimeOut()
 
 void BasicSettingPage::onWriteFont()
 {
-    if (!linkConnected() || activeWait)
+    if (!linkConnected() || uploadRunning)
         return;
     link->setCharRejected(false);
-    setUploadEnabled(false);
+    uploadRunning = true;
+    updateActions();
+    uploadProgress.start(OsdFont::CharacterCount);
+    showUploadProgress();
 
     const QPointer<BasicSettingPage> self(this);
     const UploadEnd end = uploadFont();
     if (!self)
         return;  // the page went away during the upload
+    uploadProgress.finish(end);
+    showUploadProgress();
 
     switch (end) {
     case UploadEnd::FileOpenFailed:
@@ -301,7 +407,8 @@ void BasicSettingPage::onWriteFont()
         break;
     case UploadEnd::Rejected:
         uploadTimer->stop();
-        setUploadEnabled(true);
+        uploadRunning = false;
+        updateActions();
         emit noticeStatusChanged(tr("Characters uploaded error!"));
         return;
     case UploadEnd::Timeout:
@@ -317,7 +424,8 @@ void BasicSettingPage::onWriteFont()
     if (!self)
         return;  // a receiver of the notice destroyed the page
     uploadTimer->stop();
-    setUploadEnabled(true);
+    uploadRunning = false;
+    updateActions();
 }
 
 BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
@@ -375,6 +483,8 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
 
         quint8 index = 0;
         deviceState().modify([&index](DeviceState &s) { index = ++s.charIndex; });
+        ++uploadProgress.acknowledged;
+        showUploadProgress();
         // charIndex wraps to 0 after the chip's last character: that one is 100%, not 0%.
         const int percent = (index == 0 ? lastCharacterIndex : index) * 100 / lastCharacterIndex;
         emit noticeStatusChanged(tr("%1% chars uploaded!").arg(percent));
@@ -431,11 +541,11 @@ BasicSettingPage::WaitResult BasicSettingPage::waitForCharacterAck()
     return result == WaitResult::Pending ? WaitResult::Aborted : result;
 }
 
-void BasicSettingPage::setUploadEnabled(bool enabled)
+void BasicSettingPage::showUploadProgress()
 {
-    ui->pushButtonWriteFont->setEnabled(enabled);
+    uploadView->showProgress(uploadProgress);
     if (fontDialog)
-        fontDialog->setUploadEnabled(enabled);
+        fontDialog->showUploadProgress(uploadProgress);
 }
 
 void BasicSettingPage::redrawPreview()
@@ -486,9 +596,14 @@ FontDialog *BasicSettingPage::showFontDialog()
 {
     if (!fontDialog) {
         fontDialog = new FontDialog(fonts.get(), chosenFontIndex, this);
-        fontDialog->setUploadEnabled(ui->pushButtonWriteFont->isEnabled());
         connect(fontDialog, &FontDialog::fontChosen, this, &BasicSettingPage::chooseFont);
         connect(fontDialog, &FontDialog::uploadRequested, this, &BasicSettingPage::onWriteFont);
+        updateActions();
+        fontDialog->showUploadProgress(uploadProgress);
+        // It opens over the window, leaving the status bar below the page in view.
+        fontDialog->ensurePolished();
+        fontDialog->fitHeight(DialogPlacement::roomAbove(this));
+        DialogPlacement::centreOn(fontDialog, this);
     }
     fontDialog->show();
     fontDialog->raise();

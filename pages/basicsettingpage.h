@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include "fontuploadprogress.h"
+#include "shownvaluesstate.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@
 struct OsdParameters;
 class FontCatalog;
 class FontDialog;
+class FontUploadView;
 class QEventLoop;
 class QTimer;
 class VUZIVEVovadu;
@@ -53,8 +57,9 @@ public:
     // The "Fonts..." dialog, created on first use and shown.
     FontDialog *showFontDialog();
 
-    // How a font upload ended.
-    enum class UploadEnd { Completed, FileOpenFailed, HeadError, Rejected, Timeout, Disconnected, Aborted };
+    using UploadEnd = FontUploadEnd;
+    // The last font upload (or the one running): shown on the page and in the dialog.
+    const FontUploadProgress &fontUploadProgress() const { return uploadProgress; }
 
 signals:
     void noticeStatusChanged(QString str);
@@ -62,6 +67,10 @@ signals:
 
 public slots:
     void updateTelemetryInfo();
+    // Shows whether the values are the module's (greyed with a note when
+    // not) and enables what needs the module. The page follows the link's
+    // announcements by itself; this is for a port closed without one.
+    void followConnection();
     // Back to white: the module has taken the edited values.
     void clearSpinBoxStyle();
 
@@ -96,15 +105,22 @@ private:
     // A layout choice: update the preview, store it and send it at once.
     void storeLayout(const std::function<void(OsdParameters &)> &apply);
     void sendParameters();
+    // After any edit: the note may change (an edit answers "discarded").
+    void noteEdit();
     bool linkConnected() const;
+    void showValuesState();
+    // Write Flash, Font Update and the dialog's Upload: usable while connected
+    // (the last two while no upload runs); otherwise their tool tip says why not.
+    void updateActions();
     UploadEnd uploadFont();
-    void setUploadEnabled(bool enabled);
+    void showUploadProgress();
     WaitResult waitForCharacterAck();
     WaitResult checkCharacterState() const;
 
     Ui::BasicSettingPage *ui;
     QPointer<VUZIVEVovadu> link;
     QString helpFolderUrl;
+    int helpPageHeight = 0;  ///< px, without the note above it
     QString fontFile = QStringLiteral(":/Chars/qor_osd.mcm");
     bool updatingFromDevice = false;
     QMutex pageMutex;
@@ -117,6 +133,10 @@ private:
     QTimer *uploadTimer;
     QEventLoop *activeWait = nullptr;  ///< the font upload's wait, while one runs
     bool uploadAborted = false;
+    bool uploadRunning = false;
+    FontUploadProgress uploadProgress;
+    FontUploadView *uploadView = nullptr;
+    ShownValuesState shownValues;
 
     QString changedSpinStyle;
     QString normalSpinStyle;

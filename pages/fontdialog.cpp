@@ -3,7 +3,9 @@
 #include "fontcatalog.h"
 #include "fontgridwidget.h"
 #include "fontsheet.h"
+#include "fontuploadview.h"
 #include "mcmfontfile.h"
+#include "osdfont.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,14 +23,16 @@ FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
     , list(new QListWidget(this))
     , grid(new FontGridWidget(this))
     , hoveredLabel(new QLabel(this))
+    , loupe(new QLabel(this))
     , uploadButton(new QPushButton(tr("Upload"), this))
+    , uploadView(new FontUploadView(this))
 {
     setWindowTitle(tr("Fonts"));
     list->setObjectName(QStringLiteral("listWidgetFonts"));
     grid->setObjectName(QStringLiteral("fontGrid"));
     hoveredLabel->setObjectName(QStringLiteral("labelCharacter"));
     uploadButton->setObjectName(QStringLiteral("pushButtonUpload"));
-    uploadButton->setToolTip(tr("Upload the chosen font to the module, as \"Font Update\" does"));
+    uploadButton->setToolTip(uploadToolTip());
 
     const auto button = [this](const QString &text, const char *name) {
         auto *b = new QPushButton(text, this);
@@ -53,21 +57,40 @@ FontDialog::FontDialog(FontCatalog *catalog, int chosen, QWidget *parent)
     side->addWidget(save);
     side->addSpacing(8);
     side->addWidget(uploadButton);
+    side->addWidget(uploadView);
+    side->addStretch(1);
     side->addWidget(close);
 
+    loupe->setObjectName(QStringLiteral("labelLoupe"));
+    loupe->setAccessibleName(tr("The character pointed at, enlarged"));
+    grid->setAccessibleName(tr("The characters of the chosen font"));
+    list->setAccessibleName(tr("Fonts"));
+    loupe->setFixedSize(OsdFont::Width * LoupeZoom, OsdFont::Height * LoupeZoom);
+    loupe->setFrameStyle(QFrame::Box | QFrame::Plain);
+    loupe->setStyleSheet(QStringLiteral("QLabel { background: #808080; border: 1px solid #404040; }"));
+    loupe->setFixedSize(loupe->width() + 2, loupe->height() + 2);
+    hoveredLabel->setWordWrap(true);
+    auto *hoveredRow = new QHBoxLayout;
+    hoveredRow->addWidget(loupe, 0, Qt::AlignTop);
+    hoveredRow->addWidget(hoveredLabel, 1, Qt::AlignTop);
     auto *gridColumn = new QVBoxLayout;
     gridColumn->addWidget(grid);
-    gridColumn->addWidget(hoveredLabel);
-    hoveredLabel->setMinimumWidth(grid->width());
+    gridColumn->addLayout(hoveredRow);
+    gridColumn->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(side);
     layout->addLayout(gridColumn);
-    list->setMinimumWidth(180);
+    // A few fonts at a time; more scroll. The column keeps its width whatever the names.
+    list->setFixedWidth(190);
+    list->setMaximumHeight(110);
 
     connect(list, &QListWidget::currentRowChanged, this, &FontDialog::onRowChanged);
     connect(grid, &FontGridWidget::hovered, this, [this](int index) {
         hoveredLabel->setText(index < 0 ? QString() : FontGridWidget::characterName(index));
+        // The loupe keeps the last character pointed at.
+        if (index >= 0)
+            showInLoupe(index);
     });
     connect(open, &QPushButton::clicked, this, &FontDialog::onOpenFont);
     connect(import, &QPushButton::clicked, this, &FontDialog::onImportPicture);
@@ -92,12 +115,44 @@ void FontDialog::showChoice(int chosen)
     }
     list->setCurrentRow(chosen);
     grid->setOsdFont(catalog->at(chosen).font);
+    if (loupedCharacter >= 0)
+        showInLoupe(loupedCharacter);
     filling = false;
 }
 
-void FontDialog::setUploadEnabled(bool enabled)
+void FontDialog::fitHeight(int room)
+{
+    // The whole sheet stays in view: smaller characters rather than a scroll bar.
+    for (int zoom = 2; zoom >= 1; --zoom) {
+        grid->setZoom(zoom);
+        layout()->activate();
+        if (sizeHint().height() <= room)
+            break;
+    }
+    // Not adjustSize(): that keeps a window within two thirds of the screen.
+    resize(sizeHint());
+}
+
+void FontDialog::showInLoupe(int index)
+{
+    loupedCharacter = index;
+    loupe->setPixmap(QPixmap::fromImage(FontGridWidget::drawCharacter(catalog->at(chosenRow()).font, index, LoupeZoom)));
+}
+
+void FontDialog::setUploadEnabled(bool enabled, const QString &whyNot)
 {
     uploadButton->setEnabled(enabled);
+    uploadButton->setToolTip(whyNot.isEmpty() ? uploadToolTip() : whyNot);
+}
+
+void FontDialog::showUploadProgress(const FontUploadProgress &progress)
+{
+    uploadView->showProgress(progress);
+}
+
+QString FontDialog::uploadToolTip()
+{
+    return tr("Upload the chosen font to the module, as \"Font Update\" does");
 }
 
 int FontDialog::chosenRow() const
@@ -110,6 +165,8 @@ void FontDialog::onRowChanged(int row)
     if (filling || row < 0)
         return;
     grid->setOsdFont(catalog->at(row).font);
+    if (loupedCharacter >= 0)
+        showInLoupe(loupedCharacter);
     emit fontChosen(row);
 }
 

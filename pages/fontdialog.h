@@ -6,6 +6,8 @@
 class FontCatalog;
 class FontFileError;
 class FontGridWidget;
+class FontUploadView;
+struct FontUploadProgress;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -23,7 +25,12 @@ public:
 
     // Shows the catalog again with row `chosen` selected (without announcing it).
     void showChoice(int chosen);
-    void setUploadEnabled(bool enabled);
+    // Draws the characters as large as the dialog's height may be at most
+    // `room` (px), and takes that size.
+    void fitHeight(int room);
+    // Upload usable or not; `whyNot` becomes its tool tip (empty: the usual one).
+    void setUploadEnabled(bool enabled, const QString &whyNot = QString());
+    void showUploadProgress(const FontUploadProgress &progress);
 
     // What the buttons do once their file dialog has named a file. A refused
     // or unwritable file is reported in a message box; false then.
@@ -51,12 +58,20 @@ private:
     void refuse(const FontFileError &error);
     void writeAs(const QString &chosen, const QString &suffix, bool (FontDialog::*write)(const QString &));
     int chosenRow() const;
+    // The loupe shows character `index` of the chosen font, large.
+    void showInLoupe(int index);
+    static QString uploadToolTip();
 
     FontCatalog *catalog;
     QListWidget *list;
     FontGridWidget *grid;
+    static constexpr int LoupeZoom = 4;
+
     QLabel *hoveredLabel;
+    QLabel *loupe;
+    int loupedCharacter = -1;
     QPushButton *uploadButton;
+    FontUploadView *uploadView;
     bool filling = false;
 };
 

@@ -47,28 +47,47 @@ int FontGridWidget::characterAt(const QPoint &point) const
 
 void FontGridWidget::setOsdFont(const OsdFont &font)
 {
-    const QSize size = sizeHint();
-    picture = QImage(size, QImage::Format_RGB32);
+    shown = font;
+    redraw();
+}
+
+void FontGridWidget::setZoom(int zoom)
+{
+    scale = qMax(1, zoom);
+    setFixedSize(sizeHint());
+    redraw();
+}
+
+void FontGridWidget::redraw()
+{
+    picture = QImage(sizeHint(), QImage::Format_RGB32);
     picture.fill(GridColour);
-    for (int index = 0; index < OsdFont::CharacterCount; ++index) {
-        const QRect cell = characterRect(index);
-        for (int y = 0; y < OsdFont::Height; ++y) {
-            for (int x = 0; x < OsdFont::Width; ++x) {
-                const OsdFont::Pixel pixel = font.pixel(index, x, y);
-                QRgb colour = (x + y) % 2 ? CheckerDark : CheckerLight;
-                if (pixel == OsdFont::Black)
-                    colour = FontSheet::BlackColour;
-                else if (pixel == OsdFont::White)
-                    colour = FontSheet::WhiteColour;
-                for (int dy = 0; dy < scale; ++dy) {
-                    auto *line = reinterpret_cast<QRgb *>(picture.scanLine(cell.top() + y * scale + dy));
-                    for (int dx = 0; dx < scale; ++dx)
-                        line[cell.left() + x * scale + dx] = colour;
-                }
+    QPainter painter(&picture);
+    for (int index = 0; index < OsdFont::CharacterCount; ++index)
+        painter.drawImage(characterRect(index).topLeft(), drawCharacter(shown, index, scale));
+    painter.end();
+    update();
+}
+
+QImage FontGridWidget::drawCharacter(const OsdFont &font, int index, int zoom)
+{
+    QImage drawn(OsdFont::Width * zoom, OsdFont::Height * zoom, QImage::Format_RGB32);
+    for (int y = 0; y < OsdFont::Height; ++y) {
+        for (int x = 0; x < OsdFont::Width; ++x) {
+            const OsdFont::Pixel pixel = font.pixel(index, x, y);
+            QRgb colour = (x + y) % 2 ? CheckerDark : CheckerLight;
+            if (pixel == OsdFont::Black)
+                colour = FontSheet::BlackColour;
+            else if (pixel == OsdFont::White)
+                colour = FontSheet::WhiteColour;
+            for (int dy = 0; dy < zoom; ++dy) {
+                auto *line = reinterpret_cast<QRgb *>(drawn.scanLine(y * zoom + dy));
+                for (int dx = 0; dx < zoom; ++dx)
+                    line[x * zoom + dx] = colour;
             }
         }
     }
-    update();
+    return drawn;
 }
 
 QString FontGridWidget::characterName(int index)

@@ -18,6 +18,8 @@ public:
 
     void setOsdFont(const OsdFont &font);
     int zoom() const { return scale; }
+    // Each chip pixel as zoom x zoom screen pixels; the widget takes the size that needs.
+    void setZoom(int zoom);
     // The character under a point of the widget, -1 on a grid line or outside.
     int characterAt(const QPoint &point) const;
     // Where character `index` is drawn.
@@ -25,6 +27,8 @@ public:
 
     // "Character 65 (0x41)": what hovering shows.
     static QString characterName(int index);
+    // One character as the grid draws it, each chip pixel zoom x zoom screen pixels.
+    static QImage drawCharacter(const OsdFont &font, int index, int zoom);
 
     QSize sizeHint() const override;
 
@@ -42,6 +46,9 @@ private:
     int cellWidth() const { return OsdFont::Width * scale + Line; }
     int cellHeight() const { return OsdFont::Height * scale + Line; }
 
+    void redraw();
+
+    OsdFont shown;
     QImage picture;
     int scale = 2;
     int lastHovered = -1;

@@ -33,19 +33,19 @@
     </message>
     <message>
         <source>Screen : ATT</source>
-        <translation type="unfinished"></translation>
+        <translation>Screen: ATT</translation>
     </message>
     <message>
         <source>Screen : POS</source>
-        <translation type="unfinished"></translation>
+        <translation>Screen: POS</translation>
     </message>
     <message>
         <source>Alarm Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm Settings</translation>
     </message>
     <message>
         <source>Sat. Count</source>
-        <translation type="unfinished"></translation>
+        <translation>Satellites</translation>
     </message>
     <message>
         <source>Voltage</source>
@@ -72,24 +72,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QPushButton {
-    border: 1px solid #222222;
-    border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
-    min-width: 80px;
-    min-height: 25px;
-    color: black;
-}
-QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
-}
-QPushButton:pressed {
-    border: 2px solid black;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
-}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Write Flash</source>
         <translation type="unfinished"></translation>
     </message>
@@ -99,31 +81,31 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Save Flash Now...</source>
-        <translation type="unfinished"></translation>
+        <translation>Saving to flash...</translation>
     </message>
     <message>
         <source>File open failed!</source>
-        <translation type="unfinished"></translation>
+        <translation>The font file cannot be opened.</translation>
     </message>
     <message>
         <source>File head error!</source>
-        <translation type="unfinished"></translation>
+        <translation>The font file does not begin with MAX7456.</translation>
     </message>
     <message>
         <source>Characters uploaded error!</source>
-        <translation type="unfinished"></translation>
+        <translation>The module refused a character: the font upload stopped.</translation>
     </message>
     <message>
         <source>Character upload timeout!</source>
-        <translation type="unfinished"></translation>
+        <translation>No answer from the module: the font upload stopped.</translation>
     </message>
     <message>
         <source>All characters uploaded OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>All characters uploaded.</translation>
     </message>
     <message>
         <source>%1% chars uploaded!</source>
-        <translation type="unfinished"></translation>
+        <translation>%1% of the characters uploaded</translation>
     </message>
     <message>
         <source>Fonts...</source>
@@ -131,6 +113,34 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Font not loaded, the bundled font is used: %1</source>
+        <translation>The font could not be loaded, so the bundled font is used: %1</translation>
+    </message>
+    <message>
+        <source>Connect to the module first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Satellite count alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voltage alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimum altitude alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum altitude alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview of the OSD layout</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -482,6 +492,14 @@ QPushButton:pressed {
         <source>%1 already exists. Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The character pointed at, enlarged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The characters of the chosen font</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FontFileError</name>
@@ -726,20 +744,12 @@ QPushButton:pressed {
 <context>
     <name>mainWidget</name>
     <message>
-        <source>English</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Info</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&lt;font color = &apos;black&apos;&gt;Please restart the application!&lt;/font&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;font color = &apos;black&apos;&gt;Restart the program to switch to English.&lt;/font&gt;</translation>
     </message>
     <message>
         <source>Notice</source>
@@ -770,19 +780,19 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Save Flash OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved to flash</translation>
     </message>
     <message>
         <source>Save Flash Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Saving to flash failed</translation>
     </message>
     <message>
         <source>Parameters Uploading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending parameters...</translation>
     </message>
     <message>
         <source>Parameters Uploaded</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameters sent</translation>
     </message>
     <message>
         <source>Connected</source>
@@ -790,7 +800,7 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Unconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Not connected</translation>
     </message>
     <message>
         <source>Disconnected</source>
@@ -825,7 +835,7 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>Minimize</translation>
     </message>
     <message>
         <source>Close</source>
@@ -864,6 +874,18 @@ QPushButton:pressed {
     </message>
     <message>
         <source>Serial number: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh the port list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1063,6 +1085,74 @@ QPushButton:pressed {
     <message>
         <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShownValuesState</name>
+    <message>
+        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadProgress</name>
+    <message>
+        <source>Uploading the font: %1 of %2 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font uploaded: all %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file cannot be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload failed: the module refused character %1. Upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload stopped at character %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadView</name>
+    <message>
+        <source>Font upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTexts</name>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You have open a program!</source>
+        <translation>The program is already running.</translation>
     </message>
 </context>
 </TS>

@@ -72,38 +72,6 @@
         <translation>最高高度</translation>
     </message>
     <message>
-        <source>QPushButton {
-    border: 1px solid #222222;
-    border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
-    min-width: 80px;
-    min-height: 25px;
-    color: black;
-}
-QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
-}
-QPushButton:pressed {
-    border: 2px solid black;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
-}</source>
-        <translation>QPushButton {
-    border: 1px solid #222222;
-    border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3);
-    min-width: 80px;
-    min-height: 25px;
-    color: black;
-}
-QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0);
-}
-QPushButton:pressed {
-    border: 2px solid black;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d0d0d0, stop:1 #f4f4f4);
-}</translation>
-    </message>
-    <message>
         <source>Write Flash</source>
         <translation>写入Flash</translation>
     </message>
@@ -146,6 +114,34 @@ QPushButton:pressed {
     <message>
         <source>Font not loaded, the bundled font is used: %1</source>
         <translation>字库未能载入，使用内置字库：%1</translation>
+    </message>
+    <message>
+        <source>Connect to the module first</source>
+        <translation>请先连接模块</translation>
+    </message>
+    <message>
+        <source>Satellite count alarm</source>
+        <translation>卫星数报警</translation>
+    </message>
+    <message>
+        <source>Voltage alarm</source>
+        <translation>电压报警</translation>
+    </message>
+    <message>
+        <source>Distance alarm</source>
+        <translation>距离报警</translation>
+    </message>
+    <message>
+        <source>Minimum altitude alarm</source>
+        <translation>最低高度报警</translation>
+    </message>
+    <message>
+        <source>Maximum altitude alarm</source>
+        <translation>最高高度报警</translation>
+    </message>
+    <message>
+        <source>Preview of the OSD layout</source>
+        <translation>OSD 布局预览</translation>
     </message>
 </context>
 <context>
@@ -496,6 +492,14 @@ QPushButton:pressed {
         <source>%1 already exists. Do you want to replace it?</source>
         <translation>%1 已存在。要替换它吗？</translation>
     </message>
+    <message>
+        <source>The character pointed at, enlarged</source>
+        <translation>鼠标所指字符（放大）</translation>
+    </message>
+    <message>
+        <source>The characters of the chosen font</source>
+        <translation>所选字库的字符</translation>
+    </message>
 </context>
 <context>
     <name>FontFileError</name>
@@ -740,14 +744,6 @@ QPushButton:pressed {
 <context>
     <name>mainWidget</name>
     <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中文</translation>
-    </message>
-    <message>
         <source>Info</source>
         <translation>信息</translation>
     </message>
@@ -879,6 +875,18 @@ QPushButton:pressed {
     <message>
         <source>Serial number: %1</source>
         <translation>序列号：%1</translation>
+    </message>
+    <message>
+        <source>Refresh the port list</source>
+        <translation>刷新端口列表</translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>页面</translation>
     </message>
 </context>
 <context>
@@ -1077,6 +1085,74 @@ QPushButton:pressed {
     <message>
         <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
         <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
+    </message>
+</context>
+<context>
+    <name>ShownValuesState</name>
+    <message>
+        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation>未连接：尚未从模块读取任何数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
+    </message>
+    <message>
+        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation>未连接：显示的是上次连接时的数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
+    </message>
+    <message>
+        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
+        <translation>未连接时所做的修改已舍弃：本页显示的是模块的数值。</translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadProgress</name>
+    <message>
+        <source>Uploading the font: %1 of %2 characters</source>
+        <translation>正在上传字库：%1 / %2 个字符</translation>
+    </message>
+    <message>
+        <source>Font uploaded: all %1 characters.</source>
+        <translation>字库上传完成：共 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file cannot be opened.</source>
+        <translation>字库未上传：无法打开字库文件。</translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
+        <translation>字库未上传：字库文件不是以 MAX7456 开头。</translation>
+    </message>
+    <message>
+        <source>Upload failed: the module refused character %1. Upload the font again.</source>
+        <translation>上传失败：模块拒绝了字符 %1。请重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
+        <translation>上传失败：字符 %1 没有应答。请检查连接，然后重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
+        <translation>上传中止：发送字符 %1 时模块断开连接。请连接后重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload stopped at character %1.</source>
+        <translation>上传在字符 %1 处中止。</translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadView</name>
+    <message>
+        <source>Font upload</source>
+        <translation>字库上传</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTexts</name>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You have open a program!</source>
+        <translation>程序已在运行。</translation>
     </message>
 </context>
 </TS>

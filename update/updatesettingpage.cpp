@@ -4,6 +4,7 @@
 #include "bootflashdialog.h"
 #include "clickedlabel.h"
 #include "devicestate.h"
+#include "dialogplacement.h"
 #include "helpfolder.h"
 #include "onlinecheck.h"
 #include "programfiles.h"
@@ -175,6 +176,7 @@ void updatesettingpage::updateFirmware()
     dialog.setCurrentVersion(currentVersion);
     dialog.setLatest(quint16(qBound(0, latestVersion, 0xFFFF)), latestName, latestSize, latestSha256,
                      updateContent);
+    DialogPlacement::centreOn(&dialog, this);
     dialog.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "titlewidget.h"
 #include "toolwidget.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
@@ -38,6 +39,8 @@ private slots:
     void titleBar_doubleClickOutsideButtonsAsksToMaximise();
     void titleBar_buttonsEmitTheirSignals();
     void bands_rowOrderLeftToRight();
+    void iconButtons_haveNamesAndToolTips_data();
+    void iconButtons_haveNamesAndToolTips();
 
     void toolBar_connectToggles();
     void toolBar_closeRequestWhileConnectedDisconnects();
@@ -265,6 +268,35 @@ void tst_Bands::bands_rowOrderLeftToRight()
     QCOMPARE(tool.layout()->contentsMargins(), QMargins(5, 0, 5, 0));
     statusWidget status;
     QCOMPARE(rowOf(&status), QStringList({"statusLabel", "pushButtonPortCheck", "|"}));
+}
+
+void tst_Bands::iconButtons_haveNamesAndToolTips_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");  ///< what a screen reader announces; the tool tip says the same
+    QTest::newRow("language") << "menuButton" << "Language";
+    QTest::newRow("feedback") << "feedbackButton" << "Feedback";
+    QTest::newRow("minimise") << "minButton" << "Min";
+    QTest::newRow("close") << "closeButton" << "Close";
+    QTest::newRow("refresh the ports") << "refreshButton" << "Refresh the port list";
+}
+
+void tst_Bands::iconButtons_haveNamesAndToolTips()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    // A picture and nothing else to read: the name must be given.
+    titleWidget title;
+    toolWidget tool;
+    QWidget *found = title.findChild<QWidget *>(button);
+    if (!found)
+        found = tool.findChild<QWidget *>(button);
+    QVERIFY(found);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(found);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(found->toolTip(), name);
 }
 
 void tst_Bands::toolBar_connectToggles()

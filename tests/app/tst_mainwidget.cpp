@@ -3,11 +3,15 @@
 #include "contentwidget.h"
 #include "devicestate.h"
 #include "fifoguard.h"
+#include "fontdialog.h"
+#include "fontgridwidget.h"
 #include "mainwidget.h"
+#include "namedchild.h"
 #include "portfolder.h"
 #include "simulatedmodule.h"
 #include "startup.h"
 #include "statuswidget.h"
+#include "testfirmware.h"
 #include "toolwidget.h"
 #include "updatesettingpage.h"
 #include "vuzivevovadu.h"
@@ -27,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -44,6 +49,7 @@ private slots:
     void portRestore_selectsExactlySavedName_data();
     void portRestore_selectsExactlySavedName();
     void refresh_newPortListReachesPortBox();
+    void refreshWhileConnected_upgradeAndExitKeepThePortInUse();
 
     void closeRequest_reachesToolBarBeforeStatusBar_data();
     void closeRequest_reachesToolBarBeforeStatusBar();
@@ -55,6 +61,9 @@ private slots:
     void parametersChanged_refreshesPagesKeepsVisiblePage();
     void basicPageNotice_reachesStatusBar();
     void parametersUploaded_clearsTheBasicPageHighlight();
+
+    void dialogs_openCentredOnTheWindow_data();
+    void dialogs_openCentredOnTheWindow();
 
     void feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data();
     void feedback_startsVoxboxBesideProgramNeverFromWorkingDir();
@@ -236,12 +245,65 @@ void tst_MainWidget::refresh_newPortListReachesPortBox()
     QCOMPARE(tool->portBox()->itemText(1), QStringLiteral("COM5"));
 }
 
+void tst_MainWidget::refreshWhileConnected_upgradeAndExitKeepThePortInUse()
+{
+    // The module (application and bootloader) is COM2, between two ports that lead nowhere.
+    SimulatedModule module(SimulatedModule::Application | SimulatedModule::Bootloader);
+    OsdSimulator::Options delivery;
+    delivery.portFolder = ports->path();
+    QVERIFY2(module.start(2, delivery), qPrintable(module.errorString()));
+    publishPorts({QStringLiteral("COM1"), QStringLiteral("COM3")});
+    QVERIFY(AppSettings::setPort(QStringLiteral("COM2")));
+    QTemporaryDir work;
+    const QString firmware = work.filePath(QStringLiteral("fw.osdf"));
+    const QByteArray body = TestFirmware::body(256);
+    QVERIFY(TestFirmware::write(firmware, TestFirmware::file(body)));
+    updatesettingpage::setFirmwareChooser([firmware](QWidget *, QString *chosen) {
+        *chosen = firmware;
+        return true;
+    });
+    const auto forgetChooser = qScopeGuard([] { updatesettingpage::setFirmwareChooser(nullptr); });
+
+    auto window = makeWindow();
+    auto *portBox = namedChild<QComboBox>(window.get(), "portBox");
+    auto *status = namedChild<QLabel>(window.get(), "statusLabel");
+    QTRY_COMPARE(window->linkThread()->portName(), QStringLiteral("COM2"));
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "connectButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connected"), 10000);
+
+    // A further port, then the refresh button: the list grows, the port in use stays chosen.
+    publishPorts({QStringLiteral("COM4")});
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "refreshButton"), Qt::LeftButton);
+    QTRY_COMPARE(portBox->count(), 4);
+    QCoreApplication::processEvents();
+    QCOMPARE(portBox->currentText(), QStringLiteral("COM2"));
+    QVERIFY(!portBox->isEnabled());
+    QCOMPARE(window->linkThread()->portName(), QStringLiteral("COM2"));
+
+    // The upgrade takes the port the link has open.
+    window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonOpenFile"), Qt::LeftButton);
+    auto *start = namedChild<QPushButton>(window.get(), "pushButtonStartUpgrade");
+    auto *writeFlash = namedChild<QPushButton>(window.get(), "pushButtonWriteFlash");
+    QVERIFY(writeFlash->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!writeFlash->isEnabled());  // the port went to the loader without a word from the link
+    QTRY_VERIFY_WITH_TIMEOUT(start->text() == QLatin1String("Start Upgrade") && start->isEnabled(), 30000);
+    const QString log = namedChild<QTextEdit>(window.get(), "textEdit")->toPlainText();
+    QVERIFY2(log.startsWith(QLatin1String("COM2")), qPrintable(log));
+
+    window.reset();
+    QCOMPARE(settingsValue("System/Port"), QStringLiteral("COM2"));
+    module.stop();
+    QCOMPARE(module.bootloader().image().left(body.size()), body);
+}
+
 void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar_data()
 {
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("finalText");
     QTest::newRow("connected: ends Disconnected") << true << "Disconnected";
-    QTest::newRow("not connected: stays Unconnected") << false << "Unconnected";
+    QTest::newRow("not connected: stays Not connected") << false << "Not connected";
 }
 
 void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
@@ -261,7 +323,7 @@ void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
     emit content->updatePage()->displayCloseCOMPort();
     QCOMPARE(button->text(), QStringLiteral("Connect"));
     QVERIFY(tool->portBox()->isEnabled());
-    QCOMPARE(status->text(), QStringLiteral("Unconnected"));
+    QCOMPARE(status->text(), QStringLiteral("Not connected"));  // proof-read English
 
     if (connected) {
         QTRY_COMPARE(status->text(), finalText);
@@ -412,6 +474,59 @@ void tst_MainWidget::parametersUploaded_clearsTheBasicPageHighlight()
     QTRY_VERIFY(distance->styleSheet().contains(QStringLiteral("#ffffff")));
 }
 
+void tst_MainWidget::dialogs_openCentredOnTheWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Fonts") << "fonts";
+    QTest::newRow("firmware download (no parent)") << "download";
+    QTest::newRow("restart notice (no parent)") << "restart";
+}
+
+void tst_MainWidget::dialogs_openCentredOnTheWindow()
+{
+    QFETCH(QString, dialog);
+    auto window = makeWindow();
+    window->move(137, 59);
+    QTRY_COMPARE(window->pos(), QPoint(137, 59));
+    const QPoint centre = window->frameGeometry().center();
+
+    QRect opened;  // where the dialog is once shown
+    if (dialog == QLatin1String("fonts")) {
+        QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonFonts"), Qt::LeftButton);
+        auto *fonts = window->findChild<FontDialog *>();
+        QVERIFY(fonts);
+        QVERIFY(QTest::qWaitForWindowExposed(fonts));
+        opened = fonts->frameGeometry();
+        // Beside the status bar, not over it: what the upload says there stays in view.
+        auto *status = window->findChild<statusWidget *>();
+        QVERIFY2(opened.bottom() < status->mapToGlobal(QPoint(0, 0)).y(),
+                 qPrintable(QStringLiteral("%1 px tall").arg(opened.height())));
+        // All 256 characters in view, as large as that allows.
+        auto *grid = namedChild<FontGridWidget>(fonts, "fontGrid");
+        QVERIFY(fonts->rect().contains(grid->geometry()));
+    } else {
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                opened = modal->frameGeometry();
+                modal->close();
+            }
+        });
+        driver.start();
+        if (dialog == QLatin1String("download")) {
+            window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+            window->findChild<contentWidget *>()->updatePage()->updateFirmware();
+        } else {
+            window->langChangeToZh();
+        }
+    }
+    QVERIFY(opened.isValid());
+    QVERIFY2(qAbs(opened.center().x() - centre.x()) <= 1 && qAbs(opened.center().y() - centre.y()) <= 1,
+             qPrintable(QStringLiteral("centred at (%1, %2), the window at (%3, %4)")
+                            .arg(opened.center().x()).arg(opened.center().y()).arg(centre.x()).arg(centre.y())));
+}
+
 void tst_MainWidget::feedback_startsVoxboxBesideProgramNeverFromWorkingDir_data()
 {
     QTest::addColumn<bool>("inWorkingDir");
@@ -531,13 +646,13 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked_data()
     QTest::addColumn<int>("choice");  // menu entry: 0 English, 1 Chinese
     QTest::addColumn<QString>("storedLang");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("title");
+    // The notice speaks the language chosen, whatever the language running.
+    const QString english = QStringLiteral("<font color = 'black'>Restart the program to switch to English.</font>");
     QTest::newRow("English run, Chinese chosen")
-        << 0 << 1 << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>");
-    // The English notice is translated: the run is in Chinese.
-    QTest::newRow("Chinese run, English chosen")
-        << 1 << 0 << "0" << QStringLiteral("<font color = 'black'>请重启应用程序!</font>");
-    QTest::newRow("undefined language 2, English chosen")
-        << 2 << 0 << "0" << "<font color = 'black'>Please restart the application!</font>";
+        << 0 << 1 << "1" << QStringLiteral("<font color = 'red'>请重启应用程序!</font>") << QStringLiteral("信息");
+    QTest::newRow("Chinese run, English chosen") << 1 << 0 << "0" << english << "Info";
+    QTest::newRow("undefined language 2, English chosen") << 2 << 0 << "0" << english << "Info";
 }
 
 void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
@@ -546,12 +661,14 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     QFETCH(int, choice);
     QFETCH(QString, storedLang);
     QFETCH(QString, notice);
+    QFETCH(QString, title);
     AppSettings::setLanguage(startLanguage);
     auto window = makeWindow();
     QCOMPARE(window->language(), startLanguage);
 
     // Menus and message boxes run their own loops: answer them from a timer.
     QList<int> marked;  // entries with a check mark
+    QStringList entries;
     QString noticeText;
     QString noticeTitle;
     bool choose = true;
@@ -568,6 +685,9 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
         if (!menu)
             return;
         const QList<QAction *> actions = menu->actions();
+        entries.clear();
+        for (QAction *action : actions)
+            entries << action->text();
         marked.clear();
         for (int i = 0; i < actions.size(); ++i) {
             if (actions.at(i)->isChecked())
@@ -587,7 +707,9 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     window->showLanguage();
     QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QTRY_COMPARE(noticeText, notice);
-    QCOMPARE(noticeTitle, startLanguage == 1 ? QStringLiteral("信息") : QStringLiteral("Info"));
+    QCOMPARE(noticeTitle, title);
+    // Each language by its own name, in every run.
+    QCOMPARE(entries, QStringList({QStringLiteral("English"), QStringLiteral("中文")}));
     QCOMPARE(settingsValue("System/lang"), storedLang);
 
     // Reopened in the same run, the menu still marks the language of the start.

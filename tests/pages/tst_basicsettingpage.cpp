@@ -3,9 +3,11 @@
 // edits and their highlight, sending and the flash write.
 #include "basicsettingpagerig.h"
 #include "devicestate.h"
+#include "fontdialog.h"
 #include "frame.h"
 #include "namedchild.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -58,9 +60,19 @@ private slots:
     void layoutControls();
     void writeFlash_data();
     void writeFlash();
+    void notConnected_valuesGreyedActionsWaitForModule_data();
+    void notConnected_valuesGreyedActionsWaitForModule();
+    void alarmSpinBoxes_announcedByTheirOwnCaption_data();
+    void alarmSpinBoxes_announcedByTheirOwnCaption();
+    void offlineEdit_notSentReplacedByModuleValues_data();
+    void offlineEdit_notSentReplacedByModuleValues();
 
 private:
     void connectLink();
+    // Ends the connection as `how` says: "user" (Disconnect), "silence" (the module stops answering).
+    void loseConnection(const QString &how);
+    // What the page shows about its values and its actions, for a comparison.
+    void verifyShownAsCurrent(bool current);
     template <typename T>
     T *child(const char *name) const
     {
@@ -443,10 +455,189 @@ void TestBasicSettingPage::writeFlash()
         QTRY_VERIFY_WITH_TIMEOUT(status.contains(QList<QVariant>({QVariant::fromValue(quint16(1))})), Patience);
     } else {
         QVERIFY(rig->notices().isEmpty());
+        QVERIFY(!child<QPushButton>("pushButtonWriteFlash")->isEnabled());
         connectLink();  // a request set while disconnected would go out now
         QTRY_VERIFY_WITH_TIMEOUT(module->lastCommand() == Frame::CmdPollTelemetry, Patience);
         QCOMPARE(module->lastFlashRequest(), quint8(0));
     }
+}
+
+void TestBasicSettingPage::loseConnection(const QString &how)
+{
+    QSignalSpy status(link, &VUZIVEVovadu::statusChangedText);
+    QVERIFY(status.isValid());
+    if (how == QLatin1String("user")) {
+        link->disconnectCom();
+    } else {
+        ModuleFaults silent;
+        silent.silentAfterFrames = 0;
+        module->setFaults(silent);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(status.contains(QList<QVariant>({QVariant::fromValue(quint16(255))})), Patience);
+    module->setFaults(ModuleFaults());
+}
+
+namespace {
+// The darkest grey level in the text area of a spin box as drawn (left of its arrows).
+int darkestText(QAbstractSpinBox *box)
+{
+    const QImage drawn = box->grab().toImage();
+    int darkest = 255;
+    for (int y = 3; y < drawn.height() - 3; ++y)
+        for (int x = 3; x < drawn.width() - 20; ++x)
+            darkest = qMin(darkest, qGray(drawn.pixel(x, y)));
+    return darkest;
+}
+
+// How far the picture strays from grey: the largest channel spread of a pixel.
+int colourfulness(QWidget *picture)
+{
+    const QImage drawn = picture->grab().toImage();
+    int spread = 0;
+    for (int y = 0; y < drawn.height(); y += 2)
+        for (int x = 0; x < drawn.width(); x += 2) {
+            const QColor c = drawn.pixelColor(x, y);
+            spread = qMax(spread, qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue())));
+        }
+    return spread;
+}
+} // namespace
+
+void TestBasicSettingPage::verifyShownAsCurrent(bool current)
+{
+    auto *note = child<QLabel>("labelModuleState");
+    QCOMPARE(note->isVisible(), !current);
+    if (!current)
+        QVERIFY2(note->text().startsWith(QLatin1String("Not connected: ")), qPrintable(note->text()));
+    // Greyed values, a grey picture.
+    for (const char *name : {"spinBoxDistance", "doubleSpinBoxVoltage"}) {
+        const int darkest = darkestText(child<QAbstractSpinBox>(name));
+        QVERIFY2(current ? darkest < 70 : darkest > 110, qPrintable(QStringLiteral("%1: %2").arg(name).arg(darkest)));
+    }
+    const int spread = colourfulness(child<QLabel>("labelPicture"));
+    QVERIFY2(current ? spread > 60 : spread < 16, qPrintable(QString::number(spread)));
+
+    FontDialog *dialog = page->showFontDialog();
+    const QString why = current ? QString() : QStringLiteral("Connect to the module first");
+    for (QPushButton *action : {child<QPushButton>("pushButtonWriteFlash"), child<QPushButton>("pushButtonWriteFont"),
+                                namedChild<QPushButton>(dialog, "pushButtonUpload")}) {
+        QCOMPARE(action->isEnabled(), current);
+        if (!current || action->objectName() != QLatin1String("pushButtonUpload"))
+            QCOMPARE(action->toolTip(), why);
+    }
+    dialog->close();
+}
+
+void TestBasicSettingPage::notConnected_valuesGreyedActionsWaitForModule_data()
+{
+    QTest::addColumn<QString>("lost");  ///< how the connection ended; empty: there was none
+    QTest::newRow("never connected") << QString();
+    QTest::newRow("disconnected by the user") << "user";
+    QTest::newRow("module fell silent") << "silence";
+}
+
+void TestBasicSettingPage::notConnected_valuesGreyedActionsWaitForModule()
+{
+    QFETCH(QString, lost);
+    link->setTimeoutPolls(10);
+    OsdParameters colourful = BasicSettingPageRig::moduleStart();
+    colourful.screenType = 2;
+    module->setParameters(colourful);
+    QString expected = QStringLiteral("Not connected: no values were read from the module yet.");
+    if (!lost.isEmpty()) {
+        connectLink();
+        verifyShownAsCurrent(true);
+        loseConnection(lost);
+        expected = QStringLiteral("Not connected: the values shown are from the last connection.");
+        QCOMPARE(child<QSpinBox>("spinBoxDistance")->value(), 100);  // still shown, greyed
+    } else {
+        page->refreshFromDevice();  // the record's zeros: a grey picture all the same
+    }
+    verifyShownAsCurrent(false);
+    QVERIFY(child<QLabel>("labelModuleState")->text().startsWith(expected));
+
+    child<QPushButton>("pushButtonWriteFlash")->click();
+    QVERIFY(rig->notices().isEmpty());
+
+    connectLink();
+    verifyShownAsCurrent(true);
+}
+
+void TestBasicSettingPage::alarmSpinBoxes_announcedByTheirOwnCaption_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("name");  ///< what a screen reader announces
+    QTest::newRow("satellites") << "spinBoxSatNum" << "labelSatNum" << "Satellite count alarm";
+    QTest::newRow("voltage") << "doubleSpinBoxVoltage" << "labelVoltage" << "Voltage alarm";
+    QTest::newRow("distance") << "spinBoxDistance" << "labelDistance" << "Distance alarm";
+    QTest::newRow("min altitude") << "spinBoxHeightMin" << "labelHeightRange" << "Minimum altitude alarm";
+    QTest::newRow("max altitude") << "spinBoxHeightMax" << "labelSatNum_5" << "Maximum altitude alarm";
+}
+
+void TestBasicSettingPage::alarmSpinBoxes_announcedByTheirOwnCaption()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, name);
+    auto *spinBox = child<QAbstractSpinBox>(qPrintable(box));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(spinBox);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The caption beside it leads to it (its label for assistive tools).
+    QCOMPARE(child<QLabel>(qPrintable(caption))->buddy(), spinBox);
+}
+
+void TestBasicSettingPage::offlineEdit_notSentReplacedByModuleValues_data()
+{
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::addColumn<QString>("edit");  ///< "distance" (arrow and Return) or "indent" (a click, sent at once when connected)
+    QTest::newRow("alarm value, never connected") << false << "distance";
+    QTest::newRow("alarm value, after a connection") << true << "distance";
+    QTest::newRow("indent, after a connection") << true << "indent";
+}
+
+void TestBasicSettingPage::offlineEdit_notSentReplacedByModuleValues()
+{
+    QFETCH(bool, connectedBefore);
+    QFETCH(QString, edit);
+    if (connectedBefore) {
+        connectLink();
+        loseConnection(QStringLiteral("user"));
+    }
+    auto *distance = child<QSpinBox>("spinBoxDistance");
+    auto *left = child<QCheckBox>("checkBoxLeft");
+    if (edit == QLatin1String("distance")) {
+        QTest::keyClick(distance, Qt::Key_Up);
+        QTest::keyClick(distance, Qt::Key_Return);
+        QCOMPARE(distance->styleSheet(), changedSpin);
+    } else {
+        left->click();
+        QCOMPARE(deviceState().params().leftIndent, quint8(1));
+    }
+    auto *note = child<QLabel>("labelModuleState");
+    QVERIFY2(note->text().contains(QLatin1String("Changes made now are not sent")), qPrintable(note->text()));
+    page->refreshFromDevice();  // a page change while disconnected: the edit stays marked
+    if (edit == QLatin1String("distance"))
+        QCOMPARE(distance->styleSheet(), changedSpin);
+
+    connectLink();
+    // Nothing of the edit reached the module; the page shows the module's values and says so.
+    QCOMPARE(module->commandCount(Frame::CmdWriteParams), 0);
+    QCOMPARE(distance->value(), 100);
+    QCOMPARE(distance->styleSheet(), normalSpin);
+    QVERIFY(!left->isChecked());
+    const QString discarded =
+        QStringLiteral("The changes made while not connected were discarded: the page shows the module's values.");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), discarded);
+    QCOMPARE(rig->notices(), QStringList{discarded});
+
+    // The next edit goes out as usual and the note has said its piece.
+    QTest::keyClick(distance, Qt::Key_Up);
+    QVERIFY(!note->isVisible());
+    QTest::keyClick(distance, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(module->parameters().distanceAlarm, qint16(101), Patience);
 }
 
 QTEST_MAIN(TestBasicSettingPage)

@@ -3,12 +3,15 @@
 // unanswered characters, bad font files, and uploads cut short by a
 // disconnect, a parameter write, the page going or the program quitting.
 #include "basicsettingpagerig.h"
+#include "fontdialog.h"
 #include "frame.h"
 #include "mcmfontreader.h"
 #include "namedchild.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -60,6 +63,11 @@ private slots:
 
 private:
     void connectLink();
+    // The page's progress bar and line, and the Fonts dialog's, which is opened.
+    QList<QProgressBar *> progressBars();
+    QList<QLabel *> progressLines();
+    // Both show `acknowledged` characters taken and the line `text`, red when `failed`.
+    void verifyProgressShown(int acknowledged, const QString &text, bool failed);
     QList<int> progressNumbers() const;
     template <typename T>
     T *child(const char *name) const
@@ -92,6 +100,31 @@ void TestFontUpload::connectLink()
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
 }
 
+QList<QProgressBar *> TestFontUpload::progressBars()
+{
+    return {child<QProgressBar>("progressBarFontUpload"),
+            namedChild<QProgressBar>(page->showFontDialog(), "progressBarFontUpload")};
+}
+
+QList<QLabel *> TestFontUpload::progressLines()
+{
+    return {child<QLabel>("labelFontUpload"), namedChild<QLabel>(page->showFontDialog(), "labelFontUpload")};
+}
+
+void TestFontUpload::verifyProgressShown(int acknowledged, const QString &text, bool failed)
+{
+    for (QProgressBar *bar : progressBars()) {
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), acknowledged);
+    }
+    for (QLabel *line : progressLines()) {
+        QCOMPARE(line->text(), text);
+        QCOMPARE(line->palette().color(QPalette::WindowText).red() > 150
+                     && line->palette().color(QPalette::WindowText).green() < 60,
+                 failed);
+    }
+}
+
 QList<int> TestFontUpload::progressNumbers() const
 {
     QList<int> numbers;
@@ -106,18 +139,22 @@ void TestFontUpload::fontUpload_data()
     QTest::addColumn<ModuleFaults>("faults");
     QTest::addColumn<int>("acknowledged");
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("shownEnd");  ///< the line under the progress bars
 
-    QTest::newRow("wholeFont") << ModuleFaults() << 256 << uploadedOk;
+    QTest::newRow("wholeFont") << ModuleFaults() << 256 << uploadedOk << "Font uploaded: all 256 characters.";
     ModuleFaults reject;
     reject.rejectCharIndex = 0;
-    QTest::newRow("firstRejected") << reject << 0 << uploadError;
+    const QString refused = QStringLiteral("Upload failed: the module refused character %1. Upload the font again.");
+    QTest::newRow("firstRejected") << reject << 0 << uploadError << refused.arg("0 (0x00)");
     reject.rejectCharIndex = 100;
-    QTest::newRow("middleRejected") << reject << 100 << uploadError;
+    QTest::newRow("middleRejected") << reject << 100 << uploadError << refused.arg("100 (0x64)");
     reject.rejectCharIndex = 255;
-    QTest::newRow("lastRejected") << reject << 255 << uploadError;
+    QTest::newRow("lastRejected") << reject << 255 << uploadError << refused.arg("255 (0xFF)");
     ModuleFaults silent;
     silent.neverAckChars = true;
-    QTest::newRow("silentModule") << silent << 0 << uploadTimeout;
+    QTest::newRow("silentModule")
+        << silent << 0 << uploadTimeout
+        << "Upload failed: no answer for character 0 (0x00). Check the connection, then upload the font again.";
 }
 
 void TestFontUpload::fontUpload()
@@ -125,10 +162,20 @@ void TestFontUpload::fontUpload()
     QFETCH(ModuleFaults, faults);
     QFETCH(int, acknowledged);
     QFETCH(QString, ending);
+    QFETCH(QString, shownEnd);
 
     connectLink();
     module->setFaults(faults);
     auto *button = child<QPushButton>("pushButtonWriteFont");
+    // The Fonts dialog is open: the page and the dialog both follow the upload.
+    page->showFontDialog();
+    int progressChecks = 0;
+    connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
+        if (!isProgress(notice) || ++progressChecks % 50 != 1)
+            return;
+        verifyProgressShown(progressChecks, QStringLiteral("Uploading the font: %1 of 256 characters").arg(progressChecks),
+                            false);
+    });
     QElapsedTimer clock;
     qint64 endedAfter = -1;
     connect(page, &BasicSettingPage::noticeStatusChanged, this, [&](const QString &notice) {
@@ -146,6 +193,8 @@ void TestFontUpload::fontUpload()
     QCOMPARE(rig->notices().last(), ending);
     QCOMPARE(rig->notices().count(ending), 1);
     QVERIFY(button->isEnabled());
+    QCOMPARE(progressChecks, acknowledged);
+    verifyProgressShown(acknowledged, shownEnd, ending != uploadedOk);
     QList<int> expected;
     for (int i = 1; i <= acknowledged; ++i)
         expected.append(progressAfter(i));
@@ -176,6 +225,7 @@ void TestFontUpload::fontFile_data()
     QTest::addColumn<QByteArray>("text");  ///< empty: no such file
     QTest::addColumn<QString>("ending");
     QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("shownEnd");
 
     const auto lines = [](const QByteArray &head, int count) {
         QByteArray text = head + "\r\n";
@@ -183,10 +233,13 @@ void TestFontUpload::fontFile_data()
             text += (i % 2 ? "10000001\r\n" : "01010101\r\n");
         return text;
     };
-    QTest::newRow("missingFile") << QByteArray() << "File open failed!" << 0;
-    QTest::newRow("headLowerCase") << lines("max7456", 128) << "File head error!" << 0;
-    QTest::newRow("headTrailingBlank") << lines("MAX7456 ", 128) << "File head error!" << 0;
-    QTest::newRow("partialCharacterDropped") << lines("MAX7456", 64 * 2 + 10) << uploadedOk << 2;
+    const QString badHead = QStringLiteral("Font not uploaded: the font file does not begin with MAX7456.");
+    QTest::newRow("missingFile") << QByteArray() << "File open failed!" << 0
+                                 << "Font not uploaded: the font file cannot be opened.";
+    QTest::newRow("headLowerCase") << lines("max7456", 128) << "File head error!" << 0 << badHead;
+    QTest::newRow("headTrailingBlank") << lines("MAX7456 ", 128) << "File head error!" << 0 << badHead;
+    QTest::newRow("partialCharacterDropped") << lines("MAX7456", 64 * 2 + 10) << uploadedOk << 2
+                                             << "Font uploaded: all 2 characters.";
 }
 
 void TestFontUpload::fontFile()
@@ -194,6 +247,7 @@ void TestFontUpload::fontFile()
     QFETCH(QByteArray, text);
     QFETCH(QString, ending);
     QFETCH(int, sent);
+    QFETCH(QString, shownEnd);
 
     QTemporaryDir files;
     QVERIFY(files.isValid());
@@ -214,14 +268,16 @@ void TestFontUpload::fontFile()
     QVERIFY(button->isEnabled());
     if (sent > 0)
         QCOMPARE(module->character(1).left(2), QByteArray("\x55\x81"));
+    verifyProgressShown(sent, shownEnd, ending != uploadedOk);
 }
 
 void TestFontUpload::fontUploadDisconnected_doesNothing()
 {
     auto *button = child<QPushButton>("pushButtonWriteFont");
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), QStringLiteral("Connect to the module first"));
     button->click();
     QVERIFY(rig->notices().isEmpty());
-    QVERIFY(button->isEnabled());
     QCOMPARE(module->commandCount(Frame::CmdWriteChar), 0);
 }
 
@@ -235,11 +291,21 @@ void TestFontUpload::disconnectMidUpload_endsWithoutNotice()
     auto *button = child<QPushButton>("pushButtonWriteFont");
     button->click();
 
-    QVERIFY(button->isEnabled());
+    QVERIFY(!button->isEnabled());  // until the module is connected again
     QVERIFY(!rig->notices().isEmpty());
     for (const QString &notice : rig->notices())
         QVERIFY2(isProgress(notice), qPrintable(notice));
     QVERIFY(module->charactersStored() < 256);
+    // The status bar stays silent; where the upload is followed, it says why it stopped.
+    const int taken = progressNumbers().size();
+    verifyProgressShown(taken,
+                        QStringLiteral("Upload stopped: the module was disconnected at character %1 (0x%2). Connect, "
+                                       "then upload the font again.")
+                            .arg(taken)
+                            .arg(QString::number(taken, 16).toUpper().rightJustified(2, QLatin1Char('0'))),
+                        true);
+    connectLink();
+    QVERIFY(button->isEnabled());
 }
 
 void TestFontUpload::parameterWriteMidUpload_endsInTimeout()

@@ -3,6 +3,7 @@
 #include "contentwidget.h"
 #include "fifoguard.h"
 #include "fontdialog.h"
+#include "languagetexts.h"
 #include "mcmfontfile.h"
 #include "showntext.h"
 #include "programfiles.h"
@@ -51,6 +52,8 @@ private slots:
     void fontNotRemembered_markupNameShownAsText();
 
     void singleInstance_inProcess();
+    void secondStartNotice_inTheSettingsLanguage_data();
+    void secondStartNotice_inTheSettingsLanguage();
     void singleInstance_secondProgramRefusedWithZero();
     void singleInstance_lockOfKilledProgramIsTakenOver();
 
@@ -286,6 +289,28 @@ QString tst_Startup::programPath() const
 QString tst_Startup::lockPath() const
 {
     return SingleInstance::lockFilePath(QStringLiteral("overlaydesk-QOR-OSD"));
+}
+
+void tst_Startup::secondStartNotice_inTheSettingsLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    // Shown before any window has loaded a translation: it loads its own.
+    QTest::newRow("0 English, proof-read") << 0 << "Notice" << "The program is already running.";
+    QTest::newRow("1 Chinese") << 1 << QStringLiteral("提示") << QStringLiteral("程序已在运行。");
+    QTest::newRow("2 the built-in text") << 2 << "Notice" << "You have open a program!";
+}
+
+void tst_Startup::secondStartNotice_inTheSettingsLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QVERIFY(AppSettings::setLanguage(language));
+    const LanguageTexts::Notice notice = LanguageTexts::alreadyRunning();
+    QCOMPARE(notice.title, title);
+    QCOMPARE(notice.text, text);
 }
 
 void tst_Startup::waitForLockOwner(qint64 pid)

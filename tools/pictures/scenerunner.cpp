@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
@@ -159,7 +160,7 @@ void SceneRunner::grabPicture()
 
     // Whole or not at all: an earlier picture stays until the new one is complete.
     QSaveFile file(path);
-    if (!QDir().mkpath(outputFolder) || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG")
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG")
         || !file.commit()) {
         fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return;

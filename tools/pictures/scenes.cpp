@@ -1,6 +1,13 @@
 #include "scenes.h"
 
 #include "fontgridwidget.h"
+#include "mainwidget.h"
+#include "widgetpath.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QProgressBar>
+#include <QToolTip>
 
 namespace {
 
@@ -22,6 +29,40 @@ Steps onInfoPageWithNewerFirmware()
         Do::clickItem(QStringLiteral("pageList"), "toolWidget", "Info"),
         Do::waitForText(QStringLiteral("labelUpdateFirmware"), "updatesettingpage", "New firmware available!",
                         onlineCheckPatienceMs),
+    };
+}
+
+// Points at the middle of a widget and brings up its tool tip, as resting the
+// pointer there does; waits until the tool tip reads `source` of `context`.
+Steps toolTipOf(const QString &path, const char *context, const char *source)
+{
+    const auto middle = [](QWidget *widget) { return widget->rect().center(); };
+    return {
+        Do::hover(path, QStringLiteral("the middle"), middle),
+        Do::act(QStringLiteral("rest the pointer on %1").arg(path), [path, middle](Stage &stage) {
+            auto *widget = stage.window().findChild<QWidget *>(path);
+            if (!widget)
+                return;
+            QHelpEvent rest(QEvent::ToolTip, middle(widget), widget->mapToGlobal(middle(widget)));
+            QCoreApplication::sendEvent(widget, &rest);
+        }),
+        Do::waitUntil(QStringLiteral("the tool tip \"%1\"").arg(QLatin1String(source)), [context, source](Stage &) {
+        const QString expected = QCoreApplication::translate(context, source);
+        if (!QToolTip::isVisible())
+            return StepOutcome::notYet(QStringLiteral("no tool tip is shown"));
+        return QToolTip::text() == expected
+                   ? StepOutcome::done()
+                   : StepOutcome::notYet(QStringLiteral("the tool tip reads \"%1\"").arg(QToolTip::text()));
+        }),
+    };
+}
+
+Steps openFontDialog()
+{
+    return {
+        Do::click(QStringLiteral("pushButtonFonts")),
+        Do::waitForVisible(QStringLiteral("fontGrid")),
+        Do::nameWindowOf(QStringLiteral("fontGrid"), QStringLiteral("FontDialog")),
     };
 }
 
@@ -67,11 +108,8 @@ std::vector<Scene> readmeScenes()
          QStringLiteral("\"Fonts...\" on the settings page, the pointer on a character"),
          QStringLiteral("fontdialog"),
          Stage::Setup(),
-         Do::connectToModule()
+         Do::connectToModule() + openFontDialog()
              + Steps{
-                 Do::click(QStringLiteral("pushButtonFonts")),
-                 Do::waitForVisible(QStringLiteral("fontGrid")),
-                 Do::nameWindowOf(QStringLiteral("fontGrid"), QStringLiteral("FontDialog")),
                  Do::hover(QStringLiteral("fontGrid"), QStringLiteral("character 0x41"),
                            [](QWidget *grid) {
                                auto *fontGrid = qobject_cast<FontGridWidget *>(grid);
@@ -83,5 +121,37 @@ std::vector<Scene> readmeScenes()
                  }),
              },
          QStringLiteral("FontDialog")},
+
+        {QStringLiteral("fonts-uploading"),
+         QStringLiteral("the Fonts dialog while the chosen font goes to the module, its progress under Upload"),
+         QStringLiteral("pictures/fonts-uploading"),
+         Stage::Setup(),
+         Do::connectToModule() + openFontDialog()
+             + Steps{
+                 Do::click(QStringLiteral("FontDialog/pushButtonUpload")),
+                 Do::waitUntil(QStringLiteral("a third of the font is uploaded"), [](Stage &) {
+                     const WidgetPath::Found found = WidgetPath::find(QStringLiteral("FontDialog/progressBarFontUpload"));
+                     auto *bar = qobject_cast<QProgressBar *>(found.widget);
+                     if (!bar)
+                         return StepOutcome::failed(found.error);
+                     return bar->value() >= 90 ? StepOutcome::done()
+                                               : StepOutcome::notYet(QStringLiteral("it shows %1").arg(bar->value()));
+                 }),
+             },
+         QStringLiteral("FontDialog")},
+
+        {QStringLiteral("settings-disconnected"),
+         QStringLiteral("the settings page after Disconnect: the last connection's values greyed, a note, the "
+                        "actions that need the module disabled"),
+         QStringLiteral("pictures/settings-disconnected"),
+         Stage::Setup(),
+         Do::connectToModule()
+             + Steps{
+                 Do::click(QStringLiteral("connectButton")),
+                 Do::waitForText(QStringLiteral("statusLabel"), "statusWidget", "Disconnected"),
+                 Do::waitForVisible(QStringLiteral("labelModuleState")),
+             }
+             + toolTipOf(QStringLiteral("pushButtonWriteFlash"), "BasicSettingPage", "Connect to the module first"),
+         QStringLiteral("mainWidget")},
     };
 }

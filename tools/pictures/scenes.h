@@ -15,9 +15,8 @@
 // widget without an object name gets one in the code that builds it; a window
 // built without one can be named by a step (Do::nameWindowOf). Scenes still to
 // come (the rescue message, the port check, a refused firmware, an upgrade in
-// progress, the fonts dialog during an upload, the settings page while
-// disconnected) give the module its version in their Stage::Setup and its
-// faults in a step, through Stage::module().
+// progress) give the module its version in their Stage::Setup and its faults in
+// a step, through Stage::module().
 std::vector<Scene> readmeScenes();
 
 #endif
