@@ -771,6 +771,10 @@
         <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>
@@ -1065,6 +1069,10 @@
     </message>
     <message>
         <source>Upgrade Progress: %1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save diagnostics...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -771,6 +771,10 @@
         <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation>语言未更改：没有用于保存设置的文件夹（未设置 HOME）。</translation>
     </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation>保存诊断信息...</translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>
@@ -1066,6 +1070,10 @@
     <message>
         <source>Upgrade Progress: %1%</source>
         <translation>升级进度：%1%</translation>
+    </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation>保存诊断信息...</translation>
     </message>
 </context>
 <context>

@@ -153,5 +153,18 @@ std::vector<Scene> readmeScenes()
              }
              + toolTipOf(QStringLiteral("pushButtonWriteFlash"), "BasicSettingPage", "Connect to the module first"),
          QStringLiteral("mainWidget")},
+
+        {QStringLiteral("diagnostics"),
+         QStringLiteral("\"Save diagnostics...\" while connected: every part the archive will hold, each with its "
+                        "size, to untick before saving"),
+         QStringLiteral("pictures/diagnostics"),
+         Stage::Setup(),
+         Do::connectToModule()
+             + Steps{
+                 Do::act(QStringLiteral("choose Save diagnostics..."),
+                         [](Stage &stage) { stage.window().showDiagnostics(); }),
+                 Do::waitForVisible(QStringLiteral("DiagnosticsWindow")),
+             },
+         QStringLiteral("DiagnosticsWindow")},
     };
 }
