@@ -23,6 +23,17 @@
 
 namespace {
 
+constexpr char NoUpgradeNote[] = "(no firmware upgrade has run since the program started)\n";
+
+// Before the first upgrade the loader's record has not even started: a note
+// says so, where a record of no time at all would mislead.
+QByteArray upgradeRecordText(const TrafficLog &record, qint64 maxBytes)
+{
+    if (!record.started.isValid() && record.entries.empty())
+        return NoUpgradeNote;
+    return TrafficRecordText::write(record, maxBytes);
+}
+
 const char *severityName(PortFinding::Severity severity)
 {
     switch (severity) {
@@ -88,7 +99,7 @@ DiagnosticsBundle DiagnosticsSources::bundle() const
     parts.add(tr("What the link sent and received lately"), QStringLiteral("link-record.csv"),
               [this](qint64 maxBytes) { return TrafficRecordText::write(link->trafficRecord().snapshot(), maxBytes); });
     parts.add(tr("The last firmware upgrade's exchanges"), QStringLiteral("upgrade-record.csv"),
-              [](qint64 maxBytes) { return TrafficRecordText::write(BootflashLib::lastUpgradeRecord(), maxBytes); });
+              [](qint64 maxBytes) { return upgradeRecordText(BootflashLib::lastUpgradeRecord(), maxBytes); });
     parts.add(tr("The last firmware upgrade's log"), QStringLiteral("upgrade-log.txt"),
               [](qint64) { return upgradeLogText(BootflashLib::lastUpgradeRecord()); });
     parts.add(tr("Status bar texts since the program started"), QStringLiteral("status-history.txt"),
@@ -178,7 +189,7 @@ QByteArray DiagnosticsSources::upgradeLogText(const TrafficLog &upgradeRecord)
         lines.push_back({entry.microseconds, text, 1, progress});
     }
     if (lines.empty())
-        return "(no firmware upgrade has run since the program started)\n";
+        return NoUpgradeNote;
 
     QByteArray out;
     for (const LogLine &line : lines) {

@@ -20,6 +20,8 @@ void StatusHistory::add(const QString &text, const QDateTime &when)
 
 QByteArray StatusHistory::text() const
 {
+    if (lines.empty())
+        return "(the status bar has shown no text since the program started)\n";
     QByteArray out;
     if (dropped > 0)
         out += QStringLiteral("(%1 older texts left out)\n").arg(dropped).toUtf8();

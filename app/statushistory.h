@@ -20,7 +20,8 @@ public:
     void add(const QString &text, const QDateTime &when = QDateTime::currentDateTime());
 
     // "2024-05-01 10:32:00.123  Connected" a line, oldest first, under a line
-    // that says how many older texts were left out (when any were).
+    // that says how many older texts were left out (when any were); a line
+    // that says so when there is none.
     QByteArray text() const;
 
     int lineCount() const { return int(lines.size()); }

@@ -63,6 +63,7 @@ void TestDiagnosticsSources::statusHistory_keepsTheLastTextsOneLineEach()
         history.add(QStringLiteral("text %1").arg(i), when);
     history.add(QStringLiteral("two\nlines\tand ") + QString(3 * StatusHistory::MaxLineChars, QLatin1Char('x')), when);
 
+    QCOMPARE(StatusHistory().text(), QByteArray("(the status bar has shown no text since the program started)\n"));
     QCOMPARE(history.lineCount(), StatusHistory::MaxLines);
     QCOMPARE(history.leftOut(), 11);
     const QList<QByteArray> lines = history.text().split('\n');
@@ -142,10 +143,10 @@ void TestDiagnosticsSources::bundle_everyPartReadsBackFromTheArchive()
     QVERIFY(!link.log.entries.empty());
     QCOMPARE(link.log.entries.front().kind, TrafficEntry::Kind::Connect);
     QCOMPARE(link.log.entries.front().data, QByteArray("COM3"));
-    const TrafficRecordText::ReadResult upgrade = TrafficRecordText::read(files["upgrade-record.csv"]);
-    QVERIFY2(upgrade.ok(), qPrintable(upgrade.message()));
-    QVERIFY(upgrade.log.entries.empty());
-    QCOMPARE(files["upgrade-log.txt"], QByteArray("(no firmware upgrade has run since the program started)\n"));
+    // No upgrade in this run: both parts say so.
+    const QByteArray noUpgrade("(no firmware upgrade has run since the program started)\n");
+    QCOMPARE(files["upgrade-record.csv"], noUpgrade);
+    QCOMPARE(files["upgrade-log.txt"], noUpgrade);
 
     const QStringList history = QString::fromUtf8(files["status-history.txt"]).split(QLatin1Char('\n'));
     QCOMPARE(history.size(), 3);

@@ -719,8 +719,8 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QTRY_COMPARE(noticeText, notice);
     QCOMPARE(noticeTitle, title);
-    // Each language by its own name, in every run.
-    QCOMPARE(entries, QStringList({QStringLiteral("English"), QStringLiteral("中文")}));
+    // Each language by its own name, in every run (then, apart, "Save diagnostics...").
+    QCOMPARE(entries.mid(0, 2), QStringList({QStringLiteral("English"), QStringLiteral("中文")}));
     QCOMPARE(settingsValue("System/lang"), storedLang);
 
     // Reopened in the same run, the menu still marks the language of the start.
