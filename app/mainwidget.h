@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class DiagnosticsSources;
 class PortWatcher;
 class QTranslator;
 class VUZIVEVovadu;
@@ -24,6 +25,7 @@ public:
 
     int language() const { return languageNumber; }
     VUZIVEVovadu *linkThread() const { return link; }
+    DiagnosticsSources *diagnosticsSources() const { return diagnostics; }
 
     // The menu's top-left corner, in window coordinates.
     static constexpr int languageMenuX = 708;
@@ -33,6 +35,8 @@ public slots:
     void showMin();
     void showLanguage();
     void showFeedback();
+    // "Save diagnostics...": the save window with every part, collected now.
+    void showDiagnostics();
     void langChangeToEn();
     void langChangeToZh();
 
@@ -56,6 +60,7 @@ private:
     contentWidget *content = nullptr;
     titleWidget *title = nullptr;
     QTranslator *translator = nullptr;
+    DiagnosticsSources *diagnostics = nullptr;  ///< also answers voxbox's requests for the archive
 };
 
 #endif

@@ -307,6 +307,60 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsChannel</name>
+    <message>
+        <source>Another program already answers on %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>overlaydesk is answering other requests; try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>overlaydesk made no archive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive is larger than %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsSources</name>
+    <message>
+        <source>Versions of the suite, Qt and the system</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial ports, with their USB maker, product and serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port check of the chosen port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings (sys.ini)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the link sent and received lately</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s exchanges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status bar texts since the program started</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DiagnosticsWindow</name>
     <message>
         <source>Save diagnostics</source>
@@ -717,6 +771,10 @@
         <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>
@@ -1031,6 +1089,10 @@
     </message>
     <message>
         <source>This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the newer sources and build again) or by installing the newer package.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save diagnostics...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

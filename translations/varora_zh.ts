@@ -307,6 +307,60 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsChannel</name>
+    <message>
+        <source>Another program already answers on %1.</source>
+        <translation>另一个程序已在 %1 上应答。</translation>
+    </message>
+    <message>
+        <source>overlaydesk is answering other requests; try again.</source>
+        <translation>overlaydesk 正在处理其他请求，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>overlaydesk made no archive.</source>
+        <translation>overlaydesk 未生成压缩包。</translation>
+    </message>
+    <message>
+        <source>The archive is larger than %1 bytes.</source>
+        <translation>压缩包超过 %1 字节。</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsSources</name>
+    <message>
+        <source>Versions of the suite, Qt and the system</source>
+        <translation>软件套件、Qt 和系统的版本</translation>
+    </message>
+    <message>
+        <source>Serial ports, with their USB maker, product and serial number</source>
+        <translation>串口及其 USB 制造商、产品和序列号</translation>
+    </message>
+    <message>
+        <source>Port check of the chosen port</source>
+        <translation>所选端口的端口检查</translation>
+    </message>
+    <message>
+        <source>Settings (sys.ini)</source>
+        <translation>设置（sys.ini）</translation>
+    </message>
+    <message>
+        <source>What the link sent and received lately</source>
+        <translation>连接最近发送和接收的数据</translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s exchanges</source>
+        <translation>上次固件升级的通信记录</translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s log</source>
+        <translation>上次固件升级的日志</translation>
+    </message>
+    <message>
+        <source>Status bar texts since the program started</source>
+        <translation>程序启动以来的状态栏信息</translation>
+    </message>
+</context>
+<context>
     <name>DiagnosticsWindow</name>
     <message>
         <source>Save diagnostics</source>
@@ -717,6 +771,10 @@
         <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation>语言未更改：没有用于保存设置的文件夹（未设置 HOME）。</translation>
     </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation>保存诊断信息...</translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>
@@ -1032,6 +1090,10 @@
     <message>
         <source>This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the newer sources and build again) or by installing the newer package.</source>
         <translation>此副本从 %1 运行，旁边没有更新程序：请用更新的构建来更新它（获取更新的源代码并重新构建），或安装更新的软件包。</translation>
+    </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation>保存诊断信息...</translation>
     </message>
 </context>
 <context>

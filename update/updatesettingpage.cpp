@@ -79,6 +79,11 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
         ui->webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
 
     connect(ui->pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
+    // Beside the upgrade log, which goes into the archive too.
+    auto *saveDiagnostics = new QPushButton(tr("Save diagnostics..."), this);
+    saveDiagnostics->setObjectName(QStringLiteral("pushButtonSaveDiagnostics"));
+    ui->horizontalLayoutButtons->insertWidget(0, saveDiagnostics);
+    connect(saveDiagnostics, &QPushButton::clicked, this, &updatesettingpage::diagnosticsRequested);
     connect(ui->pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
     connect(ui->labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
     connect(ui->labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);

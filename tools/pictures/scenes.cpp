@@ -261,5 +261,18 @@ std::vector<Scene> readmeScenes()
                        : StepOutcome::notYet(QStringLiteral("it shows \"%1\"").arg(bar->text()));
                }, onlineCheckPatienceMs)},
          QStringLiteral("mainWidget")},
+
+        {QStringLiteral("diagnostics"),
+         QStringLiteral("\"Save diagnostics...\" while connected: every part the archive will hold, each with its "
+                        "size, to untick before saving"),
+         QStringLiteral("pictures/diagnostics"),
+         Stage::Setup(),
+         Do::connectToModule()
+             + Steps{
+                 Do::act(QStringLiteral("choose Save diagnostics..."),
+                         [](Stage &stage) { stage.window().showDiagnostics(); }),
+                 Do::waitForVisible(QStringLiteral("DiagnosticsWindow")),
+             },
+         QStringLiteral("DiagnosticsWindow")},
     };
 }
