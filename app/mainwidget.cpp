@@ -90,6 +90,8 @@ mainWidget::mainWidget(QWidget *parent)
             [this] { PortCheckWindow::showFor(link->portName(), this); });
     connect(link, &VUZIVEVovadu::portLost, tool, &toolWidget::onPortLost, Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::noAnswer, status, &statusWidget::showNoAnswer, Qt::QueuedConnection);
+    connect(link, &VUZIVEVovadu::bootloaderWaiting, status, &statusWidget::showBootloaderWaiting,
+            Qt::QueuedConnection);
     connect(link, &VUZIVEVovadu::parametersChanged, content, &contentWidget::updateAllPages,
             Qt::QueuedConnection);
     // telemetryChanged() stays unconnected: the page shows no telemetry, and a
@@ -127,6 +129,7 @@ mainWidget::mainWidget(QWidget *parent)
     connect(content, &contentWidget::displayCloseCOMPort, diagnostics,
             [this] { diagnostics->noteStatus(quint16(LinkStatus::Unconnected)); });
     connect(content->updatePage(), &updatesettingpage::diagnosticsRequested, this, &mainWidget::showDiagnostics);
+    connect(content->updatePage(), &updatesettingpage::reconnectRequested, tool, &toolWidget::connectAgain);
 
     if (!settingsNotice.isEmpty()) {
         qWarning().noquote() << settingsNotice;

@@ -105,6 +105,12 @@ void statusWidget::showPortFailure(const QString &message)
     portCheckButton->show();
 }
 
+void statusWidget::showBootloaderWaiting()
+{
+    showText(tr("The module is waiting in its bootloader: an upgrade did not finish. Flash firmware to bring it "
+                "back."));
+}
+
 void statusWidget::showText(const QString &text)
 {
     statusLabel->setText(text);

@@ -125,6 +125,12 @@ void toolWidget::connectPort()
     }
 }
 
+void toolWidget::connectAgain()
+{
+    if (!connected)
+        connectPort();
+}
+
 void toolWidget::requestDisconnect()
 {
     emit serialDisconnect();

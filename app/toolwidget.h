@@ -36,6 +36,8 @@ signals:
 
 public slots:
     void connectPort();
+    // As Connect, unless a connection was asked for already.
+    void connectAgain();
     // The box lists `portNames`. While not connected it tells the link its
     // first entry; while connected the port in use stays chosen and the link
     // hears nothing.

@@ -40,6 +40,8 @@ public:
     // name, announced size (bytes) and SHA-256 digest (32 bytes; empty when
     // the description gave none), and the release notes.
     void setLatest(quint16 version, const QString &name, qint64 size, const QByteArray &sha256, const QString &notes);
+    // The last firmware file this dialog downloaded completely; empty when none.
+    QString downloadedFirmware() const { return upgradePath; }
 
 public slots:
     void refreshXml();

@@ -6,6 +6,7 @@
 #include "devicestate.h"
 #include "dialogplacement.h"
 #include "helpfolder.h"
+#include "linkstatus.h"
 #include "onlinecheck.h"
 #include "programfiles.h"
 #include "regularfile.h"
@@ -18,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QFileDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -44,6 +46,29 @@ bool chooseWithDialog(QWidget *parent, QString *path)
         return false;
     *path = dialog.selectedFiles().first();
     return true;
+}
+
+// The download folder is the user's: only so many of its entries are looked at.
+constexpr int MaxDownloadEntries = 256;
+
+// The newest regular file in the folder the download dialog saves firmware
+// to; empty when there is none.
+QString newestDownloadedFirmware()
+{
+    const QString home = ProgramFiles::firmwareHome();
+    if (home.isEmpty())
+        return QString();
+    QDirIterator entries(QDir(home).filePath(QStringLiteral("firmware")), QDir::Files | QDir::NoDotAndDotDot);
+    QFileInfo newest;
+    for (int seen = 0; seen < MaxDownloadEntries && entries.hasNext(); ++seen) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
+        if (!newest.exists() || entry.lastModified() > newest.lastModified())
+            newest = entry;
+    }
+    return newest.exists() ? newest.absoluteFilePath() : QString();
 }
 
 updatesettingpage::FirmwareChooser &firmwareChooser()
@@ -106,6 +131,14 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
         ui->labelUpdateFirmware->setText(tr("Cannot check for updates: %1").arg(onlineCheck->failureReason()));
     });
     connect(onlineCheck, &OnlineCheck::failed, this, &updatesettingpage::onlineCheckFinished);
+    if (link) {
+        connect(link, &VUZIVEVovadu::bootloaderWaiting, this, &updatesettingpage::offerRescue);
+        // The module answers as itself again (brought back, or powered off and on).
+        connect(link, &VUZIVEVovadu::statusChangedText, this, [this](quint16 status) {
+            if (status == quint16(LinkStatus::Connected))
+                waitingPort.clear();
+        });
+    }
 }
 
 updatesettingpage::~updatesettingpage()
@@ -132,8 +165,10 @@ void updatesettingpage::refreshInformation()
 void updatesettingpage::openFirmwareFile()
 {
     QString chosen;
-    if (firmwareChooser()(this, &chosen))
+    if (firmwareChooser()(this, &chosen)) {
         firmwarePath = chosen;
+        lastFirmware = chosen;
+    }
     UpgradeLog::appendPlain(ui->textEdit, tr("Firmware File: ") + firmwarePath);
 }
 
@@ -154,8 +189,10 @@ void updatesettingpage::startUpgrade()
     ui->textEdit->clear();
     UpgradeProgressView::reset(ui->progressBarUpgrade, ui->labelUpgradeSummary);
     // A local file names no version: the summary says how to read the new one.
-    // The module's is the last the link heard.
-    upgrade->setVersions(deviceState().firmwareVersion(), 0);
+    // The module's is the last the link heard, unless it waits in its bootloader.
+    const QString portName = link ? link->portName() : QString();
+    const bool rescue = !waitingPort.isEmpty() && portName == waitingPort;
+    upgrade->setVersions(rescue ? 0 : deviceState().firmwareVersion(), 0);
     // What would refuse the run is found before the port is taken from the
     // link: the module stays connected.
     if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
@@ -165,7 +202,6 @@ void updatesettingpage::startUpgrade()
     }
     if (upgrade->refusesFirmware(firmwarePath))
         return;
-    const QString portName = link ? link->portName() : QString();
     if (!UpgradeSession::acceptsPortName(portName)) {
         ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
         upgrade->refuse(UpgradeProgress::Refusal::PortName);
@@ -176,6 +212,7 @@ void updatesettingpage::startUpgrade()
         emit displayCloseCOMPort();
     }
     upgrade->start(portName, firmwarePath);
+    rescuing = rescue;
     upgrading = true;
     ui->pushButtonStartUpgrade->setText(tr("Cancel"));
 }
@@ -191,6 +228,33 @@ void updatesettingpage::upgradeEnded()
     ui->pushButtonStartUpgrade->setText(tr("Start Upgrade"));
     ui->pushButtonStartUpgrade->setEnabled(true);
     upgrading = false;
+    // A module brought back from its bootloader is connected again at once;
+    // one that is still there is found there again by the new connection.
+    if (rescuing) {
+        rescuing = false;
+        emit reconnectRequested();
+    }
+}
+
+void updatesettingpage::offerRescue(const QString &portName)
+{
+    if (upgrading || upgrade->isRunning())
+        return;
+    waitingPort = portName;
+    QString file = lastFirmware;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        file = newestDownloadedFirmware();
+    if (!file.isEmpty())
+        firmwarePath = file;
+    UpgradeLog::appendPlain(
+        ui->textEdit, tr("The module on %1 is waiting in its bootloader: an upgrade did not finish.").arg(portName));
+    if (!firmwarePath.isEmpty() && QFileInfo(firmwarePath).isFile()) {
+        UpgradeLog::appendPlain(ui->textEdit, tr("Firmware File: ") + firmwarePath);
+        UpgradeLog::appendPlain(ui->textEdit, tr("Press \"Start Upgrade\" to flash it and bring the module back."));
+    } else {
+        UpgradeLog::appendPlain(ui->textEdit, tr("Choose its firmware with \"Open Firmware\", then press \"Start"
+                                                 " Upgrade\" to bring the module back."));
+    }
 }
 
 void updatesettingpage::updateFirmware()
@@ -205,6 +269,8 @@ void updatesettingpage::updateFirmware()
                      updateContent);
     DialogPlacement::centreOn(&dialog, this);
     dialog.exec();
+    if (!dialog.downloadedFirmware().isEmpty())
+        lastFirmware = dialog.downloadedFirmware();
 }
 
 void updatesettingpage::updateSoftware()

@@ -43,6 +43,9 @@ signals:
     void onlineCheckFinished();
     // "Save diagnostics..." was pressed.
     void diagnosticsRequested();
+    // A run that brought back a module waiting in its bootloader has ended:
+    // the link connects again, as the tool bar's Connect does.
+    void reconnectRequested();
 
 public slots:
     void openFirmwareFile();
@@ -50,6 +53,11 @@ public slots:
     void cancelUpgrade();
     void updateFirmware();
     void updateSoftware();
+    // The module on `portName` waits in its bootloader (an upgrade did not
+    // finish): the last firmware file chosen or downloaded is chosen again (or
+    // the newest one in the download folder), so that "Start Upgrade" brings
+    // the module back; the log says so.
+    void offerRescue(const QString &portName);
 
 private:
     void readPackages();
@@ -63,6 +71,9 @@ private:
 
     UpgradeSession *upgrade = nullptr;
     QString firmwarePath;
+    QString lastFirmware;  ///< the file last chosen or downloaded in this run
+    QString waitingPort;   ///< the port whose module waits in its bootloader, until it answers as itself
+    bool rescuing = false; ///< this run is to bring back the module on waitingPort
     bool upgrading = false;
     UpgradeLog::ProgressLine progress;
 

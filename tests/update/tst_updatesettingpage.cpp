@@ -73,6 +73,8 @@ private slots:
     void firmwareLabel_opensDialogWithLastCheck_data();
     void firmwareLabel_opensDialogWithLastCheck();
     void dialogUpgrade_pageAndDialogShowNewVersion();
+    void moduleLeftInBootloader_broughtBackWithOnePress_data();
+    void moduleLeftInBootloader_broughtBackWithOnePress();
 
 private:
     template <typename T>
@@ -880,6 +882,70 @@ void TestUpdateSettingPage::dialogUpgrade_pageAndDialogShowNewVersion()
     QCOMPARE(seen, QStringList({"1.30", "Upgraded to 1.30.", "offers nothing"}));
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_11")->text(), QStringLiteral("1.30"), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("No Update"), Patience);
+}
+
+void TestUpdateSettingPage::moduleLeftInBootloader_broughtBackWithOnePress_data()
+{
+    QTest::addColumn<bool>("restarted");  // the program was started again after the interrupted upgrade
+    QTest::newRow("same run: the file last used") << false;
+    QTest::newRow("after a restart: the file last downloaded") << true;
+}
+
+// An upgrade interrupted mid-load leaves the module in its bootloader with an
+// incomplete image, where it answers no link frame. Connect finds it there, the
+// page has the firmware chosen again, one press of "Start Upgrade" brings the
+// module back, and the link connects again to the module's new version.
+void TestUpdateSettingPage::moduleLeftInBootloader_broughtBackWithOnePress()
+{
+    QFETCH(bool, restarted);
+
+    delete page;
+    world.endTest();
+    // The line goes away after 8 replies: in the middle of writing 32 blocks.
+    QVERIFY2(world.startTest(SimPort, 8, {}, true), qPrintable(world.errorString()));
+    rig = world.rig.get();
+    page = new updatesettingpage(nullptr, &rig->link(), 0);
+    QVERIFY(QDir().mkpath(QStringLiteral("firmware")));
+    const QString path = world.local(restarted ? QStringLiteral("firmware/fw-1.30.osdf") : QStringLiteral("fw.osdf"));
+    QVERIFY(TestFirmware::write(path, SimulatedFirmware::file(13)));
+    chooseFile(path);
+    child<QPushButton>("pushButtonStartUpgrade")->click();
+    waitForExit();
+    QVERIFY2(logLines().last().contains(QStringLiteral("left in its bootloader")), qPrintable(logLines().last()));
+    QCOMPARE(rig->simulated().running(), ModuleMode::Running::Bootloader);
+
+    // The adapter is plugged in again; the module is still in its bootloader.
+    rig->simulated().stop();
+    QVERIFY2(rig->simulated().start(SimPort), qPrintable(rig->simulated().errorString()));
+    if (restarted) {
+        delete page;
+        page = new updatesettingpage(nullptr, &rig->link(), 0);
+        page->show();
+    }
+    bool asked = false;
+    updatesettingpage::setFirmwareChooser([&asked](QWidget *, QString *) { return asked = true; });
+    QSignalSpy waiting(&rig->link(), &VUZIVEVovadu::bootloaderWaiting);
+    QSignalSpy reconnect(page, &updatesettingpage::reconnectRequested);
+    QVERIFY(waiting.isValid() && reconnect.isValid());
+    // As the main window has the tool bar connect again.
+    connect(page, &updatesettingpage::reconnectRequested, &rig->link(), &VUZIVEVovadu::connectCom);
+    rig->link().connectCom();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.count(), 1, Patience);
+    QVERIFY(logLines().contains(QStringLiteral("The module on COM%1 is waiting in its bootloader: an upgrade did not"
+                                               " finish.").arg(SimPort)));
+    QVERIFY(logLines().contains(QStringLiteral("Firmware File: ") + path));
+
+    child<QPushButton>("pushButtonStartUpgrade")->click();
+    waitForExit();
+    QCOMPARE(logLines().mid(logLines().size() - 3),
+             QStringList({"Upgraded OK", "Exit", "Upgraded. Connect to the module to read its new version."}));
+    QVERIFY(!asked);
+    QCOMPARE(reconnect.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(deviceState().firmwareVersion(), quint8(13), Patience);
+    QCOMPARE(rig->simulated().running(), ModuleMode::Running::Application);
+    page->refreshInformation();
+    QCOMPARE(child<QLabel>("label_11")->text(), QStringLiteral("1.30"));
 }
 
 QTEST_MAIN(TestUpdateSettingPage)

@@ -190,8 +190,10 @@ public:
     void useServer() { qputenv("QOR_UPDATE_URL", server.baseUrl().toUtf8()); }
 
     // bootFaults: the bootloader's faults in the simulator's text form ("load=vanish").
-    // False with errorString() on failure.
-    bool startTest(int simPort, int vanishAfterReplies = -1, const QStringList &bootFaults = {})
+    // oneAtATime: the module runs its application or its bootloader, as a real
+    // one (by default both answer at once). False with errorString() on failure.
+    bool startTest(int simPort, int vanishAfterReplies = -1, const QStringList &bootFaults = {},
+                   bool oneAtATime = false)
     {
         runDir = std::make_unique<QTemporaryDir>(work.filePath(QStringLiteral("run-XXXXXX")));
         if (!runDir->isValid() || !QDir::setCurrent(runDir->path()))
@@ -199,6 +201,8 @@ public:
         QFile::remove(served(QStringLiteral("QOR_OSD_updateConfig.xml")));
         useServer();
         rig = std::make_unique<LinkRig>(SimulatedModule::Application | SimulatedModule::Bootloader);
+        if (oneAtATime)
+            rig->simulated().runOneAtATime();
         for (const QString &fault : bootFaults) {
             if (!rig->simulated().bootloader().addFaultFromText(fault))
                 return fail(QStringLiteral("the bootloader takes no fault \"%1\"").arg(fault));
