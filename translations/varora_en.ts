@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BasicSettingPage</name>
     <message>
         <source>Form</source>
@@ -404,6 +423,25 @@
     </message>
 </context>
 <context>
+    <name>FirmwareFile</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware body is at most 4 GiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FontCatalog</name>
     <message>
         <source>Default</source>
@@ -576,6 +614,94 @@
     </message>
 </context>
 <context>
+    <name>FontUploadProgress</name>
+    <message>
+        <source>Uploading the font: %1 of %2 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font uploaded: all %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file cannot be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload failed: the module refused character %1. Upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload stopped at character %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadView</name>
+    <message>
+        <source>Font upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTexts</name>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You have open a program!</source>
+        <translation>The program is already running.</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineCheck</name>
+    <message>
+        <source>the description arrived cut short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer is not this module&apos;s update description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description names more than one firmware file, size or sha256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description does not name a firmware file of 1 to %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PortCheck</name>
     <message>
         <source>There is no device %1: the adapter is not plugged in, or a program took it away from its serial driver. The system&apos;s last messages tell which (look for the adapter&apos;s name):</source>
@@ -716,6 +842,201 @@
     </message>
 </context>
 <context>
+    <name>ShownValuesState</name>
+    <message>
+        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeProgress</name>
+    <message>
+        <source>Connecting to the bootloader… %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking the firmware with the module…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erasing: %1 s of at most %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% · writing block %2 of %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100% · starting the new firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100% · upgraded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% · failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% · stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgraded to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgraded. Connect to the module to read its new version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrade stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrade failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no firmware file is chosen, or it does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the firmware file is refused (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no COM port is chosen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM%1 could not be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the port failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module gave an answer this step does not expect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bootloader is version %1, this program needs %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module stopped answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module reported a device error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module could not erase its flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module refused the firmware&apos;s size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module refused a frame&apos;s length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module refused an address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module could not write its flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module could not write the application head</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module reported an error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module was not ready for this step</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the run ended before it was done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while connecting to the bootloader</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while checking the firmware with the module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while erasing the flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while writing block %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while starting the new firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module still runs its earlier firmware.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module still runs %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds its earlier firmware; power it off and on if it stays in its bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds %1; power it off and on if it stays in its bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module is left in its bootloader with its firmware erased or incomplete: start the upgrade again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new firmware is written, but the module did not confirm that it started it: power the module off and on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>what happened, then at which step</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VUZIVEVovadu</name>
     <message>
         <source>Cannot open %1: %2</source>
@@ -820,6 +1141,10 @@
     </message>
     <message>
         <source>Port check...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module is waiting in its bootloader: an upgrade did not finish. Flash firmware to bring it back.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1095,325 +1420,16 @@
         <source>Save diagnostics...</source>
         <translation type="unfinished"></translation>
     </message>
-</context>
-<context>
-    <name>AppSettings</name>
     <message>
-        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <source>The module on %1 is waiting in its bootloader: an upgrade did not finish.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <source>Press &quot;Start Upgrade&quot; to flash it and bring the module back.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ShownValuesState</name>
-    <message>
-        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FontUploadProgress</name>
-    <message>
-        <source>Uploading the font: %1 of %2 characters</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Font uploaded: all %1 characters.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Font not uploaded: the font file cannot be opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upload failed: the module refused character %1. Upload the font again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upload stopped at character %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FontUploadView</name>
-    <message>
-        <source>Font upload</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>LanguageTexts</name>
-    <message>
-        <source>Notice</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>You have open a program!</source>
-        <translation>The program is already running.</translation>
-    </message>
-</context>
-<context>
-    <name>FirmwareFile</name>
-    <message>
-        <source>cannot be read: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>not a regular file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 bytes: a firmware body is at most 4 GiB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>UpgradeProgress</name>
-    <message>
-        <source>Connecting to the bootloader… %1 s</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Checking the firmware with the module…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Erasing: %1 s of at most %2 s</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1% · writing block %2 of %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>100% · starting the new firmware</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>100% · upgraded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1% · failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1% · stopped</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upgraded to %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upgraded. Connect to the module to read its new version.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upgrade stopped</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Upgrade failed: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1. %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>no firmware file is chosen, or it does not exist</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the firmware file is refused (%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>no COM port is chosen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>COM%1 could not be opened</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the port failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module gave an answer this step does not expect</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the bootloader is version %1, this program needs %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module stopped answering</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module reported a device error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module could not erase its flash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module refused the firmware&apos;s size</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module refused a frame&apos;s length</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module refused an address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module could not write its flash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module could not write the application head</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module reported an error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the module was not ready for this step</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the run ended before it was done</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>while connecting to the bootloader</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>while checking the firmware with the module</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>while erasing the flash</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>while writing block %1 of %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>while starting the new firmware</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The module still runs its earlier firmware.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The module still runs %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nothing was erased: the module still holds its earlier firmware; power it off and on if it stays in its bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nothing was erased: the module still holds %1; power it off and on if it stays in its bootloader.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The module is left in its bootloader with its firmware erased or incomplete: start the upgrade again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The new firmware is written, but the module did not confirm that it started it: power the module off and on.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 %2</source>
-        <comment>what happened, then at which step</comment>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>OnlineCheck</name>
-    <message>
-        <source>the description arrived cut short</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the server&apos;s answer is not this module&apos;s update description</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the description names more than one firmware file, size or sha256</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the description does not name a firmware file of 1 to %1 bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the answer is larger than %1 bytes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the server answered %1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the server did not answer in time</source>
+        <source>Choose its firmware with &quot;Open Firmware&quot;, then press &quot;Start Upgrade&quot; to bring the module back.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

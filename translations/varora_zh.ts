@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AppSettings</name>
+    <message>
+        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
+        <translation>设置文件 %1 大于 %2 字节，已另存为 %3；现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
+        <translation>设置文件 %1 大于 %2 字节且无法移开（%3）：现使用默认设置，任何设置都不会保存。请移走该文件。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
+        <translation>设置文件 %1 不是普通文件：现使用默认设置，任何设置都不会保存。请删除它。</translation>
+    </message>
+    <message>
+        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
+        <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
+    </message>
+</context>
+<context>
     <name>BasicSettingPage</name>
     <message>
         <source>Form</source>
@@ -404,6 +423,25 @@
     </message>
 </context>
 <context>
+    <name>FirmwareFile</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>无法读取：%1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware body is at most 4 GiB</source>
+        <translation>%1 字节：固件主体最大为 4 GiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
+        <translation>%1 字节：固件文件应由 4 字节的文件头和若干完整的 16 字节单元组成的主体构成</translation>
+    </message>
+</context>
+<context>
     <name>FontCatalog</name>
     <message>
         <source>Default</source>
@@ -576,6 +614,94 @@
     </message>
 </context>
 <context>
+    <name>FontUploadProgress</name>
+    <message>
+        <source>Uploading the font: %1 of %2 characters</source>
+        <translation>正在上传字库：%1 / %2 个字符</translation>
+    </message>
+    <message>
+        <source>Font uploaded: all %1 characters.</source>
+        <translation>字库上传完成：共 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file cannot be opened.</source>
+        <translation>字库未上传：无法打开字库文件。</translation>
+    </message>
+    <message>
+        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
+        <translation>字库未上传：字库文件不是以 MAX7456 开头。</translation>
+    </message>
+    <message>
+        <source>Upload failed: the module refused character %1. Upload the font again.</source>
+        <translation>上传失败：模块拒绝了字符 %1。请重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
+        <translation>上传失败：字符 %1 没有应答。请检查连接，然后重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
+        <translation>上传中止：发送字符 %1 时模块断开连接。请连接后重新上传字库。</translation>
+    </message>
+    <message>
+        <source>Upload stopped at character %1.</source>
+        <translation>上传在字符 %1 处中止。</translation>
+    </message>
+</context>
+<context>
+    <name>FontUploadView</name>
+    <message>
+        <source>Font upload</source>
+        <translation>字库上传</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTexts</name>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You have open a program!</source>
+        <translation>程序已在运行。</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineCheck</name>
+    <message>
+        <source>the description arrived cut short</source>
+        <translation>更新描述下载不完整</translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer is not this module&apos;s update description</source>
+        <translation>服务器的应答不是本模块的更新描述</translation>
+    </message>
+    <message>
+        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
+        <translation>更新描述中的 sha256 不是 64 位十六进制数字</translation>
+    </message>
+    <message>
+        <source>the description names more than one firmware file, size or sha256</source>
+        <translation>更新描述中列出了不止一个固件文件、大小或 sha256</translation>
+    </message>
+    <message>
+        <source>the description does not name a firmware file of 1 to %1 bytes</source>
+        <translation>更新描述没有给出大小在 1 到 %1 字节之间的固件文件</translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1 bytes</source>
+        <translation>应答大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation>服务器应答 %1 %2</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
+        <translation>服务器未能及时应答</translation>
+    </message>
+</context>
+<context>
     <name>PortCheck</name>
     <message>
         <source>There is no device %1: the adapter is not plugged in, or a program took it away from its serial driver. The system&apos;s last messages tell which (look for the adapter&apos;s name):</source>
@@ -716,6 +842,201 @@
     </message>
 </context>
 <context>
+    <name>ShownValuesState</name>
+    <message>
+        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation>未连接：尚未从模块读取任何数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
+    </message>
+    <message>
+        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
+        <translation>未连接：显示的是上次连接时的数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
+    </message>
+    <message>
+        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
+        <translation>未连接时所做的修改已舍弃：本页显示的是模块的数值。</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeProgress</name>
+    <message>
+        <source>Connecting to the bootloader… %1 s</source>
+        <translation>正在连接引导程序… %1 秒</translation>
+    </message>
+    <message>
+        <source>Checking the firmware with the module…</source>
+        <translation>正在与模块核对固件…</translation>
+    </message>
+    <message>
+        <source>Erasing: %1 s of at most %2 s</source>
+        <translation>正在擦除：已用 %1 秒，最长 %2 秒</translation>
+    </message>
+    <message>
+        <source>%1% · writing block %2 of %3</source>
+        <translation>%1% · 正在写入第 %2 块，共 %3 块</translation>
+    </message>
+    <message>
+        <source>100% · starting the new firmware</source>
+        <translation>100% · 正在启动新固件</translation>
+    </message>
+    <message>
+        <source>100% · upgraded</source>
+        <translation>100% · 升级完成</translation>
+    </message>
+    <message>
+        <source>%1% · failed</source>
+        <translation>%1% · 失败</translation>
+    </message>
+    <message>
+        <source>%1% · stopped</source>
+        <translation>%1% · 已停止</translation>
+    </message>
+    <message>
+        <source>Upgraded to %1.</source>
+        <translation>已升级到 %1。</translation>
+    </message>
+    <message>
+        <source>Upgraded. Connect to the module to read its new version.</source>
+        <translation>升级完成。请连接模块以读取其新版本。</translation>
+    </message>
+    <message>
+        <source>Upgrade stopped</source>
+        <translation>升级已停止</translation>
+    </message>
+    <message>
+        <source>Upgrade failed: %1</source>
+        <translation>升级失败：%1</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1。%2</translation>
+    </message>
+    <message>
+        <source>no firmware file is chosen, or it does not exist</source>
+        <translation>未选择固件文件，或文件不存在</translation>
+    </message>
+    <message>
+        <source>the firmware file is refused (%1)</source>
+        <translation>固件文件被拒绝（%1）</translation>
+    </message>
+    <message>
+        <source>no COM port is chosen</source>
+        <translation>未选择 COM 端口</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>COM%1 could not be opened</source>
+        <translation>无法打开 COM%1</translation>
+    </message>
+    <message>
+        <source>the port failed</source>
+        <translation>端口出错</translation>
+    </message>
+    <message>
+        <source>the module gave an answer this step does not expect</source>
+        <translation>模块给出了此步骤不应有的应答</translation>
+    </message>
+    <message>
+        <source>the bootloader is version %1, this program needs %2</source>
+        <translation>引导程序版本为 %1，本程序需要 %2</translation>
+    </message>
+    <message>
+        <source>the module stopped answering</source>
+        <translation>模块不再应答</translation>
+    </message>
+    <message>
+        <source>the module reported a device error</source>
+        <translation>模块报告设备错误</translation>
+    </message>
+    <message>
+        <source>the module could not erase its flash</source>
+        <translation>模块无法擦除闪存</translation>
+    </message>
+    <message>
+        <source>the module refused the firmware&apos;s size</source>
+        <translation>模块拒绝了固件的大小</translation>
+    </message>
+    <message>
+        <source>the module refused a frame&apos;s length</source>
+        <translation>模块拒绝了数据帧的长度</translation>
+    </message>
+    <message>
+        <source>the module refused an address</source>
+        <translation>模块拒绝了一个地址</translation>
+    </message>
+    <message>
+        <source>the module could not write its flash</source>
+        <translation>模块无法写入闪存</translation>
+    </message>
+    <message>
+        <source>the module could not write the application head</source>
+        <translation>模块无法写入应用程序头</translation>
+    </message>
+    <message>
+        <source>the module reported an error</source>
+        <translation>模块报告错误</translation>
+    </message>
+    <message>
+        <source>the module was not ready for this step</source>
+        <translation>模块尚未准备好执行此步骤</translation>
+    </message>
+    <message>
+        <source>the run ended before it was done</source>
+        <translation>升级过程未完成即已结束</translation>
+    </message>
+    <message>
+        <source>while connecting to the bootloader</source>
+        <translation>（连接引导程序时）</translation>
+    </message>
+    <message>
+        <source>while checking the firmware with the module</source>
+        <translation>（与模块核对固件时）</translation>
+    </message>
+    <message>
+        <source>while erasing the flash</source>
+        <translation>（擦除闪存时）</translation>
+    </message>
+    <message>
+        <source>while writing block %1 of %2</source>
+        <translation>（写入第 %1 块，共 %2 块时）</translation>
+    </message>
+    <message>
+        <source>while starting the new firmware</source>
+        <translation>（启动新固件时）</translation>
+    </message>
+    <message>
+        <source>The module still runs its earlier firmware.</source>
+        <translation>模块仍在运行原来的固件。</translation>
+    </message>
+    <message>
+        <source>The module still runs %1.</source>
+        <translation>模块仍在运行 %1。</translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds its earlier firmware; power it off and on if it stays in its bootloader.</source>
+        <translation>没有擦除任何内容：模块仍保有原来的固件；如果它停留在引导程序中，请断电后重新上电。</translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds %1; power it off and on if it stays in its bootloader.</source>
+        <translation>没有擦除任何内容：模块仍保有 %1；如果它停留在引导程序中，请断电后重新上电。</translation>
+    </message>
+    <message>
+        <source>The module is left in its bootloader with its firmware erased or incomplete: start the upgrade again.</source>
+        <translation>模块停留在引导程序中，其固件已被擦除或不完整：请重新开始升级。</translation>
+    </message>
+    <message>
+        <source>The new firmware is written, but the module did not confirm that it started it: power the module off and on.</source>
+        <translation>新固件已写入，但模块没有确认已启动它：请将模块断电后重新上电。</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>what happened, then at which step</comment>
+        <translation>%1%2</translation>
+    </message>
+</context>
+<context>
     <name>VUZIVEVovadu</name>
     <message>
         <source>Cannot open %1: %2</source>
@@ -821,6 +1142,10 @@
     <message>
         <source>Port check...</source>
         <translation>端口检查...</translation>
+    </message>
+    <message>
+        <source>The module is waiting in its bootloader: an upgrade did not finish. Flash firmware to bring it back.</source>
+        <translation>模块正停留在引导程序中：上次升级未完成。请烧录固件以恢复模块。</translation>
     </message>
 </context>
 <context>
@@ -1095,326 +1420,17 @@
         <source>Save diagnostics...</source>
         <translation>保存诊断信息...</translation>
     </message>
-</context>
-<context>
-    <name>AppSettings</name>
     <message>
-        <source>The settings file %1 was larger than %2 bytes and is kept as %3; the default settings are used.</source>
-        <translation>设置文件 %1 大于 %2 字节，已另存为 %3；现使用默认设置。</translation>
+        <source>The module on %1 is waiting in its bootloader: an upgrade did not finish.</source>
+        <translation>%1 上的模块正停留在引导程序中：上次升级未完成。</translation>
     </message>
     <message>
-        <source>The settings file %1 is larger than %2 bytes and cannot be moved aside (%3): the default settings are used and no setting is kept. Move the file away.</source>
-        <translation>设置文件 %1 大于 %2 字节且无法移开（%3）：现使用默认设置，任何设置都不会保存。请移走该文件。</translation>
+        <source>Press &quot;Start Upgrade&quot; to flash it and bring the module back.</source>
+        <translation>按“开始升级”烧录此固件，即可恢复模块。</translation>
     </message>
     <message>
-        <source>The settings file %1 is not a regular file: the default settings are used and no setting is kept. Remove it.</source>
-        <translation>设置文件 %1 不是普通文件：现使用默认设置，任何设置都不会保存。请删除它。</translation>
-    </message>
-    <message>
-        <source>There is no folder for the settings (HOME is not set): the default settings are used and no setting is kept.</source>
-        <translation>没有用于保存设置的文件夹（未设置 HOME）：现使用默认设置，任何设置都不会保存。</translation>
-    </message>
-</context>
-<context>
-    <name>ShownValuesState</name>
-    <message>
-        <source>Not connected: no values were read from the module yet. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
-        <translation>未连接：尚未从模块读取任何数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
-    </message>
-    <message>
-        <source>Not connected: the values shown are from the last connection. Changes made now are not sent: the module&apos;s values replace them when it connects.</source>
-        <translation>未连接：显示的是上次连接时的数值。现在所做的修改不会发送：连接后将以模块的数值替换。</translation>
-    </message>
-    <message>
-        <source>The changes made while not connected were discarded: the page shows the module&apos;s values.</source>
-        <translation>未连接时所做的修改已舍弃：本页显示的是模块的数值。</translation>
-    </message>
-</context>
-<context>
-    <name>FontUploadProgress</name>
-    <message>
-        <source>Uploading the font: %1 of %2 characters</source>
-        <translation>正在上传字库：%1 / %2 个字符</translation>
-    </message>
-    <message>
-        <source>Font uploaded: all %1 characters.</source>
-        <translation>字库上传完成：共 %1 个字符。</translation>
-    </message>
-    <message>
-        <source>Font not uploaded: the font file cannot be opened.</source>
-        <translation>字库未上传：无法打开字库文件。</translation>
-    </message>
-    <message>
-        <source>Font not uploaded: the font file does not begin with MAX7456.</source>
-        <translation>字库未上传：字库文件不是以 MAX7456 开头。</translation>
-    </message>
-    <message>
-        <source>Upload failed: the module refused character %1. Upload the font again.</source>
-        <translation>上传失败：模块拒绝了字符 %1。请重新上传字库。</translation>
-    </message>
-    <message>
-        <source>Upload failed: no answer for character %1. Check the connection, then upload the font again.</source>
-        <translation>上传失败：字符 %1 没有应答。请检查连接，然后重新上传字库。</translation>
-    </message>
-    <message>
-        <source>Upload stopped: the module was disconnected at character %1. Connect, then upload the font again.</source>
-        <translation>上传中止：发送字符 %1 时模块断开连接。请连接后重新上传字库。</translation>
-    </message>
-    <message>
-        <source>Upload stopped at character %1.</source>
-        <translation>上传在字符 %1 处中止。</translation>
-    </message>
-</context>
-<context>
-    <name>FontUploadView</name>
-    <message>
-        <source>Font upload</source>
-        <translation>字库上传</translation>
-    </message>
-</context>
-<context>
-    <name>LanguageTexts</name>
-    <message>
-        <source>Notice</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>You have open a program!</source>
-        <translation>程序已在运行。</translation>
-    </message>
-</context>
-<context>
-    <name>FirmwareFile</name>
-    <message>
-        <source>cannot be read: %1</source>
-        <translation>无法读取：%1</translation>
-    </message>
-    <message>
-        <source>not a regular file</source>
-        <translation>不是普通文件</translation>
-    </message>
-    <message>
-        <source>%1 bytes: a firmware body is at most 4 GiB</source>
-        <translation>%1 字节：固件主体最大为 4 GiB</translation>
-    </message>
-    <message>
-        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
-        <translation>%1 字节：固件文件应由 4 字节的文件头和若干完整的 16 字节单元组成的主体构成</translation>
-    </message>
-</context>
-<context>
-    <name>UpgradeProgress</name>
-    <message>
-        <source>Connecting to the bootloader… %1 s</source>
-        <translation>正在连接引导程序… %1 秒</translation>
-    </message>
-    <message>
-        <source>Checking the firmware with the module…</source>
-        <translation>正在与模块核对固件…</translation>
-    </message>
-    <message>
-        <source>Erasing: %1 s of at most %2 s</source>
-        <translation>正在擦除：已用 %1 秒，最长 %2 秒</translation>
-    </message>
-    <message>
-        <source>%1% · writing block %2 of %3</source>
-        <translation>%1% · 正在写入第 %2 块，共 %3 块</translation>
-    </message>
-    <message>
-        <source>100% · starting the new firmware</source>
-        <translation>100% · 正在启动新固件</translation>
-    </message>
-    <message>
-        <source>100% · upgraded</source>
-        <translation>100% · 升级完成</translation>
-    </message>
-    <message>
-        <source>%1% · failed</source>
-        <translation>%1% · 失败</translation>
-    </message>
-    <message>
-        <source>%1% · stopped</source>
-        <translation>%1% · 已停止</translation>
-    </message>
-    <message>
-        <source>Upgraded to %1.</source>
-        <translation>已升级到 %1。</translation>
-    </message>
-    <message>
-        <source>Upgraded. Connect to the module to read its new version.</source>
-        <translation>升级完成。请连接模块以读取其新版本。</translation>
-    </message>
-    <message>
-        <source>Upgrade stopped</source>
-        <translation>升级已停止</translation>
-    </message>
-    <message>
-        <source>Upgrade failed: %1</source>
-        <translation>升级失败：%1</translation>
-    </message>
-    <message>
-        <source>%1. %2</source>
-        <translation>%1。%2</translation>
-    </message>
-    <message>
-        <source>no firmware file is chosen, or it does not exist</source>
-        <translation>未选择固件文件，或文件不存在</translation>
-    </message>
-    <message>
-        <source>the firmware file is refused (%1)</source>
-        <translation>固件文件被拒绝（%1）</translation>
-    </message>
-    <message>
-        <source>no COM port is chosen</source>
-        <translation>未选择 COM 端口</translation>
-    </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1（%2）</translation>
-    </message>
-    <message>
-        <source>COM%1 could not be opened</source>
-        <translation>无法打开 COM%1</translation>
-    </message>
-    <message>
-        <source>the port failed</source>
-        <translation>端口出错</translation>
-    </message>
-    <message>
-        <source>the module gave an answer this step does not expect</source>
-        <translation>模块给出了此步骤不应有的应答</translation>
-    </message>
-    <message>
-        <source>the bootloader is version %1, this program needs %2</source>
-        <translation>引导程序版本为 %1，本程序需要 %2</translation>
-    </message>
-    <message>
-        <source>the module stopped answering</source>
-        <translation>模块不再应答</translation>
-    </message>
-    <message>
-        <source>the module reported a device error</source>
-        <translation>模块报告设备错误</translation>
-    </message>
-    <message>
-        <source>the module could not erase its flash</source>
-        <translation>模块无法擦除闪存</translation>
-    </message>
-    <message>
-        <source>the module refused the firmware&apos;s size</source>
-        <translation>模块拒绝了固件的大小</translation>
-    </message>
-    <message>
-        <source>the module refused a frame&apos;s length</source>
-        <translation>模块拒绝了数据帧的长度</translation>
-    </message>
-    <message>
-        <source>the module refused an address</source>
-        <translation>模块拒绝了一个地址</translation>
-    </message>
-    <message>
-        <source>the module could not write its flash</source>
-        <translation>模块无法写入闪存</translation>
-    </message>
-    <message>
-        <source>the module could not write the application head</source>
-        <translation>模块无法写入应用程序头</translation>
-    </message>
-    <message>
-        <source>the module reported an error</source>
-        <translation>模块报告错误</translation>
-    </message>
-    <message>
-        <source>the module was not ready for this step</source>
-        <translation>模块尚未准备好执行此步骤</translation>
-    </message>
-    <message>
-        <source>the run ended before it was done</source>
-        <translation>升级过程未完成即已结束</translation>
-    </message>
-    <message>
-        <source>while connecting to the bootloader</source>
-        <translation>（连接引导程序时）</translation>
-    </message>
-    <message>
-        <source>while checking the firmware with the module</source>
-        <translation>（与模块核对固件时）</translation>
-    </message>
-    <message>
-        <source>while erasing the flash</source>
-        <translation>（擦除闪存时）</translation>
-    </message>
-    <message>
-        <source>while writing block %1 of %2</source>
-        <translation>（写入第 %1 块，共 %2 块时）</translation>
-    </message>
-    <message>
-        <source>while starting the new firmware</source>
-        <translation>（启动新固件时）</translation>
-    </message>
-    <message>
-        <source>The module still runs its earlier firmware.</source>
-        <translation>模块仍在运行原来的固件。</translation>
-    </message>
-    <message>
-        <source>The module still runs %1.</source>
-        <translation>模块仍在运行 %1。</translation>
-    </message>
-    <message>
-        <source>Nothing was erased: the module still holds its earlier firmware; power it off and on if it stays in its bootloader.</source>
-        <translation>没有擦除任何内容：模块仍保有原来的固件；如果它停留在引导程序中，请断电后重新上电。</translation>
-    </message>
-    <message>
-        <source>Nothing was erased: the module still holds %1; power it off and on if it stays in its bootloader.</source>
-        <translation>没有擦除任何内容：模块仍保有 %1；如果它停留在引导程序中，请断电后重新上电。</translation>
-    </message>
-    <message>
-        <source>The module is left in its bootloader with its firmware erased or incomplete: start the upgrade again.</source>
-        <translation>模块停留在引导程序中，其固件已被擦除或不完整：请重新开始升级。</translation>
-    </message>
-    <message>
-        <source>The new firmware is written, but the module did not confirm that it started it: power the module off and on.</source>
-        <translation>新固件已写入，但模块没有确认已启动它：请将模块断电后重新上电。</translation>
-    </message>
-    <message>
-        <source>%1 %2</source>
-        <comment>what happened, then at which step</comment>
-        <translation>%1%2</translation>
-    </message>
-</context>
-<context>
-    <name>OnlineCheck</name>
-    <message>
-        <source>the description arrived cut short</source>
-        <translation>更新描述下载不完整</translation>
-    </message>
-    <message>
-        <source>the server&apos;s answer is not this module&apos;s update description</source>
-        <translation>服务器的应答不是本模块的更新描述</translation>
-    </message>
-    <message>
-        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
-        <translation>更新描述中的 sha256 不是 64 位十六进制数字</translation>
-    </message>
-    <message>
-        <source>the description names more than one firmware file, size or sha256</source>
-        <translation>更新描述中列出了不止一个固件文件、大小或 sha256</translation>
-    </message>
-    <message>
-        <source>the description does not name a firmware file of 1 to %1 bytes</source>
-        <translation>更新描述没有给出大小在 1 到 %1 字节之间的固件文件</translation>
-    </message>
-    <message>
-        <source>the answer is larger than %1 bytes</source>
-        <translation>应答大于 %1 字节</translation>
-    </message>
-    <message>
-        <source>the server answered %1 %2</source>
-        <translation>服务器应答 %1 %2</translation>
-    </message>
-    <message>
-        <source>the server did not answer in time</source>
-        <translation>服务器未能及时应答</translation>
+        <source>Choose its firmware with &quot;Open Firmware&quot;, then press &quot;Start Upgrade&quot; to bring the module back.</source>
+        <translation>请用“打开固件”选择模块的固件，然后按“开始升级”以恢复模块。</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,13 @@ Stage::Setup withUpdateServer()
     return setup;
 }
 
+Stage::Setup inBootloaderWithUpdateServer()
+{
+    Stage::Setup setup = withUpdateServer();
+    setup.inBootloader = true;
+    return setup;
+}
+
 Steps onInfoPageWithNewerFirmware()
 {
     return {
@@ -260,6 +267,31 @@ std::vector<Scene> readmeScenes()
                        ? StepOutcome::done()
                        : StepOutcome::notYet(QStringLiteral("it shows \"%1\"").arg(bar->text()));
                }, onlineCheckPatienceMs)},
+         QStringLiteral("mainWidget")},
+
+        // An upgrade of a downloaded 1.30 did not finish: Connect finds the
+        // module in its bootloader, and the Info page has that file chosen.
+        {QStringLiteral("rescue"),
+         QStringLiteral("Connect to a module left in its bootloader: the status bar says so, the Info page has the "
+                        "last downloaded firmware chosen"),
+         QStringLiteral("pictures/rescue"),
+         inBootloaderWithUpdateServer(),
+         Steps{
+             Do::act(QStringLiteral("leave the downloaded 1.30 in firmware/"), [](Stage &) {
+                 QDir().mkpath(QStringLiteral("firmware"));
+                 QFile file(QStringLiteral("firmware/QOR_OSD_1.30.osdf"));
+                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                     file.write(SimulatedFirmware::file(13, 64 * 1024));
+             }),
+             Do::click(QStringLiteral("connectButton")),
+             Do::waitForText(QStringLiteral("statusLabel"), "statusWidget",
+                             "The module is waiting in its bootloader: an upgrade did not finish. Flash firmware to "
+                             "bring it back."),
+             Do::clickItem(QStringLiteral("pageList"), "toolWidget", "Info"),
+             Do::waitUntil(QStringLiteral("the Info page has the firmware chosen"), [](Stage &) {
+                 return Check::textContains(QStringLiteral("textEdit"), QStringLiteral("QOR_OSD_1.30.osdf"));
+             }),
+         },
          QStringLiteral("mainWidget")},
 
         {QStringLiteral("diagnostics"),

@@ -83,6 +83,8 @@ bool Stage::setUp()
         return fail(QStringLiteral("no temporary port folder"));
     sim = std::make_unique<SimulatedModule>(SimulatedModule::Application | SimulatedModule::Bootloader,
                                             settings.parameters, settings.firmwareVersion);
+    if (settings.inBootloader)
+        sim->runOneAtATime(ModuleMode::Running::Bootloader);
     if (!sim->start(1))
         return fail(QStringLiteral("simulated module: %1").arg(sim->errorString()));
 

@@ -33,6 +33,10 @@ public:
         bool updateServer = false;
         quint8 offeredVersion = 13;    ///< tenths
         QStringList releaseNotes = demoReleaseNotes();
+        // The module runs its application or its bootloader, one at a time, as
+        // a real one; with this it waits in its bootloader, its firmware
+        // incomplete (an upgrade did not finish).
+        bool inBootloader = false;
     };
 
     // The values the demo's module starts with (tools/demo.sh).
