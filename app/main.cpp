@@ -4,6 +4,7 @@
 #include "mainwidget.h"
 #include "singleinstance.h"
 #include "startup.h"
+#include "statuswidget.h"
 #include "toolwidget.h"
 
 #include <QApplication>
@@ -19,7 +20,8 @@ const char *const connectOption = "connect";
 
 // What --connect asks for: the named port, when listed, is selected and
 // connected as if the user had pressed Connect; an unlisted one is named on
-// standard error together with the ports there are, and nothing is connected.
+// standard error and in the status bar together with the ports there are, and
+// nothing is connected.
 void connectAtStart(mainWidget &window, const QString &port)
 {
     toolWidget *tool = window.findChild<toolWidget *>();
@@ -30,6 +32,8 @@ void connectAtStart(mainWidget &window, const QString &port)
             listed << tool->portBox()->itemText(i);
         std::fprintf(stderr, "overlaydesk: %s is not among the ports (%s); not connected\n", qPrintable(port),
                      listed.isEmpty() ? "none" : qPrintable(listed.join(QStringLiteral(", "))));
+        if (statusWidget *status = window.findChild<statusWidget *>())
+            status->showPortNotListed(port, listed);
         return;
     }
     tool->portBox()->setCurrentIndex(index);

@@ -90,7 +90,7 @@ void statusWidget::onDisplayCloseCOMPort()
 void statusWidget::showNoAnswer(const QString &portName)
 {
     if (!disconnectedShown)
-        showText(tr("%1 does not answer").arg(portName));
+        showText(tr("%1 does not answer: check that the module has power and that %1 is its port").arg(portName));
     statusLabel->setToolTip(Qt::convertFromPlainText(
         tr("No answer from the module on %1. Usual causes: the wrong port is chosen, the "
            "module is not powered, or another program holds the port.")
@@ -103,6 +103,14 @@ void statusWidget::showPortFailure(const QString &message)
 {
     showText(message);
     portCheckButton->show();
+}
+
+void statusWidget::showPortNotListed(const QString &portName, const QStringList &listed)
+{
+    showText(listed.isEmpty()
+                 ? tr("%1 was not found, nor any other serial port: plug in the module's USB adapter").arg(portName)
+                 : tr("%1 was not found (the ports here: %2): choose the module's port and press Connect")
+                       .arg(portName, listed.join(QStringLiteral(", "))));
 }
 
 void statusWidget::showBootloaderWaiting()

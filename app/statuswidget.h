@@ -28,6 +28,9 @@ public slots:
     // The port could not be opened or went away: the text, and beside it
     // "Port check..." until the next text.
     void showPortFailure(const QString &message);
+    // A port asked for by name (the command line's --connect) is not among
+    // the ports `listed`: nothing was connected.
+    void showPortNotListed(const QString &portName, const QStringList &listed);
     // The module answered as its bootloader: an upgrade did not finish, and
     // flashing firmware brings it back.
     void showBootloaderWaiting();

@@ -4,11 +4,15 @@
 #include "hostfacts.h"
 #include "portcheck.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -35,6 +39,15 @@ bool SerialLinkPort::open()
     reason.clear();
     if (!setup.open(serial, device)) {
         reason = setup.errorString();
+#ifdef Q_OS_UNIX
+        // The system's words for these ("No such file or directory",
+        // "Inappropriate ioctl for device") do not say what is wrong.
+        const QString plain = plainOpenFailure();
+        if (!plain.isEmpty()) {
+            reason = plain;
+            return false;
+        }
+#endif
 #ifdef Q_OS_LINUX
         if (serial.error() == QSerialPort::PermissionError) {
             // Only a group that may read and write the device is worth joining
@@ -52,6 +65,31 @@ bool SerialLinkPort::open()
 #endif
     return true;
 }
+
+#ifdef Q_OS_UNIX
+QString SerialLinkPort::plainOpenFailure() const
+{
+    const QString shown = QDir::toNativeSeparators(device);
+    struct stat facts{};
+    if (::stat(QFile::encodeName(device).constData(), &facts) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return tr("no such port: plug in the module's USB adapter, or choose its port");
+        return QString();
+    }
+    if (!S_ISCHR(facts.st_mode))
+        return tr("%1 is not a serial port: choose the module's port").arg(shown);
+    if (serial.error() == QSerialPort::PermissionError)
+        return QString();
+    // A device that is no terminal (/dev/null, a sound card): opening it to
+    // ask changes nothing on it.
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal ? QString() : tr("%1 is not a serial port: choose the module's port").arg(shown);
+}
+#endif
 
 void SerialLinkPort::close()
 {

@@ -32,6 +32,11 @@ public:
 private:
     // After a call on the port that may have failed, with the errno it left.
     void checkLine(int systemError);
+#ifdef Q_OS_UNIX
+    // After a failed open: why, in words that say what is wrong, when the
+    // device is missing or is no serial port; empty otherwise.
+    QString plainOpenFailure() const;
+#endif
 
     QString device;
     QSerialPort serial;

@@ -260,7 +260,14 @@ void VUZIVEVovadu::openPort(const QString &name)
         // Nothing to open (an empty port list): a port already open stays open.
         if (!port) {
             record.recordEvent(TrafficEntry::Kind::Note, QStringLiteral("no port to open"));
-            report([this] { emit portLost(); });
+            // Connect with an empty port list: the user is told what is missing.
+            const QString message = name.isEmpty() ? tr("No serial port found: plug in the module's USB adapter")
+                                                   : QString();
+            report([this, message] {
+                if (!message.isEmpty())
+                    emit portError(message);
+                emit portLost();
+            });
         }
         return;
     }

@@ -829,6 +829,14 @@
         <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>no such port: plug in the module&apos;s USB adapter, or choose its port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port: choose the module&apos;s port</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SerialPortSetup</name>
@@ -1046,6 +1054,10 @@
         <source>%1 went away: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No serial port found: plug in the module&apos;s USB adapter</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>contentWidget</name>
@@ -1132,10 +1144,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 does not answer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1145,6 +1153,18 @@
     </message>
     <message>
         <source>The module is waiting in its bootloader: an upgrade did not finish. Flash firmware to bring it back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 does not answer: check that the module has power and that %1 is its port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not found, nor any other serial port: plug in the module&apos;s USB adapter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not found (the ports here: %2): choose the module&apos;s port and press Connect</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -829,6 +829,14 @@
         <source> (the device belongs to group &quot;%1&quot;: add your user to it and log in again)</source>
         <translation>（该设备属于用户组“%1”：请把您的用户加入该组并重新登录）</translation>
     </message>
+    <message>
+        <source>no such port: plug in the module&apos;s USB adapter, or choose its port</source>
+        <translation>没有这个端口：请插上模块的 USB 转接器，或选择模块所在的端口</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port: choose the module&apos;s port</source>
+        <translation>%1 不是串口：请选择模块所在的端口</translation>
+    </message>
 </context>
 <context>
     <name>SerialPortSetup</name>
@@ -1046,6 +1054,10 @@
         <source>%1 went away: %2</source>
         <translation>%1 已断开：%2</translation>
     </message>
+    <message>
+        <source>No serial port found: plug in the module&apos;s USB adapter</source>
+        <translation>未找到串口：请插上模块的 USB 转接器</translation>
+    </message>
 </context>
 <context>
     <name>contentWidget</name>
@@ -1132,10 +1144,6 @@
         <translation>已断开</translation>
     </message>
     <message>
-        <source>%1 does not answer</source>
-        <translation>%1 无应答</translation>
-    </message>
-    <message>
         <source>No answer from the module on %1. Usual causes: the wrong port is chosen, the module is not powered, or another program holds the port.</source>
         <translation>%1 上的模块没有应答。常见原因：选错了端口、模块未通电，或端口被其他程序占用。</translation>
     </message>
@@ -1146,6 +1154,18 @@
     <message>
         <source>The module is waiting in its bootloader: an upgrade did not finish. Flash firmware to bring it back.</source>
         <translation>模块正停留在引导程序中：上次升级未完成。请烧录固件以恢复模块。</translation>
+    </message>
+    <message>
+        <source>%1 does not answer: check that the module has power and that %1 is its port</source>
+        <translation>%1 无应答：请检查模块是否通电，以及 %1 是否为模块所在的端口</translation>
+    </message>
+    <message>
+        <source>%1 was not found, nor any other serial port: plug in the module&apos;s USB adapter</source>
+        <translation>未找到 %1，也没有其他串口：请插上模块的 USB 转接器</translation>
+    </message>
+    <message>
+        <source>%1 was not found (the ports here: %2): choose the module&apos;s port and press Connect</source>
+        <translation>未找到 %1（本机的端口：%2）：请选择模块所在的端口，然后点击“连接”</translation>
     </message>
 </context>
 <context>

@@ -489,7 +489,8 @@ void tst_Bands::statusBar_namesShownAsText_data()
     QTest::newRow("image tag in a notice") << "notice" << image << notice.arg(image) << QString();
     const QString port = QStringLiteral("<b>COM3</b>");
     QTest::newRow("port name in the no-answer text and tool tip")
-        << "no answer" << port << port + QStringLiteral(" does not answer")
+        << "no answer" << port
+        << QStringLiteral("%1 does not answer: check that the module has power and that %1 is its port").arg(port)
         << QStringLiteral("No answer from the module on %1. Usual causes: the wrong port is chosen, the module is "
                           "not powered, or another program holds the port.")
                .arg(port);

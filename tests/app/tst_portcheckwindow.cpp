@@ -159,7 +159,8 @@ void tst_PortCheckWindow::statusBar_offersThePortCheckBesidePortTrouble_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("cannot open") << "failure" << "Cannot open COM3: Permission denied";
-    QTest::newRow("opens, never answers") << "silence" << "COM3 does not answer";
+    QTest::newRow("opens, never answers") << "silence"
+                                          << "COM3 does not answer: check that the module has power and that COM3 is its port";
 }
 
 void tst_PortCheckWindow::statusBar_offersThePortCheckBesidePortTrouble()

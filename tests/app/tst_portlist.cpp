@@ -242,7 +242,8 @@ void tst_PortList::silentPort_statusNamesTheUsualCauses_data()
     QTest::addColumn<bool>("answeredFirst");
     QTest::addColumn<QString>("text");  // the status bar after the time-out
 
-    QTest::newRow("opens but never answers") << false << "COM4 does not answer";
+    QTest::newRow("opens but never answers") << false
+                                         << "COM4 does not answer: check that the module has power and that COM4 is its port";
     QTest::newRow("answered, then fell silent") << true << "Disconnected";
 }
 

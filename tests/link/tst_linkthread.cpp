@@ -7,9 +7,11 @@
 #include "moduleresponder.h"
 #include "vuzivevovadu.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -86,6 +88,8 @@ private slots:
     void missingPort_reportsReason();
     void enumeration_sortsAndAnnouncesCountChanges();
     void unreadPort_toldAsNotAnsweringNotGone();
+    void openFailure_toldInPlainWords_data();
+    void openFailure_toldInPlainWords();
     void moduleInBootloader_toldOnceInsteadOfSilence();
     void answeringApplication_neverSentALoaderFrame_data();
     void answeringApplication_neverSentALoaderFrame();
@@ -700,6 +704,59 @@ void TestLinkThread::unreadPort_toldAsNotAnsweringNotGone()
     QTRY_VERIFY_WITH_TIMEOUT((received += drain()) > 0, Patience);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(lost.count(), 0);
+}
+
+void TestLinkThread::openFailure_toldInPlainWords_data()
+{
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QString>("target");   // what the port's entry in the port folder points at; empty: none
+    QTest::addColumn<QString>("message");  // %1: the target as shown
+
+    QTest::newRow("no port at all") << QString() << QString()
+                                    << QStringLiteral("No serial port found: plug in the module's USB adapter");
+    QTest::newRow("a port that is not there")
+        << QStringLiteral("COM7") << QString()
+        << QStringLiteral("Cannot open COM7: no such port: plug in the module's USB adapter, or choose its port");
+    const QString notSerial = QStringLiteral("Cannot open COM4: %1 is not a serial port: choose the module's port");
+    QTest::newRow("a regular file") << QStringLiteral("COM4") << QStringLiteral("file") << notSerial;
+    QTest::newRow("a folder") << QStringLiteral("COM4") << QStringLiteral("folder") << notSerial;
+    QTest::newRow("a device that is no terminal") << QStringLiteral("COM4") << QStringLiteral("/dev/null") << notSerial;
+}
+
+// Why a port cannot be opened, in words that say what is wrong and what to
+// do, never the system's "Inappropriate ioctl for device".
+void TestLinkThread::openFailure_toldInPlainWords()
+{
+    QFETCH(QString, portName);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QString device = target;
+    if (target == QLatin1String("file")) {
+        device = scratch.filePath(QStringLiteral("notes.txt"));
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a port\n") > 0);
+    } else if (target == QLatin1String("folder")) {
+        device = scratch.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(device));
+    }
+    if (!device.isEmpty())
+        QVERIFY(rig->ports().publish(portName, device));
+    QSignalSpy errors(link, &VUZIVEVovadu::portError);
+    QSignalSpy lost(link, &VUZIVEVovadu::portLost);
+    QVERIFY(errors.isValid() && lost.isValid());
+    link->portNameChanged(portName);
+    link->connectCom();
+
+    QCOMPARE(errors.count(), 1);
+    // The port folder's entry stands for the device, as /dev/ttyUSB0 would.
+    const QString shown = QDir(rig->ports().path()).filePath(portName);
+    QCOMPARE(errors.at(0).at(0).toString(), message.contains(QLatin1String("%1")) ? message.arg(shown) : message);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(statusSpy->count(), 0);
+    QVERIFY(!link->isConnected());
 }
 
 void TestLinkThread::moduleInBootloader_toldOnceInsteadOfSilence()

@@ -212,8 +212,12 @@ void TestCommandLine::connectOption_showsConnectedThroughTheLink()
 void TestCommandLine::connectOption_namesAnUnlistedPort()
 {
     const QByteArray told = "overlaydesk: COM9 is not among the ports (COM3); not connected";
-    const QByteArray output = connectOutput(QStringLiteral("COM9"), told);
+    // The window says so too, in its status bar.
+    const QByteArray shown
+        = "qor.status: COM9 was not found (the ports here: COM3): choose the module's port and press Connect";
+    const QByteArray output = connectOutput(QStringLiteral("COM9"), shown);
     QVERIFY2(output.contains(told), output.constData());
+    QVERIFY2(output.contains(shown), output.constData());
     QVERIFY(!output.contains("qor.status: Connected"));
     QCOMPARE(running->state(), QProcess::Running);
 }
