@@ -179,7 +179,7 @@
     </message>
     <message>
         <source>Current Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Current version:</translation>
     </message>
     <message>
         <source>--------</source>
@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>DownLoad</source>
-        <translation type="unfinished"></translation>
+        <translation>Download</translation>
     </message>
     <message>
         <source>The latest firmware version: </source>
@@ -207,31 +207,31 @@
     </message>
     <message>
         <source>State error:#001!</source>
-        <translation type="unfinished"></translation>
+        <translation>Internal error (#001).</translation>
     </message>
     <message>
         <source>Download firmware file name error!</source>
-        <translation type="unfinished"></translation>
+        <translation>The server&apos;s firmware file has no usable name.</translation>
     </message>
     <message>
         <source>Do not exsit right file folder!</source>
-        <translation type="unfinished"></translation>
+        <translation>The folder for downloads (firmware/) cannot be created.</translation>
     </message>
     <message>
         <source>Firmware file open failed!</source>
-        <translation type="unfinished"></translation>
+        <translation>The firmware file cannot be created.</translation>
     </message>
     <message>
         <source>Server error: Can Not Check Update Information!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot check for updates.</translation>
     </message>
     <message>
         <source>Download failed!</source>
-        <translation type="unfinished"></translation>
+        <translation>Download failed.</translation>
     </message>
     <message>
         <source>Download firmware file OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware downloaded.</translation>
     </message>
     <message>
         <source>Start Upgrade</source>
@@ -239,11 +239,11 @@
     </message>
     <message>
         <source>No updates available!</source>
-        <translation type="unfinished"></translation>
+        <translation>No updates available.</translation>
     </message>
     <message>
         <source>Port name error!</source>
-        <translation type="unfinished"></translation>
+        <translation>No COM port is chosen: choose the module&apos;s port.</translation>
     </message>
     <message>
         <source>Stop Upgrade</source>
@@ -251,7 +251,7 @@
     </message>
     <message>
         <source>Update:</source>
-        <translation type="unfinished"></translation>
+        <translation>Release notes:</translation>
     </message>
     <message>
         <source>The description does not name a firmware file of 1 to %1 bytes.</source>
@@ -1043,6 +1043,14 @@
         <comment>what happened, then at which step</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Upgraded. The module is connected again to read its new version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module still waits in its bootloader: start the upgrade again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VUZIVEVovadu</name>
@@ -1246,7 +1254,7 @@
     </message>
     <message>
         <source>Device Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Device type:</translation>
     </message>
     <message>
         <source>----------------------</source>
@@ -1278,11 +1286,11 @@
     </message>
     <message>
         <source>Software Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Software</translation>
     </message>
     <message>
         <source>Software Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Software version:</translation>
     </message>
     <message>
         <source>Update Online</source>
@@ -1298,19 +1306,19 @@
     </message>
     <message>
         <source>Firmware File(*.osdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware files (*.osdf)</translation>
     </message>
     <message>
         <source>Firmware File: </source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware file: </translation>
     </message>
     <message>
         <source>Firmware not exist!</source>
-        <translation type="unfinished"></translation>
+        <translation>No firmware file is chosen, or it does not exist.</translation>
     </message>
     <message>
         <source>Port name error! Make sure you have select right port!</source>
-        <translation type="unfinished"></translation>
+        <translation>No COM port is chosen: choose the module&apos;s port.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1318,103 +1326,103 @@
     </message>
     <message>
         <source>New firmware available!</source>
-        <translation type="unfinished"></translation>
+        <translation>New firmware available</translation>
     </message>
     <message>
         <source>No Update</source>
-        <translation type="unfinished"></translation>
+        <translation>No update</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Run ended</translation>
     </message>
     <message>
         <source>COM%1 open OK</source>
-        <translation type="unfinished"></translation>
+        <translation>COM%1 opened</translation>
     </message>
     <message>
         <source>COM%1 open error</source>
-        <translation type="unfinished"></translation>
+        <translation>COM%1 cannot be opened</translation>
     </message>
     <message>
         <source>COM%1 port error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error on COM%1</translation>
     </message>
     <message>
         <source>Version Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong bootloader version</translation>
     </message>
     <message>
         <source>Send Check Error</source>
-        <translation type="unfinished"></translation>
+        <translation>The module received a damaged frame</translation>
     </message>
     <message>
         <source>Recv Check Error</source>
-        <translation type="unfinished"></translation>
+        <translation>A damaged reply arrived</translation>
     </message>
     <message>
         <source>Timeout Error</source>
-        <translation type="unfinished"></translation>
+        <translation>No answer in time</translation>
     </message>
     <message>
         <source>File Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware file refused</translation>
     </message>
     <message>
         <source>File open OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware file opened</translation>
     </message>
     <message>
         <source>File Open Error</source>
-        <translation type="unfinished"></translation>
+        <translation>The firmware file cannot be opened</translation>
     </message>
     <message>
         <source>Erase Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erasing the flash failed</translation>
     </message>
     <message>
         <source>File Size Error</source>
-        <translation type="unfinished"></translation>
+        <translation>The module refused the firmware&apos;s size</translation>
     </message>
     <message>
         <source>Length Error</source>
-        <translation type="unfinished"></translation>
+        <translation>The module refused a frame&apos;s length</translation>
     </message>
     <message>
         <source>Upgrading now, please wait...</source>
-        <translation type="unfinished"></translation>
+        <translation>Upgrading, please wait...</translation>
     </message>
     <message>
         <source>Upgraded OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware written</translation>
     </message>
     <message>
         <source>Address Error</source>
-        <translation type="unfinished"></translation>
+        <translation>The module refused an address</translation>
     </message>
     <message>
         <source>Flash Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing the flash failed</translation>
     </message>
     <message>
         <source>Head Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing the application head failed</translation>
     </message>
     <message>
         <source>Go to App Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Starting the new firmware failed</translation>
     </message>
     <message>
         <source>Device Error, please check module connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Device error: check the module&apos;s connection</translation>
     </message>
     <message>
         <source>State Error</source>
-        <translation type="unfinished"></translation>
+        <translation>The module was not ready for this step</translation>
     </message>
     <message>
         <source>Upgrade Progress: %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>Upgrade progress: %1%</translation>
     </message>
     <message>
         <source>Cannot check for updates: %1</source>

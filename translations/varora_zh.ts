@@ -1043,6 +1043,14 @@
         <comment>what happened, then at which step</comment>
         <translation>%1%2</translation>
     </message>
+    <message>
+        <source>Upgraded. The module is connected again to read its new version.</source>
+        <translation>升级完成。模块将重新连接以读取其新版本。</translation>
+    </message>
+    <message>
+        <source>The module still waits in its bootloader: start the upgrade again.</source>
+        <translation>模块仍停留在引导程序中：请重新开始升级。</translation>
+    </message>
 </context>
 <context>
     <name>VUZIVEVovadu</name>

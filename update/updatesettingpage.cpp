@@ -192,7 +192,7 @@ void updatesettingpage::startUpgrade()
     // The module's is the last the link heard, unless it waits in its bootloader.
     const QString portName = link ? link->portName() : QString();
     const bool rescue = !waitingPort.isEmpty() && portName == waitingPort;
-    upgrade->setVersions(rescue ? 0 : deviceState().firmwareVersion(), 0);
+    upgrade->setVersions(rescue ? UpgradeProgress::InBootloader : deviceState().firmwareVersion(), 0);
     // What would refuse the run is found before the port is taken from the
     // link: the module stays connected.
     if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {

@@ -209,6 +209,9 @@ QString UpgradeProgress::summary() const
     if (succeeded) {
         if (targetVersion > 0)
             return tr("Upgraded to %1.").arg(QString::number(targetVersion / 100.0, 'f', 2));
+        // A module brought back from its bootloader is connected again at once.
+        if (moduleVersion == InBootloader)
+            return tr("Upgraded. The module is connected again to read its new version.");
         return tr("Upgraded. Connect to the module to read its new version.");
     }
     QString what;
@@ -306,6 +309,8 @@ QString UpgradeProgress::placeText() const
 QString UpgradeProgress::leftText() const
 {
     const QString version = moduleVersionText();
+    if (moduleVersion == InBootloader && !eraseBegun)
+        return tr("The module still waits in its bootloader: start the upgrade again.");
     if (!answered && !eraseBegun) {
         return version.isEmpty() ? tr("The module still runs its earlier firmware.")
                                  : tr("The module still runs %1.").arg(version);

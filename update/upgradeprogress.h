@@ -45,8 +45,12 @@ public:
         QString text;
     };
 
+    // The module ran no firmware before the run: it waited in its bootloader,
+    // left there by an upgrade that did not finish. A moduleVersion below.
+    static constexpr int InBootloader = -1;
+
     // A run begins. moduleVersion: what the module ran before, in tenths (12
-    // is 1.20), 0 when unknown; targetVersion: what it is upgraded to, in
+    // is 1.20), 0 when unknown, or InBootloader; targetVersion: what it is upgraded to, in
     // hundredths (130 is 1.30), 0 when unknown (a local file). The budgets are
     // the loader's: the erase's tells how long erasing may take.
     void begin(int moduleVersion, int targetVersion, const LoaderProtocol::Budgets &budgets, qint64 nowMs);
@@ -79,7 +83,7 @@ private:
     bool stopRequested = false;
     bool refused = false;
     Refusal refusal = Refusal::NoFile;
-    int moduleVersion = 0;  ///< tenths; 0 unknown
+    int moduleVersion = 0;  ///< tenths; 0 unknown; or InBootloader
     int targetVersion = 0;  ///< hundredths; 0 unknown
     LoaderProtocol::Budgets budgets;
     qint64 stepStartedMs = 0;

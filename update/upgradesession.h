@@ -24,7 +24,8 @@ public:
     // their way are dropped with this object.
     ~UpgradeSession() override;
 
-    // What the summary says the module runs before (tenths, 0 unknown) and is
+    // What the summary says the module runs before (tenths, 0 unknown,
+    // UpgradeProgress::InBootloader for one that waits there) and is
     // upgraded to (hundredths, 0 unknown: a local file). For the next run or refusal.
     void setVersions(int moduleVersion, int targetVersion);
 

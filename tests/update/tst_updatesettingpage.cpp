@@ -938,7 +938,7 @@ void TestUpdateSettingPage::moduleLeftInBootloader_broughtBackWithOnePress()
     child<QPushButton>("pushButtonStartUpgrade")->click();
     waitForExit();
     QCOMPARE(logLines().mid(logLines().size() - 3),
-             QStringList({"Upgraded OK", "Exit", "Upgraded. Connect to the module to read its new version."}));
+             QStringList({"Upgraded OK", "Exit", "Upgraded. The module is connected again to read its new version."}));
     QVERIFY(!asked);
     QCOMPARE(reconnect.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);

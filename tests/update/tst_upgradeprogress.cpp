@@ -106,6 +106,21 @@ void TestUpgradeProgress::run_endsWithItsSummary_data()
     QTest::newRow("upgraded from a local file: the version is read on connecting")
         << clean << 12 << 0 << false << Step::Upgraded << "100% \u00b7 upgraded"
         << "Upgraded. Connect to the module to read its new version.";
+    // A module that waited in its bootloader: the page has the link connect again.
+    const int inBootloader = UpgradeProgress::InBootloader;
+    QTest::newRow("module brought back from its bootloader")
+        << clean << inBootloader << 0 << false << Step::Upgraded << "100% \u00b7 upgraded"
+        << "Upgraded. The module is connected again to read its new version.";
+    const QString stillWaits = QStringLiteral("The module still waits in its bootloader: start the upgrade again.");
+    QTest::newRow("module in its bootloader, port did not open")
+        << Reports{{4, 3, "No such file or directory"}, {1}} << inBootloader << 0 << false << Step::Failed
+        << "0% \u00b7 failed" << "Upgrade failed: COM3 could not be opened (No such file or directory). " + stillWaits;
+    QTest::newRow("module in its bootloader, stopped while connecting")
+        << Reports{{3, 3}, {13}, {15, 256}, {5}, {1}} << inBootloader << 0 << true << Step::Stopped
+        << "0% \u00b7 stopped" << "Upgrade stopped while connecting to the bootloader. " + stillWaits;
+    QTest::newRow("module in its bootloader, stopped while writing")
+        << untilWriting(4096) + blocks(16) + Reports{{1}} << inBootloader << 0 << true << Step::Stopped
+        << "50% \u00b7 stopped" << "Upgrade stopped while writing block 17 of 32. " + erased;
     // Damaged GoToApp replies are retries, not failures.
     QTest::newRow("check errors on the way are no failure")
         << untilWriting(256) + blocks(3) + Reports{{22}, {25}, {9}, {8}, {27}, {1}} << 12 << 130 << false
