@@ -53,14 +53,17 @@ mainWidget::mainWidget(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
 
     title = new titleWidget(this);
+    title->setObjectName(QStringLiteral("titleBar"));
     connect(title, &titleWidget::showMin, this, &mainWidget::showMin);
     connect(title, &titleWidget::showMenu, this, &mainWidget::showLanguage);
     connect(title, &titleWidget::showFeedback, this, &mainWidget::showFeedback);
 
     tool = new toolWidget(this);
+    tool->setObjectName(QStringLiteral("toolBar"));
     tool->setFocus();
 
     status = new statusWidget(this);
+    status->setObjectName(QStringLiteral("statusBar"));
     QPalette white = status->palette();
     white.setColor(QPalette::All, QPalette::WindowText, Qt::white);
     status->setPalette(white);
@@ -70,6 +73,7 @@ mainWidget::mainWidget(QWidget *parent)
     // Out of 8-bit range (e.g. 257) must not wrap onto a real language for the pages.
     const quint8 pageLanguage = (languageNumber >= 0 && languageNumber <= 255) ? quint8(languageNumber) : quint8(255);
     content = new contentWidget(this, link, pageLanguage);
+    content->setObjectName(QStringLiteral("pageContainer"));
 
     qRegisterMetaType<QStringList>("StringList");
 
