@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "commandline.h"
+#include "firstframestamp.h"
 #include "languagetexts.h"
 #include "mainwidget.h"
 #include "singleinstance.h"
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
     auto *window = new mainWidget;
     window->setWindowTitle(QStringLiteral("QOR-OSD"));
     window->show();
+    FirstFrameStamp::watch(window);
     if (commandLine.isSet(QLatin1String(connectOption)))
         connectAtStart(*window, commandLine.value(QLatin1String(connectOption)));
 
