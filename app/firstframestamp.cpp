@@ -7,10 +7,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
 const char *const variable = "QOR_FIRST_FRAME";
+
+// All threads, to the microsecond: on a busy machine steadier than the time on the clock.
+qint64 processCpuMicroseconds()
+{
+    timespec cpu = {};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu) != 0)
+        return -1;
+    return qint64(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000;
+}
 
 qint64 residentKilobytes()
 {
@@ -46,10 +57,12 @@ protected:
         const qint64 now =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
-        std::fprintf(stderr, "first-frame %lld %lld\n", static_cast<long long>(now),
-                     static_cast<long long>(residentKilobytes()));
+        std::fprintf(stderr, "first-frame %lld %lld %lld\n", static_cast<long long>(now),
+                     static_cast<long long>(residentKilobytes()), static_cast<long long>(processCpuMicroseconds()));
         std::fflush(stderr);
         window->removeEventFilter(this);
+        if (qgetenv(variable) == "exit")
+            std::_Exit(0);
         if (qgetenv(variable) == "quit")
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         deleteLater();

@@ -1,4 +1,4 @@
-// startupbench [--rounds N] [--overlaydesk PATH] [--bare PATH]
+// startupbench [--rounds N] [--overlaydesk PATH] [--bare PATH] [--also PATH]
 // Start-up of the whole overlaydesk program against a bare Qt window with one
 // label (barewindow), in one run on one display: run it under Xvfb,
 //     xvfb-run -a -s "-screen 0 1280x800x24" bin/startupbench --rounds 15
@@ -8,6 +8,10 @@
 // reports that moment itself (QOR_FIRST_FRAME=quit) and ends. A first round of
 // each is not counted (cold file cache). The medians are compared against the
 // goals: at most 1.25 times the bare window's time, at most 10 MB more memory.
+// The processor time each spent until then is shown beside: on a machine busy
+// with other work it varies less than the time on the clock.
+// --also adds another build of the program to the same rounds (an earlier one,
+// say), reported beside the first.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +34,7 @@ struct Run
     bool ok = false;
     double ms = 0;      ///< process start to first frame
     double rssMb = 0;   ///< at the first frame
+    double cpuMs = 0;   ///< of all its threads until the first frame
     QString failure;
 };
 
@@ -77,6 +82,7 @@ Run startOnce(const QString &program, const QString &folder)
         const QList<QByteArray> fields = line.split(' ');
         run.ms = (fields.value(1).toLongLong() - started) / 1e6;
         run.rssMb = fields.value(2).toDouble() / 1024.0;
+        run.cpuMs = fields.value(3).toDouble() / 1000.0;
         run.ok = run.ms > 0;
     }
     if (!run.ok)
@@ -100,7 +106,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption bareOption(QStringLiteral("bare"),
                                         QStringLiteral("The bare window (default: beside this one)."),
                                         QStringLiteral("path"));
-    parser.addOptions({roundsOption, deskOption, bareOption});
+    const QCommandLineOption alsoOption(QStringLiteral("also"),
+                                        QStringLiteral("Another build of the program, in the same rounds."),
+                                        QStringLiteral("path"));
+    parser.addOptions({roundsOption, deskOption, bareOption, alsoOption});
     parser.process(app);
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const QString binDir = QCoreApplication::applicationDirPath();
@@ -117,32 +126,54 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<double> deskMs, bareMs, deskMb, bareMb;
+    struct Contender
+    {
+        QString name;
+        QString program;
+        std::vector<double> ms;
+        std::vector<double> mb;
+        std::vector<double> cpuMs;
+    };
+    std::vector<Contender> contenders{{QStringLiteral("barewindow"), bare, {}, {}, {}},
+                                      {QStringLiteral("overlaydesk"), desk, {}, {}, {}}};
+    if (parser.isSet(alsoOption))
+        contenders.push_back({QStringLiteral("also"), parser.value(alsoOption), {}, {}, {}});
+    const size_t count = contenders.size();
     for (int round = 0; round <= rounds; ++round) {
-        const bool bareFirst = round % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isBare = (turn == 0) == bareFirst;
-            const Run run = startOnce(isBare ? bare : desk, folder.path());
+        // Each round starts with the next one: none is always first or last.
+        for (size_t turn = 0; turn < count; ++turn) {
+            Contender &contender = contenders[(size_t(round) + turn) % count];
+            const Run run = startOnce(contender.program, folder.path());
             if (!run.ok) {
                 std::fprintf(stderr, "startupbench: %s\n", qPrintable(run.failure));
                 return 1;
             }
             if (round == 0)
                 continue;  // warming the file cache
-            (isBare ? bareMs : deskMs).push_back(run.ms);
-            (isBare ? bareMb : deskMb).push_back(run.rssMb);
-            std::printf("round %2d  %-11s %7.1f ms  %6.1f MB\n", round, isBare ? "barewindow" : "overlaydesk", run.ms,
-                        run.rssMb);
+            contender.ms.push_back(run.ms);
+            contender.mb.push_back(run.rssMb);
+            contender.cpuMs.push_back(run.cpuMs);
+            std::printf("round %2d  %-11s %7.1f ms  %6.1f MB  (CPU %5.1f ms)\n", round, qPrintable(contender.name),
+                        run.ms, run.rssMb, run.cpuMs);
         }
     }
 
-    const double ratio = median(deskMs) / median(bareMs);
-    const double extraMb = median(deskMb) - median(bareMb);
-    std::printf("\nmedian of %d rounds: overlaydesk %.1f ms, %.1f MB; barewindow %.1f ms, %.1f MB\n", rounds,
-                median(deskMs), median(deskMb), median(bareMs), median(bareMb));
-    std::printf("time   %.2f x the bare window (goal at most %.2f x): %s\n", ratio, TimeGoal,
-                ratio <= TimeGoal ? "met" : "NOT met");
-    std::printf("memory %+.1f MB over the bare window (goal at most %.0f MB): %s\n", extraMb, MemoryGoalMb,
-                extraMb <= MemoryGoalMb ? "met" : "NOT met");
+    const double bareMs = median(contenders[0].ms);
+    const double bareMb = median(contenders[0].mb);
+    const double bareCpuMs = median(contenders[0].cpuMs);
+    std::printf("\nmedian of %d rounds: barewindow %.1f ms, %.1f MB (CPU %.1f ms)\n", rounds, bareMs, bareMb,
+                bareCpuMs);
+    for (size_t i = 1; i < count; ++i) {
+        const Contender &contender = contenders[i];
+        const double ratio = median(contender.ms) / bareMs;
+        const double extraMb = median(contender.mb) - bareMb;
+        std::printf("%s (%s): %.1f ms, %.1f MB (CPU %.1f ms, %.2f x)\n", qPrintable(contender.name),
+                    qPrintable(contender.program), median(contender.ms), median(contender.mb),
+                    median(contender.cpuMs), median(contender.cpuMs) / bareCpuMs);
+        std::printf("  time   %.2f x the bare window (goal at most %.2f x): %s\n", ratio, TimeGoal,
+                    ratio <= TimeGoal ? "met" : "NOT met");
+        std::printf("  memory %+.1f MB over the bare window (goal at most %.0f MB): %s\n", extraMb, MemoryGoalMb,
+                    extraMb <= MemoryGoalMb ? "met" : "NOT met");
+    }
     return 0;
 }
