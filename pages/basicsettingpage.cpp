@@ -577,7 +577,8 @@ void BasicSettingPage::restoreFontChoice(const QString &source)
 {
     int index = source.isEmpty() ? 0 : fonts->indexOf(source);
     FontFileError error;
-    if (index < 0)
+    const bool readNow = index < 0;
+    if (readNow)
         index = fonts->add(source, &error);
     if (index < 0) {
         // Nobody listens yet while the window is being built: say it once the event loop runs.
@@ -585,8 +586,11 @@ void BasicSettingPage::restoreFontChoice(const QString &source)
         QMetaObject::invokeMethod(this, [this, notice] { emit noticeStatusChanged(notice); }, Qt::QueuedConnection);
         index = 0;
     }
-    chosenFontIndex = index;
-    drawnPreviews.fill(QPixmap());
+    // The same font as drawn already (at start, the default): its previews stand.
+    if (index != chosenFontIndex || readNow) {
+        chosenFontIndex = index;
+        drawnPreviews.fill(QPixmap());
+    }
     redrawPreview();
     if (fontDialog)
         fontDialog->showChoice(index);
