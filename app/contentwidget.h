@@ -22,7 +22,12 @@ public:
 
     QStackedWidget *pageStack() const { return stack; }
     BasicSettingPage *basicPage() const { return basic; }
-    updatesettingpage *updatePage() const { return update; }
+    // The Info page is made by completeStart(), or earlier when asked for here.
+    updatesettingpage *updatePage();
+
+    // Once the window's first picture is up: the settings page's help page,
+    // hidden until then (its room kept), is shown and the Info page is made.
+    void completeStart();
 
 signals:
     void noticeStatusChanged(QString str);
@@ -38,8 +43,10 @@ private:
     void storeFontChoice(const QString &source);
 
     QStackedWidget *stack = nullptr;
-    updatesettingpage *update = nullptr;
+    updatesettingpage *update = nullptr;  ///< null until first needed
     BasicSettingPage *basic = nullptr;
+    VUZIVEVovadu *link = nullptr;
+    quint8 language = 0;
 };
 
 #endif

@@ -71,8 +71,12 @@ int main(int argc, char *argv[])
     window->setWindowTitle(QStringLiteral("QOR-OSD"));
     window->show();
     FirstFrameStamp::watch(window);
-    if (commandLine.isSet(QLatin1String(connectOption)))
-        connectAtStart(*window, commandLine.value(QLatin1String(connectOption)));
+    QObject::connect(window, &mainWidget::startCompleted, &app, [&app] { Startup::applyWindowIcon(app); });
+    if (commandLine.isSet(QLatin1String(connectOption))) {
+        // Once the ports are listed, which comes after the first picture.
+        const QString port = commandLine.value(QLatin1String(connectOption));
+        QObject::connect(window, &mainWidget::startCompleted, window, [window, port] { connectAtStart(*window, port); });
+    }
 
     const int result = app.exec();
     delete window;  // saves "System/Port" and stops the link

@@ -28,6 +28,7 @@
 
 namespace {
 constexpr int cornerRadius = 5;
+constexpr int startWithoutPaintMs = 1000;
 
 QPainterPath roundedOutline(const QRectF &rect)
 {
@@ -97,11 +98,9 @@ mainWidget::mainWidget(QWidget *parent)
     // listener would have the link wake this thread whenever it changes.
     connect(link, &VUZIVEVovadu::parametersUploadedOk, content->basicPage(), &BasicSettingPage::clearSpinBoxStyle,
             Qt::QueuedConnection);
-    link->start(QThread::InheritPriority);
 
     portWatcher = new PortWatcher(this);
     connect(portWatcher, &PortWatcher::portsChanged, tool, &toolWidget::followPorts);
-    restorePort();
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -129,6 +128,19 @@ mainWidget::mainWidget(QWidget *parent)
         box->setAttribute(Qt::WA_DeleteOnClose);
         QTimer::singleShot(0, box, [box] { box->open(); });
     }
+}
+
+void mainWidget::completeStart()
+{
+    if (startDone)
+        return;
+    startDone = true;
+    content->completeStart();
+    link->start(QThread::InheritPriority);
+    // Listing the ports reads every terminal device of the machine: the
+    // longest step of the start, and no part of the first picture.
+    restorePort();
+    emit startCompleted();
 }
 
 void mainWidget::restorePort()
@@ -165,6 +177,11 @@ mainWidget::~mainWidget()
     // stays until the end: the pages hold it, and a notice below runs events.
     link->stop();
     link->wait();
+    if (!startDone) {
+        // Closed before the ports were listed: no port was chosen, the saved one stays.
+        delete link;
+        return;
+    }
 
     const QString port = link->portName();
     const QString saved = AppSettings::port();
@@ -187,8 +204,22 @@ void mainWidget::resizeEvent(QResizeEvent *event)
     setMask(QRegion(roundedOutline(rect()).toFillPolygon().toPolygon()));
 }
 
+void mainWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window shown where nothing of it is exposed gets no paint: the ports
+    // are listed all the same.
+    if (!startDone)
+        QTimer::singleShot(startWithoutPaintMs, this, &mainWidget::completeStart);
+}
+
 void mainWidget::paintEvent(QPaintEvent *)
 {
+    if (!startScheduled) {
+        // Queued: after this frame has been drawn and handed to the window system.
+        startScheduled = true;
+        QTimer::singleShot(0, this, &mainWidget::completeStart);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1));

@@ -167,6 +167,15 @@ void BasicSettingPage::followConnection()
         showValuesState();
 }
 
+void BasicSettingPage::setHelpPageShown(bool shown)
+{
+    // Hidden, it keeps its room: nothing else on the page moves when it comes.
+    QSizePolicy policy = ui->webView->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui->webView->setSizePolicy(policy);
+    ui->webView->setVisible(shown);
+}
+
 void BasicSettingPage::showValuesState()
 {
     const bool current = shownValues.isConnected();

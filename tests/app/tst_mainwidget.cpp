@@ -148,6 +148,9 @@ std::unique_ptr<mainWidget> tst_MainWidget::makeWindow()
 {
     auto window = std::make_unique<mainWidget>();
     window->show();
+    // The ports are listed and the saved one chosen right after the first paint.
+    if (!QTest::qWaitFor([&] { return window->isStartCompleted(); }))
+        qWarning("the window's start did not complete");
     return window;
 }
 
