@@ -3,14 +3,17 @@
 #include "appsettings.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
+#include "diagnosticssources.h"
 #include "dialogplacement.h"
 #include "languagetexts.h"
+#include "linkstatus.h"
 #include "portcheckwindow.h"
 #include "portwatcher.h"
 #include "programfiles.h"
 #include "statuswidget.h"
 #include "titlewidget.h"
 #include "toolwidget.h"
+#include "updatesettingpage.h"
 #include "vuzivevovadu.h"
 
 #include <QComboBox>
@@ -99,6 +102,11 @@ mainWidget::mainWidget(QWidget *parent)
     connect(link, &VUZIVEVovadu::parametersUploadedOk, content->basicPage(), &BasicSettingPage::clearSpinBoxStyle,
             Qt::QueuedConnection);
 
+    diagnostics = new DiagnosticsSources(link, this);
+    QString channelError;
+    if (!diagnostics->startChannel(&channelError))
+        qWarning().noquote() << "voxbox cannot ask for diagnostics:" << channelError;
+
     portWatcher = new PortWatcher(this);
     connect(portWatcher, &PortWatcher::portsChanged, tool, &toolWidget::followPorts);
 
@@ -118,6 +126,10 @@ mainWidget::mainWidget(QWidget *parent)
     // queued disconnect reports "Disconnected".
     connect(content, &contentWidget::displayCloseCOMPort, tool, &toolWidget::onDisplayCloseCOMPort);
     connect(content, &contentWidget::displayCloseCOMPort, status, &statusWidget::onDisplayCloseCOMPort);
+    connect(content, &contentWidget::noticeStatusChanged, diagnostics, &DiagnosticsSources::noteStatusText);
+    connect(content, &contentWidget::displayCloseCOMPort, diagnostics,
+            [this] { diagnostics->noteStatus(quint16(LinkStatus::Unconnected)); });
+    connect(content->updatePage(), &updatesettingpage::diagnosticsRequested, this, &mainWidget::showDiagnostics);
 
     if (!settingsNotice.isEmpty()) {
         qWarning().noquote() << settingsNotice;
@@ -245,6 +257,10 @@ void mainWidget::showLanguage()
     chinese->setChecked(languageNumber == AppSettings::Chinese);
     connect(english, &QAction::triggered, this, &mainWidget::langChangeToEn);
     connect(chinese, &QAction::triggered, this, &mainWidget::langChangeToZh);
+    menu.addSeparator();
+    QAction *saveDiagnostics = menu.addAction(tr("Save diagnostics..."));
+    saveDiagnostics->setObjectName(QStringLiteral("actionSaveDiagnostics"));
+    connect(saveDiagnostics, &QAction::triggered, this, &mainWidget::showDiagnostics);
     menu.exec(mapToGlobal(QPoint(languageMenuX, languageMenuY)));
 }
 
@@ -252,6 +268,11 @@ void mainWidget::showFeedback()
 {
     // A missing feedback program is not reported.
     ProgramFiles::startCompanionProgram(QStringLiteral("voxbox"));
+}
+
+void mainWidget::showDiagnostics()
+{
+    diagnostics->openWindow(this);
 }
 
 void mainWidget::showNotice(const QString &text)

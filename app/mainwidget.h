@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class DiagnosticsSources;
 class PortWatcher;
 class QTranslator;
 class VUZIVEVovadu;
@@ -24,6 +25,7 @@ public:
 
     int language() const { return languageNumber; }
     VUZIVEVovadu *linkThread() const { return link; }
+    DiagnosticsSources *diagnosticsSources() const { return diagnostics; }
 
     // The part of the start the first picture does not need: the settings
     // page's help page, the Info page, the link thread, the port list with the
@@ -44,6 +46,8 @@ public slots:
     void showMin();
     void showLanguage();
     void showFeedback();
+    // "Save diagnostics...": the save window with every part, collected now.
+    void showDiagnostics();
     void langChangeToEn();
     void langChangeToZh();
 
@@ -70,6 +74,7 @@ private:
     contentWidget *content = nullptr;
     titleWidget *title = nullptr;
     QTranslator *translator = nullptr;
+    DiagnosticsSources *diagnostics = nullptr;  ///< also answers voxbox's requests for the archive
 };
 
 #endif

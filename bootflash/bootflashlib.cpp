@@ -3,10 +3,10 @@
 // protocol itself is FlashLoaderRun's.
 #include "bootflashlib.h"
 
+#include "firmwarefile.h"
 #include "flashloaderrun.h"
 #include "loaderprotocol.h"
 #include "recordingloaderport.h"
-#include "regularfile.h"
 #include "serialloaderport.h"
 #include "trafficrecord.h"
 
@@ -71,28 +71,6 @@ QString reportText(const UpgradeReport &record, const QString &reason)
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
     return text;
-}
-
-// Opens the firmware file for reading; 0, or the report that refuses it. Only
-// a regular file is taken, and it is checked before anything can block: open()
-// on a FIFO waits for a writer that may never come, and a device has no end.
-qint32 openFirmware(QFile &file, const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return FileOpenError;
-    if (!info.isFile())
-        return FileError;
-    switch (RegularFile::openForReading(file, path)) {
-    case RegularFile::Opened::Ok:
-        break;
-    case RegularFile::Opened::NotRegular:
-        return FileError;
-    case RegularFile::Opened::Missing:
-    case RegularFile::Opened::Unreadable:
-        return FileOpenError;
-    }
-    return 0;
 }
 
 } // namespace
@@ -265,8 +243,9 @@ bool BootflashLib::threadFlashLoaderProc(BootflashLib *lib)
     self.port->pulseReset();
 
     self.file = new QFile;
-    if (const qint32 refused = openFirmware(*self.file, self.fileName)) {
-        self.post(refused);
+    const FirmwareFile::Inspection opened = FirmwareFile::open(*self.file, self.fileName);
+    if (opened.refused()) {
+        self.post(FirmwareFile::reportCode(opened.verdict), FirmwareFile::refusal(opened));
         return self.threadFlashLoaderExit(false);
     }
 

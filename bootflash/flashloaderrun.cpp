@@ -1,5 +1,6 @@
 #include "flashloaderrun.h"
 
+#include "firmwarefile.h"
 #include "loaderport.h"
 
 #include <QElapsedTimer>
@@ -169,8 +170,10 @@ FlashLoaderRun::Step FlashLoaderRun::checkFirmware()
     const qint64 fileSize = firmware.size();
     firmware.seek(0);
     firmware.read(reinterpret_cast<char *>(headWord), P::HeadWordSize);
-    if (!P::bodySizeValid(fileSize))
-        return fail(FileError);
+    if (!P::bodySizeValid(fileSize)) {
+        post(FileError, FirmwareFile::sizeRefusal(fileSize));
+        return Step::Failed;
+    }
     bodySize = quint32(fileSize - P::HeadWordSize);
     record.bodySize = qint32(bodySize);
     record.headWord = qint32(P::readLittleEndian32(headWord));

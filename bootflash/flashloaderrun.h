@@ -39,7 +39,7 @@ public:
     };
 
     // Hands over a copy of the record with its code set; the reason says why
-    // for PortError and TimeoutError and is empty otherwise.
+    // for PortError, TimeoutError and FileError and is empty otherwise.
     using ReportSink = std::function<void(const UpgradeReport &record, const QString &reason)>;
     // Milliseconds on a monotonic clock; the run measures its budgets with it.
     using Clock = std::function<qint64()>;

@@ -78,7 +78,8 @@ public:
     qint32 headWord;
     qint32 percent;
     // Why, in the system's words, for PortOpenError and PortError; what went
-    // unanswered for TimeoutError; empty otherwise. After the seven fields, so
+    // unanswered for TimeoutError; why the file is refused for FileError and
+    // FileOpenError ("not a regular file"); empty otherwise. After the seven fields, so
     // receivers that read only those see the layout they know.
     QString reason;
 };

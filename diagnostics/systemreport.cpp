@@ -17,13 +17,21 @@ QString suiteVersion()
     return QStringLiteral(QOR_VERSION);
 }
 
+// libarchive builds this text anew on every call and drops the previous one:
+// ask once and keep it.
+static QString libarchiveDetails()
+{
+    static const QString details = QString::fromLatin1(archive_version_details());
+    return details;
+}
+
 QByteArray text(const QString &programName)
 {
     const QString lines[][2] = {
         {QStringLiteral("program"), programName + QLatin1Char(' ') + suiteVersion()},
         {QStringLiteral("Qt running"), QString::fromLatin1(qVersion())},
         {QStringLiteral("Qt built with"), QStringLiteral(QT_VERSION_STR)},
-        {QStringLiteral("libarchive"), QString::fromLatin1(archive_version_details())},
+        {QStringLiteral("libarchive"), libarchiveDetails()},
         {QStringLiteral("system"), QSysInfo::prettyProductName()},
         {QStringLiteral("kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()},
         {QStringLiteral("processor"), QSysInfo::currentCpuArchitecture()},

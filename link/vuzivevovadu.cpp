@@ -217,17 +217,21 @@ void VUZIVEVovadu::pollNow()
     const LinkSession::Poll next = session.nextPoll(deviceState().snapshot());
     linkConnected = session.isConnected();
     if (next.uploading)
-        report([this] { emit statusChangedText(quint16(LinkStatus::ParamsUploading)); });
+        reportStatus(LinkStatus::ParamsUploading);
     writeFrame(next.frame.data());
     // A port that went away with this write has said "Disconnected" already.
     if (next.timedOut && port)
-        report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
-    if (next.unanswered && port)
+        reportStatus(LinkStatus::Disconnected);
+    if (next.unanswered && port) {
+        record.recordEvent(TrafficEntry::Kind::Timeout,
+                           QStringLiteral("no valid reply on %1 within the time-out").arg(openedPortName));
         report([this, name = openedPortName] { emit noAnswer(name); });
+    }
 }
 
 void VUZIVEVovadu::writeFrame(const quint8 *frame)
 {
+    record.recordSent(frame, Frame::Size);
     port->write(frame, Frame::Size);
     checkPort();
 }
@@ -245,8 +249,10 @@ void VUZIVEVovadu::openPort(const QString &name)
     linkConnected = false;
     if (!name.startsWith(QLatin1String("COM"))) {
         // Nothing to open (an empty port list): a port already open stays open.
-        if (!port)
+        if (!port) {
+            record.recordEvent(TrafficEntry::Kind::Note, QStringLiteral("no port to open"));
             report([this] { emit portLost(); });
+        }
         return;
     }
 
@@ -254,6 +260,9 @@ void VUZIVEVovadu::openPort(const QString &name)
     std::unique_ptr<LinkPort> opened = portFactory(name);
     if (!opened->open()) {
         const QString message = tr("Cannot open %1: %2").arg(name, opened->errorString());
+        // English in the record, whatever the user's language.
+        record.recordEvent(TrafficEntry::Kind::Note,
+                           QStringLiteral("cannot open %1: %2").arg(name, opened->errorString()));
         report([this, message] {
             emit portError(message);
             emit portLost();
@@ -262,6 +271,7 @@ void VUZIVEVovadu::openPort(const QString &name)
     }
     port = std::move(opened);
     openedPortName = name;
+    record.recordEvent(TrafficEntry::Kind::Connect, name);
     nextPoll = Clock::now();
 }
 
@@ -276,7 +286,9 @@ void VUZIVEVovadu::portFailed(const QString &reason)
     // The device went away (adapter unplugged, other end of a pty closed).
     // The handle stays "open" but is dead: drop it and say so once.
     const QString message = tr("%1 went away: %2").arg(openedPortName, reason);
+    record.recordEvent(TrafficEntry::Kind::PortLost, QStringLiteral("%1 went away: %2").arg(openedPortName, reason));
     closeConnection();
+    recordStatus(LinkStatus::Disconnected);
     report([this, message] {
         emit statusChangedText(quint16(LinkStatus::Disconnected));
         emit portError(message);
@@ -301,15 +313,21 @@ void VUZIVEVovadu::closeConnection()
 void VUZIVEVovadu::disconnectCom()
 {
     onLinkThread([this] {
+        if (port)
+            record.recordEvent(TrafficEntry::Kind::Disconnect, openedPortName);
         closeConnection();
-        report([this] { emit statusChangedText(quint16(LinkStatus::Disconnected)); });
+        reportStatus(LinkStatus::Disconnected);
     }, Wait::ForIt);
     deliverReports();
 }
 
 void VUZIVEVovadu::closePort()
 {
-    onLinkThread([this] { closeConnection(); }, Wait::ForIt);
+    onLinkThread([this] {
+        if (port)
+            record.recordEvent(TrafficEntry::Kind::Disconnect, openedPortName + QStringLiteral(", freed for the loader"));
+        closeConnection();
+    }, Wait::ForIt);
     deliverReports();
 }
 
@@ -326,6 +344,8 @@ void VUZIVEVovadu::readMyCom()
 qsizetype VUZIVEVovadu::readAvailable()
 {
     const qsizetype got = port->read(readBuffer.data(), qsizetype(readBuffer.size()));
+    if (got > 0)
+        record.recordReceived(readBuffer.data(), got);
     checkPort();
     return got;
 }
@@ -369,7 +389,25 @@ void VUZIVEVovadu::takeReply(const LinkSession::Reply &reply)
             break;
         }
     }
+    // The codes announceReply() will send, recorded when they happen.
+    if (reply.linkUp)
+        recordStatus(LinkStatus::Connected);
+    if (reply.flashAnswer)
+        recordStatus(*reply.flashAnswer);
+    if (reply.kind == LinkSession::Reply::ParametersWritten)
+        recordStatus(LinkStatus::ParamsUploaded);
     report([this, reply] { announceReply(reply); });
+}
+
+void VUZIVEVovadu::recordStatus(LinkStatus status)
+{
+    record.recordEvent(TrafficEntry::Kind::Status, linkStatusText(quint16(status)));
+}
+
+void VUZIVEVovadu::reportStatus(LinkStatus status)
+{
+    recordStatus(status);
+    report([this, status] { emit statusChangedText(quint16(status)); });
 }
 
 void VUZIVEVovadu::report(std::function<void()> announcement)

@@ -4,6 +4,8 @@
 #include "doorbell.h"
 #include "linkport.h"
 #include "linksession.h"
+#include "linkstatus.h"
+#include "trafficrecord.h"
 
 #include <QMetaMethod>
 #include <QString>
@@ -71,6 +73,13 @@ public:
     // Ends the loop (and with it the port); the caller then waits for the thread.
     void stop();
 
+    // What the link saw lately, in memory only (see TrafficRecord): every
+    // frame written, the bytes of every read, and the connection's events:
+    // a port opened or refused, closed, silent past the time-out, gone with
+    // its reason, and each status code the link announces. Any thread may
+    // take a snapshot while the link runs.
+    const TrafficRecord &trafficRecord() const { return record; }
+
     // Tuning for tests and benchmarks. Defaults: 30 ms, time-out after 100 polls.
     void setPollPeriod(int milliseconds);
     void setTimeoutPolls(int polls);
@@ -135,6 +144,9 @@ private:
     static std::unique_ptr<LinkPort> serialPortFor(const QString &portName);
     // Queues an announcement for the user-interface thread.
     void report(std::function<void()> announcement);
+    // Records the status code as the link announces it, and queues it.
+    void reportStatus(LinkStatus status);
+    void recordStatus(LinkStatus status);
 
     // User-interface thread.
     void deliverReports();
@@ -157,6 +169,9 @@ private:
     std::vector<std::function<void()>> requests;
     std::vector<std::function<void()>> reports;
     bool running = true;  ///< the loop takes requests; cleared by stop()
+
+    // Appended to by the link thread, read anywhere; allocated once, here.
+    TrafficRecord record;
 
     // Written by the link thread, read anywhere.
     std::atomic<bool> linkConnected{false};  ///< the session's `connected`

@@ -307,6 +307,60 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsChannel</name>
+    <message>
+        <source>Another program already answers on %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>overlaydesk is answering other requests; try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>overlaydesk made no archive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The archive is larger than %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsSources</name>
+    <message>
+        <source>Versions of the suite, Qt and the system</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial ports, with their USB maker, product and serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port check of the chosen port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings (sys.ini)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the link sent and received lately</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s exchanges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status bar texts since the program started</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DiagnosticsWindow</name>
     <message>
         <source>Save diagnostics</source>
@@ -717,6 +771,10 @@
         <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>
@@ -1013,6 +1071,30 @@
         <source>Upgrade Progress: %1%</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cannot check for updates: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The updater beside this program did not start. Install a newer copy by hand.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This copy was installed as a package: update it with the system&apos;s package manager, for example &quot;sudo apt update &amp;&amp; sudo apt install --only-upgrade overlaydesk&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the newer sources and build again) or by installing the newer package.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -1099,6 +1181,240 @@
     <message>
         <source>You have open a program!</source>
         <translation>The program is already running.</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareFile</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware body is at most 4 GiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeProgress</name>
+    <message>
+        <source>Connecting to the bootloader… %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking the firmware with the module…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erasing: %1 s of at most %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% · writing block %2 of %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100% · starting the new firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>100% · upgraded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% · failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1% · stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgraded to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgraded. Connect to the module to read its new version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrade stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrade failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no firmware file is chosen, or it does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the firmware file is refused (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no COM port is chosen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COM%1 could not be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the port failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module gave an answer this step does not expect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the bootloader is version %1, this program needs %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module stopped answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module reported a device error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module could not erase its flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module refused the firmware&apos;s size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module refused a frame&apos;s length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module refused an address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module could not write its flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module could not write the application head</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module reported an error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the module was not ready for this step</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the run ended before it was done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while connecting to the bootloader</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while checking the firmware with the module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while erasing the flash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while writing block %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>while starting the new firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module still runs its earlier firmware.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module still runs %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds its earlier firmware; power it off and on if it stays in its bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds %1; power it off and on if it stays in its bootloader.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The module is left in its bootloader with its firmware erased or incomplete: start the upgrade again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new firmware is written, but the module did not confirm that it started it: power the module off and on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>what happened, then at which step</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OnlineCheck</name>
+    <message>
+        <source>the description arrived cut short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer is not this module&apos;s update description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description names more than one firmware file, size or sha256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description does not name a firmware file of 1 to %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -307,6 +307,60 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsChannel</name>
+    <message>
+        <source>Another program already answers on %1.</source>
+        <translation>另一个程序已在 %1 上应答。</translation>
+    </message>
+    <message>
+        <source>overlaydesk is answering other requests; try again.</source>
+        <translation>overlaydesk 正在处理其他请求，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>overlaydesk made no archive.</source>
+        <translation>overlaydesk 未生成压缩包。</translation>
+    </message>
+    <message>
+        <source>The archive is larger than %1 bytes.</source>
+        <translation>压缩包超过 %1 字节。</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsSources</name>
+    <message>
+        <source>Versions of the suite, Qt and the system</source>
+        <translation>软件套件、Qt 和系统的版本</translation>
+    </message>
+    <message>
+        <source>Serial ports, with their USB maker, product and serial number</source>
+        <translation>串口及其 USB 制造商、产品和序列号</translation>
+    </message>
+    <message>
+        <source>Port check of the chosen port</source>
+        <translation>所选端口的端口检查</translation>
+    </message>
+    <message>
+        <source>Settings (sys.ini)</source>
+        <translation>设置（sys.ini）</translation>
+    </message>
+    <message>
+        <source>What the link sent and received lately</source>
+        <translation>连接最近发送和接收的数据</translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s exchanges</source>
+        <translation>上次固件升级的通信记录</translation>
+    </message>
+    <message>
+        <source>The last firmware upgrade&apos;s log</source>
+        <translation>上次固件升级的日志</translation>
+    </message>
+    <message>
+        <source>Status bar texts since the program started</source>
+        <translation>程序启动以来的状态栏信息</translation>
+    </message>
+</context>
+<context>
     <name>DiagnosticsWindow</name>
     <message>
         <source>Save diagnostics</source>
@@ -717,6 +771,10 @@
         <source>The language was not changed: there is no folder for the settings (HOME is not set).</source>
         <translation>语言未更改：没有用于保存设置的文件夹（未设置 HOME）。</translation>
     </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation>保存诊断信息...</translation>
+    </message>
 </context>
 <context>
     <name>statusWidget</name>
@@ -1013,6 +1071,30 @@
         <source>Upgrade Progress: %1%</source>
         <translation>升级进度：%1%</translation>
     </message>
+    <message>
+        <source>Cannot check for updates: %1</source>
+        <translation>无法检查更新：%1</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The updater beside this program did not start. Install a newer copy by hand.</source>
+        <translation>本程序旁的更新程序未能启动。请手动安装更新的版本。</translation>
+    </message>
+    <message>
+        <source>This copy was installed as a package: update it with the system&apos;s package manager, for example &quot;sudo apt update &amp;&amp; sudo apt install --only-upgrade overlaydesk&quot;.</source>
+        <translation>此副本是以软件包方式安装的：请用系统的软件包管理器更新，例如 &quot;sudo apt update &amp;&amp; sudo apt install --only-upgrade overlaydesk&quot;。</translation>
+    </message>
+    <message>
+        <source>This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the newer sources and build again) or by installing the newer package.</source>
+        <translation>此副本从 %1 运行，旁边没有更新程序：请用更新的构建来更新它（获取更新的源代码并重新构建），或安装更新的软件包。</translation>
+    </message>
+    <message>
+        <source>Save diagnostics...</source>
+        <translation>保存诊断信息...</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -1099,6 +1181,240 @@
     <message>
         <source>You have open a program!</source>
         <translation>程序已在运行。</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareFile</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>无法读取：%1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware body is at most 4 GiB</source>
+        <translation>%1 字节：固件主体最大为 4 GiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units</source>
+        <translation>%1 字节：固件文件应由 4 字节的文件头和若干完整的 16 字节单元组成的主体构成</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeProgress</name>
+    <message>
+        <source>Connecting to the bootloader… %1 s</source>
+        <translation>正在连接引导程序… %1 秒</translation>
+    </message>
+    <message>
+        <source>Checking the firmware with the module…</source>
+        <translation>正在与模块核对固件…</translation>
+    </message>
+    <message>
+        <source>Erasing: %1 s of at most %2 s</source>
+        <translation>正在擦除：已用 %1 秒，最长 %2 秒</translation>
+    </message>
+    <message>
+        <source>%1% · writing block %2 of %3</source>
+        <translation>%1% · 正在写入第 %2 块，共 %3 块</translation>
+    </message>
+    <message>
+        <source>100% · starting the new firmware</source>
+        <translation>100% · 正在启动新固件</translation>
+    </message>
+    <message>
+        <source>100% · upgraded</source>
+        <translation>100% · 升级完成</translation>
+    </message>
+    <message>
+        <source>%1% · failed</source>
+        <translation>%1% · 失败</translation>
+    </message>
+    <message>
+        <source>%1% · stopped</source>
+        <translation>%1% · 已停止</translation>
+    </message>
+    <message>
+        <source>Upgraded to %1.</source>
+        <translation>已升级到 %1。</translation>
+    </message>
+    <message>
+        <source>Upgraded. Connect to the module to read its new version.</source>
+        <translation>升级完成。请连接模块以读取其新版本。</translation>
+    </message>
+    <message>
+        <source>Upgrade stopped</source>
+        <translation>升级已停止</translation>
+    </message>
+    <message>
+        <source>Upgrade failed: %1</source>
+        <translation>升级失败：%1</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1。%2</translation>
+    </message>
+    <message>
+        <source>no firmware file is chosen, or it does not exist</source>
+        <translation>未选择固件文件，或文件不存在</translation>
+    </message>
+    <message>
+        <source>the firmware file is refused (%1)</source>
+        <translation>固件文件被拒绝（%1）</translation>
+    </message>
+    <message>
+        <source>no COM port is chosen</source>
+        <translation>未选择 COM 端口</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>COM%1 could not be opened</source>
+        <translation>无法打开 COM%1</translation>
+    </message>
+    <message>
+        <source>the port failed</source>
+        <translation>端口出错</translation>
+    </message>
+    <message>
+        <source>the module gave an answer this step does not expect</source>
+        <translation>模块给出了此步骤不应有的应答</translation>
+    </message>
+    <message>
+        <source>the bootloader is version %1, this program needs %2</source>
+        <translation>引导程序版本为 %1，本程序需要 %2</translation>
+    </message>
+    <message>
+        <source>the module stopped answering</source>
+        <translation>模块不再应答</translation>
+    </message>
+    <message>
+        <source>the module reported a device error</source>
+        <translation>模块报告设备错误</translation>
+    </message>
+    <message>
+        <source>the module could not erase its flash</source>
+        <translation>模块无法擦除闪存</translation>
+    </message>
+    <message>
+        <source>the module refused the firmware&apos;s size</source>
+        <translation>模块拒绝了固件的大小</translation>
+    </message>
+    <message>
+        <source>the module refused a frame&apos;s length</source>
+        <translation>模块拒绝了数据帧的长度</translation>
+    </message>
+    <message>
+        <source>the module refused an address</source>
+        <translation>模块拒绝了一个地址</translation>
+    </message>
+    <message>
+        <source>the module could not write its flash</source>
+        <translation>模块无法写入闪存</translation>
+    </message>
+    <message>
+        <source>the module could not write the application head</source>
+        <translation>模块无法写入应用程序头</translation>
+    </message>
+    <message>
+        <source>the module reported an error</source>
+        <translation>模块报告错误</translation>
+    </message>
+    <message>
+        <source>the module was not ready for this step</source>
+        <translation>模块尚未准备好执行此步骤</translation>
+    </message>
+    <message>
+        <source>the run ended before it was done</source>
+        <translation>升级过程未完成即已结束</translation>
+    </message>
+    <message>
+        <source>while connecting to the bootloader</source>
+        <translation>（连接引导程序时）</translation>
+    </message>
+    <message>
+        <source>while checking the firmware with the module</source>
+        <translation>（与模块核对固件时）</translation>
+    </message>
+    <message>
+        <source>while erasing the flash</source>
+        <translation>（擦除闪存时）</translation>
+    </message>
+    <message>
+        <source>while writing block %1 of %2</source>
+        <translation>（写入第 %1 块，共 %2 块时）</translation>
+    </message>
+    <message>
+        <source>while starting the new firmware</source>
+        <translation>（启动新固件时）</translation>
+    </message>
+    <message>
+        <source>The module still runs its earlier firmware.</source>
+        <translation>模块仍在运行原来的固件。</translation>
+    </message>
+    <message>
+        <source>The module still runs %1.</source>
+        <translation>模块仍在运行 %1。</translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds its earlier firmware; power it off and on if it stays in its bootloader.</source>
+        <translation>没有擦除任何内容：模块仍保有原来的固件；如果它停留在引导程序中，请断电后重新上电。</translation>
+    </message>
+    <message>
+        <source>Nothing was erased: the module still holds %1; power it off and on if it stays in its bootloader.</source>
+        <translation>没有擦除任何内容：模块仍保有 %1；如果它停留在引导程序中，请断电后重新上电。</translation>
+    </message>
+    <message>
+        <source>The module is left in its bootloader with its firmware erased or incomplete: start the upgrade again.</source>
+        <translation>模块停留在引导程序中，其固件已被擦除或不完整：请重新开始升级。</translation>
+    </message>
+    <message>
+        <source>The new firmware is written, but the module did not confirm that it started it: power the module off and on.</source>
+        <translation>新固件已写入，但模块没有确认已启动它：请将模块断电后重新上电。</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>what happened, then at which step</comment>
+        <translation>%1%2</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineCheck</name>
+    <message>
+        <source>the description arrived cut short</source>
+        <translation>更新描述下载不完整</translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer is not this module&apos;s update description</source>
+        <translation>服务器的应答不是本模块的更新描述</translation>
+    </message>
+    <message>
+        <source>the description&apos;s sha256 is not 64 hexadecimal digits</source>
+        <translation>更新描述中的 sha256 不是 64 位十六进制数字</translation>
+    </message>
+    <message>
+        <source>the description names more than one firmware file, size or sha256</source>
+        <translation>更新描述中列出了不止一个固件文件、大小或 sha256</translation>
+    </message>
+    <message>
+        <source>the description does not name a firmware file of 1 to %1 bytes</source>
+        <translation>更新描述没有给出大小在 1 到 %1 字节之间的固件文件</translation>
+    </message>
+    <message>
+        <source>the answer is larger than %1 bytes</source>
+        <translation>应答大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation>服务器应答 %1 %2</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
+        <translation>服务器未能及时应答</translation>
     </message>
 </context>
 </TS>

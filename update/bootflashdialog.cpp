@@ -1,31 +1,28 @@
 #include "bootflashdialog.h"
+#include "ui_bootflashdialog.h"
 
+#include "devicestate.h"
 #include "firmwarereceiver.h"
 #include "onlinecheck.h"
 #include "programfiles.h"
 #include "updateconfig.h"
 #include "updateserver.h"
 #include "upgradelog.h"
+#include "upgradeprogressview.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
 #include <QBitmap>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
-
-enum : quint8 { NothingDownloaded = 0, FirmwareDownloaded = 1, UpgradeActive = 2 };
 
 constexpr int CornerRadius = 8;
 
@@ -44,19 +41,24 @@ QString noUsableFirmwareText()
 
 BootflashDialog::BootflashDialog(QWidget *parent)
     : QDialog(parent)
+    , ui(new Ui::BootflashDialog)
 {
-    buildForm();
-    setWindowTitle(tr("Bootflash"));
+    ui->setupUi(this);
+    QFont heading = ui->label->font();
+    heading.setBold(true);
+    heading.setPointSize(heading.pointSize() + 2);
+    ui->label->setFont(heading);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    connect(pushButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(pushButtonRefresh, &QPushButton::clicked, this, &BootflashDialog::refreshXml);
-    connect(pushButtonDownloadFirmware, &QPushButton::clicked, this, &BootflashDialog::downloadFirmware);
-    progressBar->hide();
+    connect(ui->pushButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->pushButtonRefresh, &QPushButton::clicked, this, &BootflashDialog::refreshXml);
+    connect(ui->pushButtonDownloadFirmware, &QPushButton::clicked, this, &BootflashDialog::downloadFirmware);
+    ui->progressBar->hide();
     upgrade = new UpgradeSession(this);
-    connect(upgrade, &UpgradeSession::lineReported, textEdit,
-            [this](const QString &line) { UpgradeLog::appendLine(textEdit, line); });
-    connect(upgrade, &UpgradeSession::progressReported, progressBar,
-            [this](int percent) { progressBar->setValue(qBound(0, percent, 100)); });
+    connect(upgrade, &UpgradeSession::lineReported, ui->textEdit,
+            [this](const QString &line) { UpgradeLog::appendLine(ui->textEdit, line); });
+    connect(upgrade, &UpgradeSession::progressChanged, this, [this] {
+        UpgradeProgressView::show(ui->progressBar, ui->labelUpgradeSummary, ui->textEdit, *upgrade);
+    });
     connect(upgrade, &UpgradeSession::ended, this, &BootflashDialog::upgradeEnded);
     manager = new QNetworkAccessManager(this);
     onlineCheck = new OnlineCheck(manager, this);
@@ -71,7 +73,7 @@ BootflashDialog::BootflashDialog(QWidget *parent)
         else
             checkFailed();
     });
-    pushButtonDownloadFirmware->setEnabled(false);
+    ui->pushButtonDownloadFirmware->setEnabled(false);
 }
 
 BootflashDialog::~BootflashDialog()
@@ -81,65 +83,9 @@ BootflashDialog::~BootflashDialog()
     // then give the port back to the link as the end of a run always does.
     const bool wasRunning = upgrade->isRunning();
     delete upgrade;
-    if ((wasRunning || upgradeRunning) && link)
+    if ((wasRunning || state == State::Upgrading) && link)
         link->connectCom();
-}
-
-void BootflashDialog::buildForm()
-{
-    setObjectName(QStringLiteral("BootflashDialog"));
-    setFixedSize(440, 360);
-
-    groupBox = new QGroupBox(this);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    label = new QLabel(tr("Firmware Upgrade"), groupBox);
-    label->setObjectName(QStringLiteral("label"));
-    QFont heading = label->font();
-    heading.setBold(true);
-    heading.setPointSize(heading.pointSize() + 2);
-    label->setFont(heading);
-    pushButtonClose = new QPushButton(tr("Close"), groupBox);
-    pushButtonClose->setObjectName(QStringLiteral("pushButtonClose"));
-    label_2 = new QLabel(tr("Current Version:"), groupBox);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_3 = new QLabel(tr("--------"), groupBox);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    textEdit = new QTextEdit(groupBox);
-    textEdit->setObjectName(QStringLiteral("textEdit"));
-    textEdit->setReadOnly(true);
-    progressBar = new QProgressBar(groupBox);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    pushButtonRefresh = new QPushButton(tr("Refresh"), groupBox);
-    pushButtonRefresh->setObjectName(QStringLiteral("pushButtonRefresh"));
-    pushButtonDownloadFirmware = new QPushButton(tr("DownLoad"), groupBox);
-    pushButtonDownloadFirmware->setObjectName(QStringLiteral("pushButtonDownloadFirmware"));
-    groupBox->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #222222; border-radius: 4px; min-width: 90px; min-height: 25px;"
-        " color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #b9ccdd, stop:1 #0b75b3); }"
-        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #d0d0d0); }"
-        "QPushButton:disabled { color: #777777; background: #d8d8d8; }"));
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(label);
-    top->addStretch();
-    top->addWidget(pushButtonClose);
-    auto *version = new QHBoxLayout;
-    version->addWidget(label_2);
-    version->addWidget(label_3);
-    version->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(pushButtonRefresh);
-    buttons->addWidget(pushButtonDownloadFirmware);
-    auto *inner = new QVBoxLayout(groupBox);
-    inner->addLayout(top);
-    inner->addLayout(version);
-    inner->addWidget(textEdit, 1);
-    inner->addWidget(progressBar);
-    inner->addLayout(buttons);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(groupBox);
+    delete ui;
 }
 
 void BootflashDialog::resizeEvent(QResizeEvent *event)
@@ -158,41 +104,67 @@ void BootflashDialog::resizeEvent(QResizeEvent *event)
 
 void BootflashDialog::setLink(VUZIVEVovadu *newLink)
 {
+    if (link)
+        disconnect(link, nullptr, this, nullptr);
     link = newLink;
+    // The module's version as it answers now: after an upgrade it comes back with the new one.
+    if (link)
+        connect(link, &VUZIVEVovadu::parametersChanged, this, &BootflashDialog::followModuleVersion);
+}
+
+void BootflashDialog::followModuleVersion()
+{
+    if (!link || !link->isConnected())
+        return;
+    const quint16 version = deviceState().firmwareVersion();
+    if (version == currentVersion)
+        return;
+    setCurrentVersion(version);
+    // Firmware the module already runs is no longer offered.
+    if (state == State::NothingDownloaded && !UpdateConfigReader::isNewer(offeredVersion, currentVersion))
+        ui->pushButtonDownloadFirmware->setEnabled(false);
 }
 
 void BootflashDialog::setCurrentVersion(quint16 version)
 {
     currentVersion = version;
-    label_3->setText(QString::number(version / 10.0, 'f', 2));
+    ui->label_3->setText(QString::number(version / 10.0, 'f', 2));
 }
 
 void BootflashDialog::setLatest(quint16 version, const QString &name, qint64 size, const QByteArray &sha256,
                                 const QString &notes)
 {
     latestVersion = version;
+    offeredVersion = version;
     latestName = name;
     latestSize = size;
     latestSha256 = sha256;
     updateContent = notes;
-    if (version > 99) {
-        pushButtonDownloadFirmware->setEnabled(true);
+    if (version > 99 && UpdateConfigReader::isNewer(version, currentVersion)) {
+        ui->pushButtonDownloadFirmware->setEnabled(true);
         showLatest(version);
+    } else if (version > 99) {
+        // What the module runs already, as after an upgrade: nothing to download.
+        ui->textEdit->setText(tr("No updates available!"));
+        ui->pushButtonDownloadFirmware->setEnabled(false);
     } else {
-        textEdit->clear();
-        pushButtonDownloadFirmware->setEnabled(false);
+        ui->textEdit->clear();
+        ui->pushButtonDownloadFirmware->setEnabled(false);
     }
 }
 
 void BootflashDialog::refreshXml()
 {
+    // The run holds the port until it ends: the button stays Stop Upgrade till then.
+    if (state == State::Upgrading)
+        return;
     abandonRequest();
-    pushButtonDownloadFirmware->setText(tr("Download"));
-    dialogState = NothingDownloaded;
-    textEdit->setText(tr("Checking for firmware updates..."));
+    ui->pushButtonDownloadFirmware->setText(tr("Download"));
+    state = State::NothingDownloaded;
+    ui->textEdit->setText(tr("Checking for firmware updates..."));
 
     if (QFileInfo(UpdateServer::configUrl().path()).fileName().isEmpty()) {
-        textEdit->setText(tr("State error:#001!"));
+        ui->textEdit->setText(tr("State error:#001!"));
         return;
     }
     if (!onlineCheck->start(currentVersion))
@@ -201,52 +173,55 @@ void BootflashDialog::refreshXml()
 
 void BootflashDialog::downloadFirmware()
 {
-    if (dialogState == FirmwareDownloaded) {
+    switch (state) {
+    case State::FirmwareDownloaded:
         startLoader();
         return;
-    }
-    if (dialogState == UpgradeActive) {
+    case State::Upgrading:
         upgrade->stop();
         return;
+    case State::NothingDownloaded:
+        break;
     }
 
     abandonRequest();
     const QUrl url = UpdateServer::firmwareUrl(latestName);
     const QString localName = QFileInfo(url.path()).fileName();
     if (localName.isEmpty()) {
-        textEdit->append(tr("Download firmware file name error!"));
+        ui->textEdit->append(tr("Download firmware file name error!"));
         return;
     }
     const QString home = ProgramFiles::firmwareHome();
     if (home.isEmpty()) {
-        UpgradeLog::appendPlain(textEdit, tr("There is no folder for downloads (HOME is not set)."));
+        UpgradeLog::appendPlain(ui->textEdit, tr("There is no folder for downloads (HOME is not set)."));
         return;
     }
     const QDir here(home);
     const QString folder = QStringLiteral("firmware");
     if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
-        textEdit->append(tr("Do not exsit right file folder!"));
+        ui->textEdit->append(tr("Do not exsit right file folder!"));
         return;
     }
     downloadingPath = here.absoluteFilePath(folder + QLatin1Char('/') + localName);
+    downloadingVersion = offeredVersion;
     firmwareFile = std::make_unique<FirmwareReceiver>(downloadingPath, latestSize, latestSha256);
     if (!firmwareFile->open()) {
         if (firmwareFile->failure() == FirmwareReceiver::Failure::CannotWrite) {
-            textEdit->append(tr("Firmware file open failed!"));
-            UpgradeLog::appendPlain(textEdit, firmwareFile->fileError());
+            ui->textEdit->append(tr("Firmware file open failed!"));
+            UpgradeLog::appendPlain(ui->textEdit, firmwareFile->fileError());
         } else
             reportDownloadFailure(QString());
         firmwareFile.reset();
         return;
     }
-    pushButtonDownloadFirmware->setEnabled(false);
+    ui->pushButtonDownloadFirmware->setEnabled(false);
     reply = UpdateServer::get(manager, url, UpdateServer::downloadTimeoutMs(), UpdateServer::downloadDeadlineMs());
     connect(reply, &QNetworkReply::finished, this, &BootflashDialog::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &BootflashDialog::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &BootflashDialog::updateDataReadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, &BootflashDialog::firmwareHeadersArrived);
-    progressBar->setRange(0, 0);
-    progressBar->show();
+    ui->progressBar->setRange(0, 0);
+    ui->progressBar->show();
 }
 
 // Drops the check or the download in flight and whatever it wrote so far.
@@ -256,9 +231,9 @@ void BootflashDialog::abandonRequest()
     UpdateServer::abandon(reply, this);
     if (firmwareFile) {
         firmwareFile.reset();  // never kept: the partial file goes with it
-        pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
+        ui->pushButtonDownloadFirmware->setEnabled(true);  // the download can be tried again
     }
-    progressBar->hide();
+    UpgradeProgressView::reset(ui->progressBar, ui->labelUpgradeSummary);
 }
 
 void BootflashDialog::httpReadyRead()
@@ -289,17 +264,17 @@ void BootflashDialog::updateDataReadProgress(qint64 received, qint64 total)
     const qint64 whole = total > 0 ? total : latestSize;
     if (whole <= 0)
         return;
-    progressBar->setMaximum(int(qMin<qint64>(whole, INT_MAX)));
-    progressBar->setValue(int(qMin(received, whole)));
+    ui->progressBar->setMaximum(int(qMin<qint64>(whole, INT_MAX)));
+    ui->progressBar->setValue(int(qMin(received, whole)));
 }
 
 // A check that failed offers nothing to download.
 void BootflashDialog::checkFailed(const QString &detail)
 {
-    textEdit->setText(tr("Server error: Can Not Check Update Information!"));
+    ui->textEdit->setText(tr("Server error: Can Not Check Update Information!"));
     if (!detail.isEmpty())
-        UpgradeLog::appendPlain(textEdit, detail);
-    pushButtonDownloadFirmware->setEnabled(false);
+        UpgradeLog::appendPlain(ui->textEdit, detail);
+    ui->pushButtonDownloadFirmware->setEnabled(false);
 }
 
 void BootflashDialog::httpFinished()
@@ -319,8 +294,8 @@ void BootflashDialog::httpFinished()
     const bool complete = firmwareFile->finish(answered);
     reply->deleteLater();
     reply = nullptr;
-    progressBar->hide();
-    pushButtonDownloadFirmware->setEnabled(true);
+    ui->progressBar->hide();
+    ui->pushButtonDownloadFirmware->setEnabled(true);
     if (!complete) {
         reportDownloadFailure(transferError);
         firmwareFile.reset();
@@ -328,9 +303,10 @@ void BootflashDialog::httpFinished()
     }
     firmwareFile.reset();
     upgradePath = downloadingPath;
-    textEdit->append(tr("Download firmware file OK!"));
-    pushButtonDownloadFirmware->setText(tr("Start Upgrade"));
-    dialogState = FirmwareDownloaded;
+    upgradeVersion = downloadingVersion;
+    ui->textEdit->append(tr("Download firmware file OK!"));
+    ui->pushButtonDownloadFirmware->setText(tr("Start Upgrade"));
+    state = State::FirmwareDownloaded;
 }
 
 void BootflashDialog::reportDownloadFailure(const QString &transferError)
@@ -372,14 +348,14 @@ void BootflashDialog::reportDownloadFailure(const QString &transferError)
         break;
     }
     if (!reason.isEmpty())
-        UpgradeLog::appendPlain(textEdit, reason);
-    textEdit->append(tr("Download failed!"));
+        UpgradeLog::appendPlain(ui->textEdit, reason);
+    ui->textEdit->append(tr("Download failed!"));
 }
 
 void BootflashDialog::showLatest(int version)
 {
-    textEdit->setText(tr("The latest firmware version: ") + hundredths(version));
-    UpgradeLog::appendPlain(textEdit,
+    ui->textEdit->setText(tr("The latest firmware version: ") + hundredths(version));
+    UpgradeLog::appendPlain(ui->textEdit,
                             tr("Update:") + QStringLiteral("\r\n") + UpdateConfigReader::shownNotes(updateContent));
 }
 
@@ -393,34 +369,45 @@ void BootflashDialog::showCheck(const UpdateConfig &config, bool newer)
         if (config.filePath)
             latestPath = *config.filePath;
         updateContent = config.notes;
+        offeredVersion = config.version;
         showLatest(config.version);
     } else {
-        textEdit->setText(tr("No updates available!"));
+        ui->textEdit->setText(tr("No updates available!"));
     }
-    pushButtonDownloadFirmware->setEnabled(true);
+    // Only newer firmware is offered: the last check's file is no longer the one to fetch.
+    ui->pushButtonDownloadFirmware->setEnabled(newer);
 }
 
 void BootflashDialog::startLoader()
 {
-    if (link)
-        link->closePort();
-    if (!upgrade->start(link ? link->portName() : QString(), upgradePath)) {
-        textEdit->append(tr("Port name error!"));
+    upgrade->setVersions(currentVersion, upgradeVersion);
+    // What would refuse the run is found before the port is taken from the
+    // link: the module stays connected.
+    if (upgrade->refusesFirmware(upgradePath)) {
+        // The same file would be refused again: only a new download can help.
+        state = State::NothingDownloaded;
+        ui->pushButtonDownloadFirmware->setText(tr("Download"));
         return;
     }
-    dialogState = UpgradeActive;
-    pushButtonDownloadFirmware->setText(tr("Stop Upgrade"));
+    const QString portName = link ? link->portName() : QString();
+    if (!UpgradeSession::acceptsPortName(portName)) {
+        ui->textEdit->append(tr("Port name error!"));
+        upgrade->refuse(UpgradeProgress::Refusal::PortName);
+        return;
+    }
+    if (link)
+        link->closePort();
+    upgrade->start(portName, upgradePath);
+    state = State::Upgrading;
+    ui->pushButtonDownloadFirmware->setText(tr("Stop Upgrade"));
     setUpgradeRunning(true);
 }
 
-// While a run holds the port, a refresh must not hand the button back to Download.
+// While a run holds the port, a refresh must not hand the button back to
+// Download. The progress area keeps the run's end until the next refresh or download.
 void BootflashDialog::setUpgradeRunning(bool running)
 {
-    upgradeRunning = running;
-    pushButtonRefresh->setEnabled(!running);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setVisible(running);
+    ui->pushButtonRefresh->setEnabled(!running);
 }
 
 void BootflashDialog::upgradeEnded()
@@ -428,6 +415,6 @@ void BootflashDialog::upgradeEnded()
     setUpgradeRunning(false);
     if (link)
         link->connectCom();
-    dialogState = NothingDownloaded;
-    pushButtonDownloadFirmware->setText(tr("Download"));
+    state = State::NothingDownloaded;
+    ui->pushButtonDownloadFirmware->setText(tr("Download"));
 }

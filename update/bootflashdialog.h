@@ -8,16 +8,15 @@
 
 class FirmwareReceiver;
 class OnlineCheck;
-class QGroupBox;
-class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProgressBar;
-class QPushButton;
-class QTextEdit;
 struct UpdateConfig;
 class UpgradeSession;
 class VUZIVEVovadu;
+
+namespace Ui {
+class BootflashDialog;
+}
 
 // The firmware download dialog: shows the module's and the server's firmware
 // versions, checks the server again on request, downloads the newest firmware
@@ -34,7 +33,9 @@ public:
     ~BootflashDialog() override;
 
     void setLink(VUZIVEVovadu *link);
-    void setCurrentVersion(quint16 version);  ///< tenths
+    // The module's version (tenths) when the dialog opens; afterwards the dialog
+    // follows what the module reports through the link.
+    void setCurrentVersion(quint16 version);
     // What the last check found: version in hundredths, the firmware file's
     // name, announced size (bytes) and SHA-256 digest (32 bytes; empty when
     // the description gave none), and the release notes.
@@ -52,7 +53,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildForm();
+    // What the action button does next.
+    enum class State {
+        NothingDownloaded,   ///< Download
+        FirmwareDownloaded,  ///< Start Upgrade
+        Upgrading,           ///< Stop Upgrade; the loader holds the port
+    };
+
     void abandonRequest();
     void showCheck(const UpdateConfig &config, bool newer);
     void checkFailed(const QString &detail = QString());
@@ -60,9 +67,11 @@ private:
     void reportDownloadFailure(const QString &transferError);
     void showLatest(int version);
     void startLoader();
+    void followModuleVersion();
     void upgradeEnded();
     void setUpgradeRunning(bool running);
 
+    Ui::BootflashDialog *ui;
     VUZIVEVovadu *link = nullptr;  ///< not owned
     UpgradeSession *upgrade = nullptr;
     QNetworkAccessManager *manager = nullptr;
@@ -71,6 +80,9 @@ private:
     std::unique_ptr<FirmwareReceiver> firmwareFile;  ///< receives the firmware download
     QString downloadingPath;            ///< where firmwareFile lands when complete
     QString upgradePath;                ///< the last completely downloaded firmware file
+    int offeredVersion = 0;             ///< hundredths: of the firmware the last check named
+    int downloadingVersion = 0;         ///< hundredths: of firmwareFile
+    int upgradeVersion = 0;             ///< hundredths: of upgradePath
     quint16 currentVersion = 100;       ///< tenths
     quint16 latestVersion = 0;          ///< hundredths
     QString latestName;
@@ -78,18 +90,7 @@ private:
     QByteArray latestSha256;  ///< empty when the description announced no digest
     QString latestPath;
     QString updateContent;
-    quint8 dialogState = 0;   ///< 0 nothing downloaded, 1 firmware downloaded, 2 upgrade running
-    bool upgradeRunning = false;
-
-    QGroupBox *groupBox = nullptr;
-    QPushButton *pushButtonClose = nullptr;
-    QLabel *label = nullptr;
-    QLabel *label_2 = nullptr;
-    QLabel *label_3 = nullptr;
-    QTextEdit *textEdit = nullptr;
-    QPushButton *pushButtonRefresh = nullptr;
-    QPushButton *pushButtonDownloadFirmware = nullptr;
-    QProgressBar *progressBar = nullptr;
+    State state = State::NothingDownloaded;
 };
 
 #endif

@@ -38,6 +38,9 @@ public:
     bool start(quint16 moduleVersion);
     // Drops the check in flight, if any, without a word.
     void abandon();
+    // Why the last check failed, as a clause for the user ("the server did
+    // not answer in time", "Connection refused"); empty after a check that did not.
+    QString failureReason() const { return reason; }
 
 signals:
     // The whole description arrived and is this product's. `newer`: it offers
@@ -48,11 +51,15 @@ signals:
 private:
     void readReply();
     void finish();
+    void fail(Failure failure, const QString &why);
+    QString transferFailure() const;
 
     QNetworkAccessManager *manager = nullptr;  ///< not owned
     QPointer<QNetworkReply> reply;
     QTemporaryFile *configFile = nullptr;  ///< receives the description of the check in flight
     quint16 moduleVersion = 0;             ///< tenths
+    bool tooLarge = false;                 ///< the check in flight was cut off at MaxConfigBytes
+    QString reason;                        ///< of the last failure
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "onlinecheck.h"
 #include "programfiles.h"
 #include "regularfile.h"
+#include "upgradeprogressview.h"
 #include "upgradesession.h"
 #include "vuzivevovadu.h"
 
@@ -16,7 +17,9 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -76,6 +79,11 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
         ui->webViewUpgrade->setSource(QUrl::fromLocalFile(helpFile));
 
     connect(ui->pushButtonOpenFile, &QPushButton::clicked, this, &updatesettingpage::openFirmwareFile);
+    // Beside the upgrade log, which goes into the archive too.
+    auto *saveDiagnostics = new QPushButton(tr("Save diagnostics..."), this);
+    saveDiagnostics->setObjectName(QStringLiteral("pushButtonSaveDiagnostics"));
+    ui->horizontalLayoutButtons->insertWidget(0, saveDiagnostics);
+    connect(saveDiagnostics, &QPushButton::clicked, this, &updatesettingpage::diagnosticsRequested);
     connect(ui->pushButtonStartUpgrade, &QPushButton::clicked, this, &updatesettingpage::startUpgrade);
     connect(ui->labelUpdateFirmware, &ClickedLabel::clicked, this, &updatesettingpage::updateFirmware);
     connect(ui->labelSoftwareUpdateOnline, &ClickedLabel::clicked, this, &updatesettingpage::updateSoftware);
@@ -85,11 +93,18 @@ updatesettingpage::updatesettingpage(QWidget *parent, VUZIVEVovadu *link, quint8
             [this](const QString &line) { UpgradeLog::appendLine(ui->textEdit, line); });
     connect(upgrade, &UpgradeSession::progressReported, ui->textEdit,
             [this](int percent) { progress.show(ui->textEdit, percent); });
+    connect(upgrade, &UpgradeSession::progressChanged, this, [this] {
+        UpgradeProgressView::show(ui->progressBarUpgrade, ui->labelUpgradeSummary, ui->textEdit, *upgrade);
+    });
     connect(upgrade, &UpgradeSession::ended, this, &updatesettingpage::upgradeEnded);
     onlineCheck = new OnlineCheck(new QNetworkAccessManager(this), this);
     connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::showOnlineState);
     connect(onlineCheck, &OnlineCheck::described, this, &updatesettingpage::onlineCheckFinished);
-    // A check that failed says nothing about the server's firmware: the last good one still stands.
+    // A check that failed says nothing about the server's firmware: the last
+    // good one still stands for the dialog, and the label says why there is no answer.
+    connect(onlineCheck, &OnlineCheck::failed, this, [this] {
+        ui->labelUpdateFirmware->setText(tr("Cannot check for updates: %1").arg(onlineCheck->failureReason()));
+    });
     connect(onlineCheck, &OnlineCheck::failed, this, &updatesettingpage::onlineCheckFinished);
 }
 
@@ -137,18 +152,30 @@ void updatesettingpage::startUpgrade()
 
     progress.reset();
     ui->textEdit->clear();
-    if (!QFileInfo(firmwarePath).isFile()) {
+    UpgradeProgressView::reset(ui->progressBarUpgrade, ui->labelUpgradeSummary);
+    // A local file names no version: the summary says how to read the new one.
+    // The module's is the last the link heard.
+    upgrade->setVersions(deviceState().firmwareVersion(), 0);
+    // What would refuse the run is found before the port is taken from the
+    // link: the module stays connected.
+    if (firmwarePath.isEmpty() || !QFileInfo::exists(firmwarePath)) {
         ui->textEdit->append(tr("Firmware not exist!"));
+        upgrade->refuse(UpgradeProgress::Refusal::NoFile);
+        return;
+    }
+    if (upgrade->refusesFirmware(firmwarePath))
+        return;
+    const QString portName = link ? link->portName() : QString();
+    if (!UpgradeSession::acceptsPortName(portName)) {
+        ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
+        upgrade->refuse(UpgradeProgress::Refusal::PortName);
         return;
     }
     if (link) {
         link->closePort();
         emit displayCloseCOMPort();
     }
-    if (!upgrade->start(link ? link->portName() : QString(), firmwarePath)) {
-        ui->textEdit->append(tr("Port name error! Make sure you have select right port!"));
-        return;
-    }
+    upgrade->start(portName, firmwarePath);
     upgrading = true;
     ui->pushButtonStartUpgrade->setText(tr("Cancel"));
 }
@@ -182,7 +209,30 @@ void updatesettingpage::updateFirmware()
 
 void updatesettingpage::updateSoftware()
 {
-    ProgramFiles::startCompanionProgram(QStringLiteral("Updater"));
+    const QString updater = QStringLiteral("Updater");
+    if (ProgramFiles::startCompanionProgram(updater))
+        return;
+    // Without an updater beside the program, the click still answers: how this copy is updated.
+    QString how;
+#ifdef Q_OS_WIN
+    const QString updaterFile = updater + QStringLiteral(".exe");
+#else
+    const QString updaterFile = updater;
+#endif
+    if (!ProgramFiles::locateBesideProgram(updaterFile).isEmpty()) {
+        how = tr("The updater beside this program did not start. Install a newer copy by hand.");
+    } else if (ProgramFiles::isInstalledLayout()) {
+        how = tr("This copy was installed as a package: update it with the system's package manager, for example"
+                 " \"sudo apt update && sudo apt install --only-upgrade overlaydesk\".");
+    } else {
+        how = tr("This copy runs from %1 and has no updater beside it: update it with a newer build (fetch the"
+                 " newer sources and build again) or by installing the newer package.")
+                  .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    }
+    QMessageBox notice(QMessageBox::Information, tr("Notice"), how, QMessageBox::Ok, this);
+    notice.setObjectName(QStringLiteral("updateSoftwareNotice"));
+    notice.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice.exec();
 }
 
 void updatesettingpage::readPackages()
@@ -191,10 +241,15 @@ void updatesettingpage::readPackages()
     // on the user-interface thread at every refresh.
     const QString path = ProgramFiles::locateBesideProgram(QStringLiteral("Packages.xml"));
     QByteArray xml;
-    if (path.isEmpty() || RegularFile::readWhole(path, UpdateConfigReader::MaxPackagesBytes, &xml) != RegularFile::Read::Ok)
-        return;
-    if (const auto version = UpdateConfigReader::packagesVersion(xml))
-        ui->labelSoftwareVersion->setText(*version);
+    if (!path.isEmpty()
+        && RegularFile::readWhole(path, UpdateConfigReader::MaxPackagesBytes, &xml) == RegularFile::Read::Ok) {
+        if (const auto version = UpdateConfigReader::packagesVersion(xml)) {
+            ui->labelSoftwareVersion->setText(*version);
+            return;
+        }
+    }
+    // No list (a build tree, the demo) or none that can be read: the program knows its own version.
+    ui->labelSoftwareVersion->setText(QStringLiteral(QOR_VERSION));
 }
 
 void updatesettingpage::showOnlineState(const UpdateConfig &config, bool newer)

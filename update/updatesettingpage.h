@@ -41,6 +41,8 @@ signals:
     void displayCloseCOMPort();
     // An online check ended, whatever its outcome.
     void onlineCheckFinished();
+    // "Save diagnostics..." was pressed.
+    void diagnosticsRequested();
 
 public slots:
     void openFirmwareFile();

@@ -30,9 +30,9 @@ const ReportLine reportLines[] = {
     {UpgradeCode::SendCheckError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Send Check Error")},
     {UpgradeCode::RecvCheckError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Recv Check Error")},
     {UpgradeCode::TimeoutError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Timeout Error")},
-    {UpgradeCode::FileError, true, QT_TRANSLATE_NOOP("updatesettingpage", "File Error")},
+    {UpgradeCode::FileError, true, QT_TRANSLATE_NOOP("updatesettingpage", "File Error"), true},
     {UpgradeCode::FileOpenOk, false, QT_TRANSLATE_NOOP("updatesettingpage", "File open OK")},
-    {UpgradeCode::FileOpenError, true, QT_TRANSLATE_NOOP("updatesettingpage", "File Open Error")},
+    {UpgradeCode::FileOpenError, true, QT_TRANSLATE_NOOP("updatesettingpage", "File Open Error"), true},
     {UpgradeCode::EraseError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Erase Error")},
     {UpgradeCode::FileSizeError, true, QT_TRANSLATE_NOOP("updatesettingpage", "File Size Error")},
     {UpgradeCode::LengthError, true, QT_TRANSLATE_NOOP("updatesettingpage", "Length Error")},
@@ -84,6 +84,12 @@ QString lineFor(int code, int portNumber, const QString &reason)
             .arg(line.error ? QStringLiteral("#ff0000") : QStringLiteral("#000000"), text);
     }
     return QString();
+}
+
+QString summaryLine(const QString &summary, bool upgraded)
+{
+    return QStringLiteral("<h6><font color=%1>%2</font></h6>")
+        .arg(upgraded ? QStringLiteral("#007a00") : QStringLiteral("#ff0000"), summary.toHtmlEscaped());
 }
 
 void appendLine(QTextEdit *log, const QString &html)

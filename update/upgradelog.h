@@ -14,8 +14,12 @@ constexpr int MaxLines = 1000;
 
 // The line for a report, or an empty string for codes that show nothing
 // (progress has its own line, see ProgressLine). A port's failure carries the
-// system's reason, shown after the line's own text.
+// system's reason, a refused file why it is refused, shown after the line's own text.
 QString lineFor(int code, int portNumber, const QString &reason = QString());
+
+// The line that sums up a run (UpgradeProgress::summary()): green for an
+// upgrade, red for anything else.
+QString summaryLine(const QString &summary, bool upgraded);
 
 // Appends a report's line. The same line again does not add a paragraph: the
 // last one counts it instead ("Recv Check Error (×120)").

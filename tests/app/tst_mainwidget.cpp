@@ -1,7 +1,10 @@
 #include "appsettings.h"
+#include "archivecontents.h"
 #include "basicsettingpage.h"
 #include "contentwidget.h"
 #include "devicestate.h"
+#include "diagnosticsrequest.h"
+#include "diagnosticswindow.h"
 #include "fifoguard.h"
 #include "fontdialog.h"
 #include "fontgridwidget.h"
@@ -13,11 +16,13 @@
 #include "statuswidget.h"
 #include "testfirmware.h"
 #include "toolwidget.h"
+#include "trafficrecordtext.h"
 #include "updatesettingpage.h"
 #include "vuzivevovadu.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -35,7 +40,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 class tst_MainWidget : public QObject
 {
@@ -78,6 +85,10 @@ private slots:
     void unwritableSettings_portAtExitGivesNotice();
     void unusableSettings_windowStartsWithDefaultsAndNotice_data();
     void unusableSettings_windowStartsWithDefaultsAndNotice();
+
+    void saveDiagnostics_opensWindowListingEveryPart_data();
+    void saveDiagnostics_opensWindowListingEveryPart();
+    void diagnosticsChannel_answersWithTheLinkRecord();
 
 private:
     void publishPorts(const QStringList &names);
@@ -716,8 +727,8 @@ void tst_MainWidget::languageMenu_choiceStoredStartupLanguageStaysMarked()
     QCOMPARE(marked, startLanguage <= 1 ? QList<int>{startLanguage} : QList<int>{});
     QTRY_COMPARE(noticeText, notice);
     QCOMPARE(noticeTitle, title);
-    // Each language by its own name, in every run.
-    QCOMPARE(entries, QStringList({QStringLiteral("English"), QStringLiteral("中文")}));
+    // Each language by its own name, in every run (then, apart, "Save diagnostics...").
+    QCOMPARE(entries.mid(0, 2), QStringList({QStringLiteral("English"), QStringLiteral("中文")}));
     QCOMPARE(settingsValue("System/lang"), storedLang);
 
     // Reopened in the same run, the menu still marks the language of the start.
@@ -792,6 +803,96 @@ void tst_MainWidget::unwritableSettings_portAtExitGivesNotice()
         QCOMPARE(boxes, QStringList());
     }
     QVERIFY(QDir(AppSettings::filePath()).isEmpty());
+}
+
+void tst_MainWidget::saveDiagnostics_opensWindowListingEveryPart_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("title bar menu") << true;
+    QTest::newRow("Info page") << false;
+}
+
+void tst_MainWidget::saveDiagnostics_opensWindowListingEveryPart()
+{
+    QFETCH(bool, fromMenu);
+    auto window = makeWindow();
+    if (fromMenu) {
+        // The menu runs its own loop: chosen from a timer.
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, this, [chosen = false]() mutable {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            chosen = true;
+            menu->setActiveAction(namedChild<QAction>(menu, "actionSaveDiagnostics"));
+            QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+        });
+        driver.start();
+        window->showLanguage();
+    } else {
+        window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+        QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonSaveDiagnostics"), Qt::LeftButton);
+    }
+
+    auto *saveWindow = namedChild<DiagnosticsWindow>(window.get(), "DiagnosticsWindow");
+    QTRY_VERIFY(saveWindow->isVisible());
+    const QStringList parts = {"versions.txt", "ports.csv", "port-check.txt", "sys.ini", "link-record.csv",
+                               "upgrade-record.csv", "upgrade-log.txt", "status-history.txt"};
+    for (const QString &part : parts) {
+        auto *box = namedChild<QCheckBox>(saveWindow, QStringLiteral("checkBoxPart_") + part);
+        QVERIFY2(box->isChecked() && !box->text().isEmpty(), qPrintable(part));
+    }
+    QCOMPARE(saveWindow->findChildren<QCheckBox *>().size(), parts.size());
+}
+
+void tst_MainWidget::diagnosticsChannel_answersWithTheLinkRecord()
+{
+    // A runtime folder of this test's own: no other test's window answers there.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restoreRuntime = qScopeGuard([previousRuntime] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
+
+    SimulatedModule module;
+    OsdSimulator::Options delivery;
+    delivery.portFolder = ports->path();
+    QVERIFY2(module.start(1, delivery), qPrintable(module.errorString()));
+    QVERIFY(AppSettings::setPort(QStringLiteral("COM1")));
+    auto window = makeWindow();
+    QTRY_COMPARE(window->linkThread()->portName(), QStringLiteral("COM1"));
+    QTest::mouseClick(namedChild<QPushButton>(window.get(), "connectButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(namedChild<QLabel>(window.get(), "statusLabel")->text(), QStringLiteral("Connected"),
+                              10000);
+
+    // As voxbox asks.
+    DiagnosticsRequest request;
+    std::optional<DiagnosticsRequest::Result> answer;
+    connect(&request, &DiagnosticsRequest::finished, this,
+            [&answer](const DiagnosticsRequest::Result &result) { answer = result; });
+    QVERIFY(request.start());
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), DiagnosticsRequest::DefaultTimeoutMs + 1000);
+    QVERIFY2(answer->ok(), qPrintable(answer->detail));
+    QVERIFY(answer->fileName.endsWith(QLatin1String(".tar.gz")));
+
+    const QString path = runtime.filePath(answer->fileName);
+    QVERIFY(TestFirmware::write(path, answer->archive));
+    const ArchiveContents archive = ArchiveContents::read(path);
+    QVERIFY2(archive.error.isEmpty(), qPrintable(archive.error));
+    QByteArray linkRecord;
+    for (auto it = archive.files.cbegin(); it != archive.files.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String("/link-record.csv")))
+            linkRecord = it.value();
+    }
+    const TrafficRecordText::ReadResult read = TrafficRecordText::read(linkRecord);
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QVERIFY(!read.log.entries.empty());
+    QCOMPARE(read.log.entries.front().kind, TrafficEntry::Kind::Connect);
+    QCOMPARE(read.log.entries.front().data, QByteArray("COM1"));
+    const bool received = std::any_of(read.log.entries.cbegin(), read.log.entries.cend(),
+                                      [](const TrafficEntry &entry) { return entry.kind == TrafficEntry::Kind::Received; });
+    QVERIFY(received);
 }
 
 QTEST_MAIN(tst_MainWidget)

@@ -278,20 +278,25 @@ void TestBootflashRun::badFile_reportsAndSendsNothing_data()
 {
     QTest::addColumn<int>("fileSize"); // -1: no file at all; -2 a FIFO; -3 a link to a FIFO; -4 a folder
     QTest::addColumn<Codes>("codes");
-    QTest::newRow("4 + 20 bytes") << 24 << Codes{3, 12, 1};
-    QTest::newRow("0 bytes") << 0 << Codes{3, 12, 1};
-    QTest::newRow("3 bytes") << 3 << Codes{3, 12, 1};
-    QTest::newRow("missing file") << -1 << Codes{3, 14, 1};
+    QTest::addColumn<QString>("reason");  // the refusal's
+    const QString rule = QStringLiteral(" bytes: a firmware file is a 4-byte head and a body of whole 16-byte units");
+    const QString notRegular = QStringLiteral("not a regular file");
+    QTest::newRow("4 + 20 bytes") << 24 << Codes{3, 12, 1} << "24" + rule;
+    QTest::newRow("0 bytes") << 0 << Codes{3, 12, 1} << "0" + rule;
+    QTest::newRow("3 bytes") << 3 << Codes{3, 12, 1} << "3" + rule;
+    QTest::newRow("missing file") << -1 << Codes{3, 14, 1}
+                                  << "cannot be read: " + QString::fromLocal8Bit(strerror(ENOENT));
     // Opening a FIFO for reading would wait for a writer that never comes.
-    QTest::newRow("FIFO refused unopened") << -2 << Codes{3, 12, 1};
-    QTest::newRow("link to a FIFO refused unopened") << -3 << Codes{3, 12, 1};
-    QTest::newRow("folder") << -4 << Codes{3, 12, 1};
+    QTest::newRow("FIFO refused unopened") << -2 << Codes{3, 12, 1} << notRegular;
+    QTest::newRow("link to a FIFO refused unopened") << -3 << Codes{3, 12, 1} << notRegular;
+    QTest::newRow("folder") << -4 << Codes{3, 12, 1} << notRegular;
 }
 
 void TestBootflashRun::badFile_reportsAndSendsNothing()
 {
     QFETCH(int, fileSize);
     QFETCH(Codes, codes);
+    QFETCH(QString, reason);
 
     startSimulator();
     QString path;
@@ -327,6 +332,7 @@ void TestBootflashRun::badFile_reportsAndSendsNothing()
     stopSimulator();
 
     QCOMPARE(collector->codes(), codes);
+    QCOMPARE(collector->reasons.at(1), reason);
     QCOMPARE(bootloader->totalFramesReceived(), 0);
 }
 

@@ -305,19 +305,23 @@ void TestFlashLoaderRun::successfulRun_sendsEveryCommandInOrder()
 void TestFlashLoaderRun::badFirmwareSize_reportsAndSendsNothing_data()
 {
     QTest::addColumn<int>("fileSize");
-    QTest::newRow("4 + 20 bytes") << 24;
-    QTest::newRow("4 + 15 bytes") << 19;
-    QTest::newRow("0 bytes") << 0;
-    QTest::newRow("3 bytes") << 3;
+    QTest::addColumn<QString>("reason");
+    const QString rule = QStringLiteral(" bytes: a firmware file is a 4-byte head and a body of whole 16-byte units");
+    QTest::newRow("4 + 20 bytes") << 24 << "24" + rule;
+    QTest::newRow("4 + 15 bytes") << 19 << "19" + rule;
+    QTest::newRow("0 bytes") << 0 << "0" + rule;
+    QTest::newRow("3 bytes") << 3 << "3" + rule;
 }
 
 void TestFlashLoaderRun::badFirmwareSize_reportsAndSendsNothing()
 {
     QFETCH(int, fileSize);
+    QFETCH(QString, reason);
     const RunResult result = runOver(TestFirmware::file(TestFirmware::body(32)).left(fileSize), {});
 
     QCOMPARE(result.outcome, Outcome::Failed);
     QCOMPARE(result.codes(), (Codes{UpgradeCode::FileError}));
+    QCOMPARE(result.reasons, QStringList{reason});
     QVERIFY(result.wire->frames.isEmpty());
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +37,8 @@ private slots:
     void cleanup();
     void outcome_setsExitStatus_data();
     void outcome_setsExitStatus();
+    void notFirmware_refusedBeforeThePort_data();
+    void notFirmware_refusedBeforeThePort();
     void signal_stopsTheRun_data();
     void signal_stopsTheRun();
     void slowModule_upgradeSucceeds_data();
@@ -116,7 +119,7 @@ void TestQorflash::outcome_setsExitStatus_data()
         << QStringList{} << QStringList{QString::number(AbsentPort), "%fw"} << int(PortFailed)
         << QString("4 PortOpenError port=COM%1 reason=%2").arg(AbsentPort).arg(QString::fromLocal8Bit(strerror(ENOENT)));
     QTest::newRow("FIFO as firmware: refused")
-        << QStringList{} << QStringList{port, "%fifo"} << int(Failed) << "12 FileError";
+        << QStringList{} << QStringList{port, "%fifo"} << int(Failed) << "12 FileError reason=not a regular file";
     QTest::newRow("module refuses: failed") << QStringList{"erase=17"} << quick + QStringList{port, "%fw"}
                                             << int(Failed) << "18 EraseError";
     QTest::newRow("--connect-timeout not a number") << QStringList{} << QStringList{"--connect-timeout", "soon", port, "%fw"}
@@ -150,6 +153,55 @@ void TestQorflash::outcome_setsExitStatus()
     QVERIFY2(lines.size() >= 2 && lines.last() == QLatin1String("1 Exit"), qPrintable(lines.join(QLatin1Char('|'))));
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(lastReport));
     QVERIFY2(pattern.match(lines.at(lines.size() - 2)).hasMatch(), qPrintable(lines.join(QLatin1Char('|'))));
+}
+
+void TestQorflash::notFirmware_refusedBeforeThePort_data()
+{
+    QTest::addColumn<QByteArray>("content");  // the file's bytes
+    QTest::addColumn<QString>("kind");        // "file", "folder", "unreadable" or "missing"
+    QTest::addColumn<QString>("report");
+
+    const QString wrongSize = QStringLiteral("12 FileError reason=%1 bytes: a firmware file is a 4-byte head and a body"
+                                             " of whole 16-byte units");
+    QTest::newRow("a text file of 1,234 bytes") << QByteArray(1234, 'x') << "file" << wrongSize.arg("1,234");
+    QTest::newRow("3 bytes: shorter than the head") << QByteArray("abc") << "file" << wrongSize.arg(3);
+    QTest::newRow("empty") << QByteArray() << "file" << wrongSize.arg(0);
+    QTest::newRow("a folder") << QByteArray() << "folder" << "12 FileError reason=not a regular file";
+    QTest::newRow("unreadable") << TestFirmware::file(TestFirmware::body(32)) << "unreadable"
+                                << "14 FileOpenError reason=cannot be read: " + QString::fromLocal8Bit(strerror(EACCES));
+    QTest::newRow("missing") << QByteArray() << "missing"
+                             << "14 FileOpenError reason=cannot be read: " + QString::fromLocal8Bit(strerror(ENOENT));
+}
+
+// A file that is not firmware is refused with its reason, and the module's
+// port is not even opened (no reset, nothing sent).
+void TestQorflash::notFirmware_refusedBeforeThePort()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
+    QFETCH(QString, report);
+
+    if (kind == QLatin1String("unreadable") && ::geteuid() == 0)
+        QSKIP("root reads a file without read permission");
+    QVERIFY(startSimulator({}));
+    const QString path = work.filePath(QStringLiteral("refused-%1").arg(QTest::currentDataTag()));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind != QLatin1String("missing")) {
+        QVERIFY(TestFirmware::write(path, content));
+        if (kind == QLatin1String("unreadable"))
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    }
+    QProcess flasher;
+    startFlasher(flasher, {QString::number(SimPort), path});
+    QVERIFY(flasher.waitForFinished(Patience));
+    const QStringList lines
+        = QString::fromLocal8Bit(flasher.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(flasher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(flasher.exitCode(), int(Failed));
+    QCOMPARE(lines, QStringList({report, "1 Exit"}));
+    module->stop();
+    QCOMPARE(module->bootloader().framesReceived(LoaderProtocol::Connect), 0);
 }
 
 void TestQorflash::signal_stopsTheRun_data()

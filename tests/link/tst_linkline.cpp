@@ -5,8 +5,10 @@
 #include "frame.h"
 #include "moduleresponder.h"
 #include "scriptedlinkline.h"
+#include "trafficrecord.h"
 #include "vuzivevovadu.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +25,17 @@ QList<quint16> statuses(const QSignalSpy &spy)
     for (const auto &args : spy)
         codes.append(args.at(0).value<quint16>());
     return codes;
+}
+
+// The record's events (everything but bytes), as "kind: text".
+QStringList recordedEvents(const TrafficLog &log)
+{
+    QStringList events;
+    for (const TrafficEntry &entry : log.entries) {
+        if (!entry.carriesBytes())
+            events << TrafficEntry::kindName(entry.kind) + QStringLiteral(": ") + QString::fromUtf8(entry.data);
+    }
+    return events;
 }
 
 OsdParameters moduleParameters()
@@ -72,6 +85,8 @@ private slots:
     void lineFails();
     void lateParametersReply_keepsTheEditAndTheWrite();
     void idleLink_wakesItsThreadOnlyForAChange();
+    void record_holdsTheFramesAndTheConnectionsEvents();
+    void record_floodStaysWithinItsBounds();
 
 private:
     void connectAndWaitForParameters();
@@ -249,6 +264,100 @@ void TestLinkLine::idleLink_wakesItsThreadOnlyForAChange()
     const int framesAfter = line->frames().size();
     QTRY_VERIFY_WITH_TIMEOUT(line->frames().size() >= framesAfter + 10, Patience);
     QCOMPARE(telemetry.count(), 3);
+}
+
+void TestLinkLine::record_holdsTheFramesAndTheConnectionsEvents()
+{
+    QSignalSpy noAnswerSpy(link.get(), &VUZIVEVovadu::noAnswer);
+    QVERIFY(noAnswerSpy.isValid());
+
+    line->refuseOpen(QStringLiteral("Permission denied"));
+    link->connectCom();
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy->count(), 1, Patience);
+    line->refuseOpen(QString());
+    connectAndWaitForParameters();
+    line->setResponder(nullptr);  // the module falls silent
+    QTRY_COMPARE_WITH_TIMEOUT(noAnswerSpy.count(), 1, Patience);
+    line->failNextWrite(QStringLiteral("Input/output error"));
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy->count(), 2, Patience);
+    line->setResponder(module);
+    link->connectCom();
+    QTRY_COMPARE_WITH_TIMEOUT(paramsSpy->count(), 2, Patience);
+    link->disconnectCom();
+
+    const TrafficLog log = link->trafficRecord().snapshot();
+    QCOMPARE(recordedEvents(log), QStringList({
+                                      "note: cannot open COM3: Permission denied",
+                                      "connect: COM3",
+                                      "status: 253 Connected",
+                                      "status: 255 Disconnected",
+                                      "timeout: no valid reply on COM3 within the time-out",
+                                      "port-lost: COM3 went away: Input/output error",
+                                      "status: 255 Disconnected",
+                                      "connect: COM3",
+                                      "status: 253 Connected",
+                                      "disconnect: COM3",
+                                      "status: 255 Disconnected",
+                                  }));
+    // Every status the link announced is in the record, in order.
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253, 255, 255, 253, 255}));
+
+    // Every frame written, as written; every byte read, as the module answered.
+    QList<QByteArray> sent;
+    QByteArray received;
+    for (const TrafficEntry &entry : log.entries) {
+        QVERIFY(!entry.isCut());
+        if (entry.kind == TrafficEntry::Kind::Sent)
+            sent << entry.data;
+        else if (entry.kind == TrafficEntry::Kind::Received)
+            received += entry.data;
+    }
+    QCOMPARE(sent, line->frames());
+    QVERIFY(received.size() >= 2 * Frame::Size);
+    QCOMPARE(received.size() % Frame::Size, 0);
+    QCOMPARE(quint8(received.at(5)), quint8(Frame::CmdReadParams));
+    QCOMPARE(log.dropped, 0);
+}
+
+void TestLinkLine::record_floodStaysWithinItsBounds()
+{
+    connectAndWaitForParameters();
+    // Longer than the record keeps of one read.
+    const QByteArray burst = ModuleResponder::replyFrame(Frame::CmdPollTelemetry, 12, 0).repeated(24);
+    const TrafficRecord &record = link->trafficRecord();
+
+    // The module floods the line until the record has let go of more
+    // entries than it can hold at all.
+    QElapsedTimer flooding;
+    flooding.start();
+    TrafficLog log;
+    do {
+        for (int i = 0; i < 200; ++i) {
+            line->deliver(burst);
+            link->readMyCom();
+        }
+        QTest::qWait(5);
+        log = record.snapshot();
+        QVERIFY2(flooding.elapsed() < 10 * Patience, "the flood does not reach the link");
+    } while (log.dropped < TrafficRecord::MaxEntries);
+
+    QVERIFY(record.entryCount() <= TrafficRecord::MaxEntries);
+    QVERIFY(qsizetype(log.entries.size()) <= qsizetype(TrafficRecord::MaxEntries));
+    qsizetype kept = 0;
+    bool cutRead = false;
+    for (const TrafficEntry &entry : log.entries) {
+        QVERIFY(entry.data.size() <= TrafficRecord::MaxFrameBytes);
+        kept += entry.data.size();
+        cutRead = cutRead || (entry.kind == TrafficEntry::Kind::Received && entry.isCut());
+    }
+    QVERIFY(kept <= TrafficRecord::MaxStoredBytes);
+    QVERIFY(cutRead);
+
+    // The newest entries are the ones kept, and the link still works.
+    link->disconnectCom();
+    log = record.snapshot();
+    QCOMPARE(recordedEvents(log).last(), QStringLiteral("status: 255 Disconnected"));
+    QCOMPARE(statuses(*statusSpy), QList<quint16>({253, 255}));
 }
 
 QTEST_GUILESS_MAIN(TestLinkLine)

@@ -6,6 +6,7 @@
 #include "bootflashdialog.h"
 
 #include "namedchild.h"
+#include "simulatedfirmware.h"
 #include "testfirmware.h"
 #include "updatetestrig.h"
 
@@ -75,6 +76,8 @@ private slots:
     void upgrade_reconnectsLinkAtEnd_data();
     void upgrade_reconnectsLinkAtEnd();
     void close_duringUpgrade_stopsAndReconnects();
+    void upgrade_notFirmware_refusedWithLinkKept();
+    void upgrade_moduleBackNewer_showsItsVersionAndOffersNothing();
 
 private:
     template <typename T>
@@ -141,6 +144,8 @@ void TestBootflashDialog::setLatest_showsVersionAndNotes_data()
     QTest::newRow("no check yet") << 0 << "" << false;
     QTest::newRow("99 is no version") << 99 << "" << false;
     QTest::newRow("1.21 with a note") << 121 << "The latest firmware version: 1.21\nUpdate:\nFaster font upload" << true;
+    // What the module runs already is not offered again.
+    QTest::newRow("1.20, as the module") << 120 << "No updates available!" << false;
 }
 
 void TestBootflashDialog::setLatest_showsVersionAndNotes()
@@ -162,7 +167,8 @@ void TestBootflashDialog::refresh_showsServerState_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("1.20 is not newer") << configXml("120", "fw.osdf") << "No updates available!" << true;
+    // Nothing to download: the file the dialog was opened with is not offered any more.
+    QTest::newRow("1.20 is not newer") << configXml("120", "fw.osdf") << "No updates available!" << false;
     QTest::newRow("1.21 with two notes")
         << configXml("121", "fw.osdf", {"A", "B"}) << "The latest firmware version: 1.21\nUpdate:\nA\nB" << true;
     // Notes are text, never markup.
@@ -462,14 +468,30 @@ void TestBootflashDialog::refresh_duringDownload_dropsPartialFile()
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd_data()
 {
     QTest::addColumn<QString>("latestName");
-    QTest::newRow("plain name") << "fw.osdf";
+    QTest::addColumn<QString>("bootFault");  // empty: none
+    QTest::addColumn<QStringList>("lastLines");
+    QTest::addColumn<QString>("barText");
+
+    const QStringList upgraded{"Upgraded OK", "Exit", "Upgraded to 1.21."};
+    QTest::newRow("plain name") << "fw.osdf" << "" << upgraded << "100% \u00b7 upgraded";
     // Flashed from where it was saved, not from a sub-folder that does not exist locally.
-    QTest::newRow("sub-folder") << "v2/fw.osdf";
+    QTest::newRow("sub-folder") << "v2/fw.osdf" << "" << upgraded << "100% \u00b7 upgraded";
+    QTest::newRow("erase refused: the summary says what is left")
+        << "fw.osdf" << "erase=17"
+        << QStringList{"Erase Error", "Exit",
+                       "Upgrade failed: the module could not erase its flash. The module is"
+                       " left in its bootloader with its firmware erased or incomplete: start the upgrade again."}
+        << "0% \u00b7 failed";
 }
 
 void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
 {
     QFETCH(QString, latestName);
+    QFETCH(QString, bootFault);
+    QFETCH(QStringList, lastLines);
+    QFETCH(QString, barText);
+    if (!bootFault.isEmpty())
+        QVERIFY(rig->simulated().bootloader().addFaultFromText(bootFault));
     const QByteArray body = TestFirmware::body(256);
     QVERIFY(TestFirmware::write(world.served(latestName), TestFirmware::file(body)));
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
@@ -479,13 +501,20 @@ void TestBootflashDialog::upgrade_reconnectsLinkAtEnd()
     actionButton()->click();
     QCOMPARE(actionButton()->text(), QStringLiteral("Stop Upgrade"));
     QVERIFY(!rig->link().isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(text().endsWith(QLatin1String("\nExit")), Patience);
-    QVERIFY(text().contains(QLatin1String("Upgraded OK\nExit")));
+    QTRY_VERIFY_WITH_TIMEOUT(text().contains(QLatin1String("\nExit\n")), Patience);
+    QVERIFY(text().endsWith(QLatin1Char('\n') + lastLines.join(QLatin1Char('\n'))));
+    // The end stays in sight: the bar at its final state, the summary under it.
+    auto *bar = child<QProgressBar>("progressBar");
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), barText);
+    QVERIFY(child<QLabel>("labelUpgradeSummary")->isVisible());
+    QCOMPARE(child<QLabel>("labelUpgradeSummary")->text(), lastLines.last());
     QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
     QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
     rig->link().closePort();
     rig->simulated().stop();
-    QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
+    if (bootFault.isEmpty())
+        QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
 }
 
 void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
@@ -502,6 +531,56 @@ void TestBootflashDialog::close_duringUpgrade_stopsAndReconnects()
     delete dialog;  // stops the run and waits for it
     dialog = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(rig->link().isConnected(), Patience);
+}
+
+// A downloaded file that is no firmware is refused with its reason before
+// the link lets go of the port: the module stays connected, nothing is sent.
+void TestBootflashDialog::upgrade_notFirmware_refusedWithLinkKept()
+{
+    const QByteArray page = QByteArray("<html>Not firmware.</html>\n").repeated(50).left(1234);
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw.osdf")), page));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    download(QStringLiteral("fw.osdf"), page.size());
+    QCOMPARE(actionButton()->text(), QStringLiteral("Start Upgrade"));
+
+    actionButton()->click();
+    const QString reason
+        = QStringLiteral("1,234 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units");
+    const QString summary
+        = QStringLiteral("Upgrade failed: the firmware file is refused (%1). The module still runs 1.20.").arg(reason);
+    QCOMPARE(text().split(QLatin1Char('\n')).mid(text().count(QLatin1Char('\n')) - 1),
+             QStringList({"File Error: " + reason, summary}));
+    QCOMPARE(child<QLabel>("labelUpgradeSummary")->text(), summary);
+    QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
+    QVERIFY(actionButton()->isEnabled());
+    QVERIFY(rig->link().isConnected());
+    rig->simulated().stop();
+    QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 0);
+}
+
+// The module comes back from the upgrade with the new version: the dialog
+// shows it and offers that firmware no more, also after a refresh.
+void TestBootflashDialog::upgrade_moduleBackNewer_showsItsVersionAndOffersNothing()
+{
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw-1.30.osdf")), SimulatedFirmware::file(13)));
+    QVERIFY(world.serveConfig(configXml("130", "fw-1.30.osdf", {}, SimulatedFirmware::file(13).size())));
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    dialog->setLatest(130, QStringLiteral("fw-1.30.osdf"), SimulatedFirmware::file(13).size(), QByteArray(), QString());
+    actionButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(actionButton()->text(), QStringLiteral("Start Upgrade"), Patience);
+    actionButton()->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("labelUpgradeSummary")->text(), QStringLiteral("Upgraded to 1.30."),
+                              Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_3")->text(), QStringLiteral("1.30"), Patience);
+    QCOMPARE(actionButton()->text(), QStringLiteral("Download"));
+    QVERIFY(!actionButton()->isEnabled());
+
+    child<QPushButton>("pushButtonRefresh")->click();
+    waitUntilIdle();
+    QCOMPARE(text().trimmed(), QStringLiteral("No updates available!"));
+    QVERIFY(!actionButton()->isEnabled());
+    QCOMPARE(child<QLabel>("label_3")->text(), QStringLiteral("1.30"));
 }
 
 QTEST_MAIN(TestBootflashDialog)

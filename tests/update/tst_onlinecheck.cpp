@@ -8,6 +8,7 @@
 #include "updateserver.h"
 
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -105,7 +106,8 @@ private slots:
     void temporaryFolderIsAFile_refusesWithoutRequest();
 
 private:
-    // The one outcome of a check: "newer 121 fw.osdf 4100 Note", "not newer 120" or "failed <Failure>".
+    // The one outcome of a check: "newer 121 fw.osdf 4100 Note", "not newer 120"
+    // or "failed <Failure>: <reason>".
     QString runCheck(OnlineCheck &check);
 
     QTemporaryDir temp;
@@ -141,8 +143,10 @@ QString TestOnlineCheck::runCheck(OnlineCheck &check)
                                  .arg(config.notes.trimmed())
                            : QStringLiteral("not newer %1").arg(config.version));
     });
-    connect(&check, &OnlineCheck::failed, this, [&outcomes](OnlineCheck::Failure failure) {
-        outcomes << QStringLiteral("failed ") + QMetaEnum::fromType<OnlineCheck::Failure>().valueToKey(int(failure));
+    connect(&check, &OnlineCheck::failed, this, [&outcomes, &check](OnlineCheck::Failure failure) {
+        outcomes << QStringLiteral("failed %1: %2")
+                        .arg(QLatin1String(QMetaEnum::fromType<OnlineCheck::Failure>().valueToKey(int(failure))),
+                             check.failureReason());
     });
     if (!check.start(12))  // the module has 1.20
         return QStringLiteral("not started");
@@ -163,11 +167,13 @@ void TestOnlineCheck::answer_givesOneOutcome_data()
     QTest::newRow("same version") << http(description("120", usableFile)) << 0 << "not newer 120";
     // The file entry matters only for firmware that is offered.
     QTest::newRow("older, no file entry") << http(description("110", "")) << 0 << "not newer 110";
-    QTest::newRow("newer, no file entry") << http(description("121", "")) << 0 << "failed NoUsableFirmware";
+    const QString noUsableFirmware
+        = QStringLiteral("failed NoUsableFirmware: the description does not name a firmware file of 1 to 16777216 bytes");
+    QTest::newRow("newer, no file entry") << http(description("121", "")) << 0 << noUsableFirmware;
     QTest::newRow("newer, size above the ceiling")
         << http(description("121", "<files><file name=\"fw.osdf\" size=\""
                                        + QByteArray::number(UpdateServer::MaxFirmwareBytes + 1) + "\"/></files>"))
-        << 0 << "failed NoUsableFirmware";
+        << 0 << noUsableFirmware;
     const QByteArray digest(64, 'a');
     QTest::newRow("newer with a sha256")
         << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest + "\"/></files>"))
@@ -176,11 +182,11 @@ void TestOnlineCheck::answer_givesOneOutcome_data()
     QTest::newRow("sha256 of 63 digits")
         << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest.left(63)
                                        + "\"/></files>"))
-        << 0 << "failed MalformedDigest";
+        << 0 << "failed MalformedDigest: the description's sha256 is not 64 hexadecimal digits";
     QTest::newRow("older, sha256 not hexadecimal")
         << http(description("110", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest.left(63)
                                        + "g\"/></files>"))
-        << 0 << "failed MalformedDigest";
+        << 0 << "failed MalformedDigest: the description's sha256 is not 64 hexadecimal digits";
     // Name, size and digest from one element; elements that disagree spoil the description.
     QTest::newRow("a second files element without the digest")
         << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest
@@ -189,22 +195,29 @@ void TestOnlineCheck::answer_givesOneOutcome_data()
     QTest::newRow("two files elements naming two files")
         << http(description("121", "<files><file name=\"fw.osdf\" size=\"4100\" sha256=\"" + digest
                                        + "\"/></files><files><file name=\"other.osdf\" size=\"4100\"/></files>"))
-        << 0 << "failed FilesDisagree";
-    QTest::newRow("another product") << http("<config name=\"other\" version=\"121\"/>") << 0
-                                     << "failed NotADescription";
+        << 0 << "failed FilesDisagree: the description names more than one firmware file, size or sha256";
+    const QString notADescription
+        = QStringLiteral("failed NotADescription: the server's answer is not this module's update description");
+    QTest::newRow("another product") << http("<config name=\"other\" version=\"121\"/>") << 0 << notADescription;
     QTest::newRow("html page") << http("<!DOCTYPE html>\n<html><body>Sign in</body></html>") << 0
-                               << "failed NotADescription";
+                               << notADescription;
     // A good description behind an error status is still an error.
     QTest::newRow("description behind 404") << http(description("121", usableFile), "404 Not Found") << 0
-                                            << "failed Transfer";
+                                            << "failed Transfer: the server answered 404 Not Found";
+    // The server's words are bounded.
+    QTest::newRow("500 with a long reason")
+        << http("", "500 " + QByteArray(5000, 'x')) << 0
+        << "failed Transfer: the server answered 500 " + QString(40, QLatin1Char('x'));
     QTest::newRow("cut short of its Content-Length")
-        << http(description("121", usableFile), "200 OK", 5000) << 0 << "failed Transfer";
+        << http(description("121", usableFile), "200 OK", 5000) << 0 << "failed Transfer: .+";
     QByteArray oversized = description("120", usableFile);
     oversized.insert(oversized.indexOf("<update>"),
                      "<!--" + QByteArray(int(UpdateServer::MaxConfigBytes), 'x') + "-->");
-    QTest::newRow("well-formed but over the size bound") << http(oversized) << 0 << "failed Transfer";
-    QTest::newRow("silent server") << QByteArray() << 0 << "failed Transfer";
-    QTest::newRow("dripped past the deadline") << http(description("121", usableFile)) << 100 << "failed Transfer";
+    QTest::newRow("well-formed but over the size bound")
+        << http(oversized) << 0 << "failed Transfer: the answer is larger than 1,048,576 bytes";
+    const QString inTime = QStringLiteral("failed Transfer: the server did not answer in time");
+    QTest::newRow("silent server") << QByteArray() << 0 << inTime;
+    QTest::newRow("dripped past the deadline") << http(description("121", usableFile)) << 100 << inTime;
 }
 
 void TestOnlineCheck::answer_givesOneOutcome()
@@ -216,7 +229,13 @@ void TestOnlineCheck::answer_givesOneOutcome()
     server.answer = answer;
     server.dripMs = dripMs;
     OnlineCheck check(&manager);
-    QCOMPARE(runCheck(check), outcome);
+    const QString said = runCheck(check);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(outcome)
+                                                                        .replace(QStringLiteral("\\.\\+"),
+                                                                                 QStringLiteral(".+"))))
+                 .match(said)
+                 .hasMatch(),
+             qPrintable(said));
     QCOMPARE(descriptionsLeft(), QStringList());
 }
 

@@ -12,6 +12,7 @@
 #include "fifoguard.h"
 #include "loaderprotocol.h"
 #include "namedchild.h"
+#include "simulatedfirmware.h"
 #include "showntext.h"
 #include "testfirmware.h"
 #include "updatetestrig.h"
@@ -19,6 +20,8 @@
 #include "upgradesession.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRegularExpression>
@@ -34,7 +37,6 @@ using namespace UpdateTestRig;
 
 namespace {
 constexpr int SimPort = 5;
-const QString NoUpdates = QStringLiteral("No updates");
 const QString OnlineUpgrade = QStringLiteral("Online Upgrade");
 } // namespace
 
@@ -70,6 +72,7 @@ private slots:
     void updateOnline_startsUpdaterBesideProgramOnly();
     void firmwareLabel_opensDialogWithLastCheck_data();
     void firmwareLabel_opensDialogWithLastCheck();
+    void dialogUpgrade_pageAndDialogShowNewVersion();
 
 private:
     template <typename T>
@@ -81,7 +84,8 @@ private:
     QObject *reportReceiver() const { return page->findChild<UpgradeSession *>(); }
     QStringList logLines() const { return child<QTextEdit>("textEdit")->toPlainText().split(QLatin1Char('\n')); }
     void chooseFile(const QString &path);
-    void waitForExit();
+    void waitForExit(int patienceMs = Patience);
+    void verifyProgressArea(const QString &barText, const QString &summary);
 
     UpdateWorld world;
     LinkRig *rig = nullptr;
@@ -119,9 +123,23 @@ void TestUpdateSettingPage::chooseFile(const QString &path)
     page->openFirmwareFile();
 }
 
-void TestUpdateSettingPage::waitForExit()
+// A run's log ends with "Exit", then the line that sums it up.
+void TestUpdateSettingPage::waitForExit(int patienceMs)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(logLines().last() == QLatin1String("Exit"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() >= 2 && logLines().at(logLines().size() - 2) == QLatin1String("Exit"),
+                             patienceMs);
+}
+
+// The progress area keeps the end in sight: the bar at its final state, the summary under it.
+void TestUpdateSettingPage::verifyProgressArea(const QString &barText, const QString &summary)
+{
+    auto *bar = child<QProgressBar>("progressBarUpgrade");
+    auto *label = child<QLabel>("labelUpgradeSummary");
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), barText);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), summary);
+    QCOMPARE(logLines().last(), summary);
 }
 
 void TestUpdateSettingPage::report_showsItsLine_data()
@@ -252,30 +270,70 @@ void TestUpdateSettingPage::openFirmwareFile_logsChoiceEvenWhenCancelled()
 void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName_data()
 {
     QTest::addColumn<QString>("portName");
-    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QString>("file");    // "none", "firmware", "text" (1,234 bytes), "random" (1,000), "folder", "fifo"
     QTest::addColumn<bool>("portTaken");  // the link let go of the port and said so
-    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("log");  // its last line is the summary the progress area shows too
 
-    QTest::newRow("no file: port untouched") << "COM5" << false << false << QStringList{"Firmware not exist!"};
+    const QString stillRuns = QStringLiteral(" The module still runs 1.20.");
+    QTest::newRow("no file: port untouched")
+        << "COM5" << "none" << false
+        << QStringList{"Firmware not exist!",
+                       "Upgrade failed: no firmware file is chosen, or it does not exist." + stillRuns};
     // With the system's reason: the port folder has no such entry.
-    const QString absent = QStringLiteral(": ") + QString::fromLocal8Bit(strerror(ENOENT));
+    const QString enoent = QString::fromLocal8Bit(strerror(ENOENT));
     QTest::newRow("COM3 absent: loader runs on 3")
-        << "COM3" << true << true << QStringList{"COM3 open error" + absent, "Exit"};
-    QTest::newRow("COMX: loader runs on 0") << "COMX" << true << true << QStringList{"COM0 open error" + absent, "Exit"};
-    QTest::newRow("lower case refused") << "com3" << true << true
-                                        << QStringList{"Port name error! Make sure you have select right port!"};
+        << "COM3" << "firmware" << true
+        << QStringList{"COM3 open error: " + enoent, "Exit",
+                       "Upgrade failed: COM3 could not be opened (" + enoent + ")." + stillRuns};
+    QTest::newRow("COMX: loader runs on 0")
+        << "COMX" << "firmware" << true
+        << QStringList{"COM0 open error: " + enoent, "Exit",
+                       "Upgrade failed: COM0 could not be opened (" + enoent + ")." + stillRuns};
+    // Refused before the link lets go of the port: the module stays connected.
+    QTest::newRow("lower case refused, link kept")
+        << "com3" << "firmware" << false
+        << QStringList{"Port name error! Make sure you have select right port!",
+                       "Upgrade failed: no COM port is chosen." + stillRuns};
+    const QString wrongSize = QStringLiteral("%1 bytes: a firmware file is a 4-byte head and a body of whole 16-byte units");
+    const QString refused = QStringLiteral("Upgrade failed: the firmware file is refused (%1).") + stillRuns;
+    QTest::newRow("a text file: refused with its size, link kept")
+        << "COM5" << "text" << false
+        << QStringList{"File Error: " + wrongSize.arg("1,234"), refused.arg(wrongSize.arg("1,234"))};
+    QTest::newRow("random bytes: refused with their size, link kept")
+        << "COM5" << "random" << false
+        << QStringList{"File Error: " + wrongSize.arg("1,000"), refused.arg(wrongSize.arg("1,000"))};
+    QTest::newRow("a folder: not a regular file, link kept")
+        << "COM5" << "folder" << false
+        << QStringList{"File Error: not a regular file", refused.arg("not a regular file")};
+    QTest::newRow("a FIFO: not a regular file, never waited on, link kept")
+        << "COM5" << "fifo" << false
+        << QStringList{"File Error: not a regular file", refused.arg("not a regular file")};
 }
 
 void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
 {
     QFETCH(QString, portName);
-    QFETCH(bool, fileExists);
+    QFETCH(QString, file);
     QFETCH(bool, portTaken);
     QFETCH(QStringList, log);
 
     const QString path = world.local(QStringLiteral("fw.osdf"));
-    if (fileExists)
+    std::unique_ptr<FifoGuard> fifo;
+    if (file == QLatin1String("firmware")) {
         QVERIFY(TestFirmware::write(path, TestFirmware::file(TestFirmware::body(32))));
+    } else if (file == QLatin1String("text")) {
+        QVERIFY(TestFirmware::write(path, QByteArray("Not firmware.\n").repeated(200).left(1234)));
+    } else if (file == QLatin1String("random")) {
+        QByteArray noise(1000, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) >> 3);
+        QVERIFY(TestFirmware::write(path, noise));
+    } else if (file == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (file == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(path);
+        QVERIFY(fifo->isValid());
+    }
     chooseFile(path);
     QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
     rig->link().portNameChanged(portName);
@@ -283,12 +341,18 @@ void TestUpdateSettingPage::startUpgrade_refusesOrStartsByPortName()
     QVERIFY(closed.isValid());
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
-    if (log.last() == QLatin1String("Exit"))
+    if (log.contains(QStringLiteral("Exit")))
         waitForExit();
     QCOMPARE(logLines(), log);
+    verifyProgressArea(QStringLiteral("0% \u00b7 failed"), log.last());
     QCOMPARE(closed.count(), portTaken ? 1 : 0);
     QCOMPARE(rig->link().isConnected(), !portTaken);
     QCOMPARE(child<QPushButton>("pushButtonStartUpgrade")->text(), QStringLiteral("Start Upgrade"));
+    if (fifo)
+        QVERIFY2(!fifo->readerWasReleased(), "the FIFO was opened");
+    rig->simulated().stop();
+    if (!portTaken)
+        QCOMPARE(rig->simulated().bootloader().totalFramesReceived(), 0);
 }
 
 void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
@@ -309,9 +373,10 @@ void TestUpdateSettingPage::localUpgrade_endToEnd_releasesPortAndReenables()
     waitForExit();
 
     const QStringList lines = logLines();
+    const QString upgraded = QStringLiteral("Upgraded. Connect to the module to read its new version.");
     QCOMPARE(lines.first(), QStringLiteral("COM%1 open OK").arg(SimPort));
-    QCOMPARE(lines.mid(lines.size() - 3),
-             QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit", upgraded}));
+    verifyProgressArea(QStringLiteral("100% \u00b7 upgraded"), upgraded);
     QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
     QVERIFY(button->isEnabled());
     // The link stays released until the user connects again.
@@ -337,6 +402,13 @@ void TestUpdateSettingPage::cancel_duringUpgrade_endsWithExit()
     waitForExit();
     QVERIFY(button->isEnabled());
     QVERIFY(!logLines().contains(QStringLiteral("Upgraded OK")));
+    const QRegularExpression stopped(QStringLiteral(
+        "Upgrade stopped while writing block (\\d+) of 512\\. The module is left in its bootloader with its firmware"
+        " erased or incomplete: start the upgrade again\\."));
+    const QRegularExpressionMatch match = stopped.match(logLines().last());
+    QVERIFY2(match.hasMatch(), qPrintable(logLines().last()));
+    const int percent = (match.captured(1).toInt() - 1) * 100 / 512;
+    verifyProgressArea(QStringLiteral("%1% \u00b7 stopped").arg(percent), logLines().last());
     // Reports that arrive after the press still rewrite the one progress line.
     QCOMPARE(logLines().filter(QStringLiteral("Upgrade Progress:")).size(), 1);
 }
@@ -350,7 +422,9 @@ void TestUpdateSettingPage::slowErase_localUpgradeSucceeds_data()
 }
 
 // A real module's flash erases for seconds, deaf meanwhile: the page's loader
-// waits for the answer instead of giving up or asking again.
+// waits for the answer instead of giving up or asking again, and the progress
+// bar shows the time the erase has taken against the time it may take, then
+// the blocks as they are written.
 void TestUpdateSettingPage::slowErase_localUpgradeSucceeds()
 {
     QFETCH(int, bodySize);
@@ -361,11 +435,29 @@ void TestUpdateSettingPage::slowErase_localUpgradeSucceeds()
     const QString path = world.local(QStringLiteral("fw.osdf"));
     QVERIFY(TestFirmware::write(path, TestFirmware::file(body)));
     chooseFile(path);
+    auto *bar = child<QProgressBar>("progressBarUpgrade");
+    QStringList shown;
+    connect(bar, &QProgressBar::valueChanged, this, [&shown, bar] {
+        if (shown.isEmpty() || shown.last() != bar->text())
+            shown << bar->text();
+    });
 
     child<QPushButton>("pushButtonStartUpgrade")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(logLines().last() == QLatin1String("Exit"), 4 * Patience);
+    waitForExit(4 * Patience);
     const QStringList lines = logLines();
-    QCOMPARE(lines.mid(lines.size() - 3), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit"}));
+    const QString upgraded = QStringLiteral("Upgraded. Connect to the module to read its new version.");
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList({"Upgrade Progress: 100%", "Upgraded OK", "Exit", upgraded}));
+    verifyProgressArea(QStringLiteral("100% \u00b7 upgraded"), upgraded);
+    // The erase's budget: 10 s and 100 ms for each KiB of the body.
+    const int budgetSeconds = (10000 + bodySize / 1024 * 100 + 999) / 1000;
+    const QStringList erasing = shown.filter(QRegularExpression(
+        QStringLiteral("^Erasing: \\d+ s of at most %1 s$").arg(budgetSeconds)));
+    QVERIFY2(erasing.size() >= 2, qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(erasing.last() != QStringLiteral("Erasing: 0 s of at most %1 s").arg(budgetSeconds),
+             qPrintable(erasing.join(QLatin1Char('|'))));
+    const int blocks = bodySize / 128;
+    QVERIFY2(shown.contains(QStringLiteral("%1% \u00b7 writing block %2 of %2").arg((blocks - 1) * 100 / blocks).arg(blocks)),
+             qPrintable(shown.join(QLatin1Char('|'))));
     rig->simulated().stop();
     QCOMPARE(rig->simulated().bootloader().framesReceived(LoaderProtocol::EraseFlash), 1);
     QCOMPARE(rig->simulated().bootloader().image().left(body.size()), body);
@@ -377,15 +469,35 @@ void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines_data()
     QTest::addColumn<int>("vanishAfterReplies");
     QTest::addColumn<QStringList>("lastLines");  // patterns
 
-    QTest::newRow("silent after Connect") << QStringList{"erase=noreply*all"} << -1
-                                          << QStringList{"Timeout Error", "Exit"};
+    const QString erased = QStringLiteral(" The module is left in its bootloader with its firmware erased or incomplete:"
+                                          " start the upgrade again\\.");
+    QTest::newRow("silent after Connect")
+        << QStringList{"erase=noreply*all"} << -1
+        << QStringList{"Timeout Error", "Exit",
+                       "Upgrade failed: the module stopped answering while erasing the flash\\." + erased};
     // Late replies on a loaded machine are no check errors, so the count is left open.
     QTest::newRow("GoToApp reply always damaged")
         << QStringList{"gotoapp=damaged*all"} << -1
-        << QStringList{"Upgraded OK", "Recv Check Error( \\(\u00d7\\d+\\))?", "Timeout Error", "Exit"};
-    QTest::newRow("unplugged mid-load") << QStringList{} << 8
-                                        << QStringList{"Upgrade Progress: \\d+%",
-                                                       "COM5 port error: the device went away \\(end of file\\)", "Exit"};
+        << QStringList{"Upgraded OK", "Recv Check Error( \\(\u00d7\\d+\\))?", "Timeout Error", "Exit",
+                       "Upgrade failed: the module stopped answering while starting the new firmware\\. The new"
+                       " firmware is written, but the module did not confirm that it started it: power the module"
+                       " off and on\\."};
+    QTest::newRow("unplugged mid-load")
+        << QStringList{} << 8
+        << QStringList{"Upgrade Progress: \\d+%", "COM5 port error: the device went away \\(end of file\\)", "Exit",
+                       "Upgrade failed: the port failed \\(the device went away \\(end of file\\)\\) while writing"
+                       " block \\d+ of 32\\." + erased};
+    QTest::newRow("flash refused at the first block")
+        << QStringList{"load=21"} << -1
+        << QStringList{"Flash Error", "Exit",
+                       "Upgrade failed: the module could not write its flash while writing block 1 of 32\\." + erased};
+    // A status the step does not list has no line of its own: the summary says what it was.
+    QTest::newRow("Connect answered with an unlisted status")
+        << QStringList{"connect=7"} << -1
+        << QStringList{"File open OK", "Exit",
+                       "Upgrade failed: the module gave an answer this step does not expect while connecting to the"
+                       " bootloader\\. Nothing was erased: the module still holds 1\\.20; power it off and on if it"
+                       " stays in its bootloader\\."};
 }
 
 // The loader gives up on a module that stops answering or a port that goes
@@ -417,6 +529,8 @@ void TestUpdateSettingPage::moduleFault_runEndsByItselfWithItsLines()
     }
     if (!lastLines.contains(QStringLiteral("Upgraded OK")))
         QVERIFY(!lines.contains(QStringLiteral("Upgraded OK")));
+    QVERIFY(child<QProgressBar>("progressBarUpgrade")->text().endsWith(QStringLiteral("% \u00b7 failed")));
+    QCOMPARE(child<QLabel>("labelUpgradeSummary")->text(), lines.last());
     QCOMPARE(button->text(), QStringLiteral("Start Upgrade"));
     QVERIFY(button->isEnabled());
 }
@@ -437,22 +551,31 @@ void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel_data()
     QTest::newRow("version abc reads 0") << configXml("abc", "fw.osdf") << true << "local" << "No Update";
     QTest::newRow("disconnected: label untouched")
         << configXml("121", "fw.osdf") << false << "local" << OnlineUpgrade;
-    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << "local" << NoUpdates;
-    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << "local" << NoUpdates;
-    QTest::newRow("http 404") << QByteArray() << true << "local" << NoUpdates;
-    QTest::newRow("server silent") << configXml("121", "fw.osdf") << true << "silent" << NoUpdates;
-    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << "refusing" << NoUpdates;
-    // Failures like the server errors above: nothing is offered.
+    // A check that fails says so, with its reason, instead of a result.
+    const QString cannot = QStringLiteral("Cannot check for updates: ");
+    const QString notADescription = cannot + "the server's answer is not this module's update description";
+    const QString inTime = cannot + "the server did not answer in time";
+    QTest::newRow("broken xml") << QByteArray("<config name=\"qor-osd\" version=\"121\">") << true << "local"
+                                << notADescription;
+    QTest::newRow("other product") << QByteArray("<config name=\"other\" version=\"121\"/>") << true << "local"
+                                   << notADescription;
+    QTest::newRow("http 404") << QByteArray() << true << "local" << cannot + "the server answered 404 File not found";
+    QTest::newRow("server silent") << configXml("121", "fw.osdf") << true << "silent" << inTime;
+    QTest::newRow("server unreachable") << configXml("121", "fw.osdf") << true << "refusing"
+                                        << cannot + "Connection refused";
+    QTest::newRow("server unreachable, disconnected") << configXml("121", "fw.osdf") << false << "refusing"
+                                                      << cannot + "Connection refused";
     QTest::newRow("html page") << QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
                                              "<body>Sign in</body></html>")
-                               << true << "local" << NoUpdates;
-    QTest::newRow("random bytes") << noise << true << "local" << NoUpdates;
+                               << true << "local" << notADescription;
+    QTest::newRow("random bytes") << noise << true << "local" << notADescription;
+    const QString noUsableFirmware = cannot + "the description does not name a firmware file of 1 to 16777216 bytes";
     QTest::newRow("newer, size above the ceiling")
-        << configXml("121", "fw.osdf", {}, UpdateServer::MaxFirmwareBytes + 1) << true << "local" << NoUpdates;
+        << configXml("121", "fw.osdf", {}, UpdateServer::MaxFirmwareBytes + 1) << true << "local" << noUsableFirmware;
     QTest::newRow("newer, no size")
         << QByteArray("<c name=\"qor-osd\" version=\"121\"><files><f name=\"fw.osdf\"/></files></c>") << true
-        << "local" << NoUpdates;
-    QTest::newRow("dripped past the deadline") << configXml("121", "fw.osdf") << true << "drip" << NoUpdates;
+        << "local" << noUsableFirmware;
+    QTest::newRow("dripped past the deadline") << configXml("121", "fw.osdf") << true << "drip" << inTime;
 }
 
 void TestUpdateSettingPage::onlineCheck_setsFirmwareLabel()
@@ -548,9 +671,10 @@ void TestUpdateSettingPage::packages_setSoftwareVersion_data()
 
     const QByteArray list("<Packages><Package><Version>1.0.0</Version></Package>"
                           "<Package><Version>2.3.1</Version></Package></Packages>");
-    const QString none = QStringLiteral("-----------------");
+    // Without a list that can be read, the program's own version.
+    const QString none = QStringLiteral(QOR_VERSION);
     QTest::newRow("last version wins") << list << "program" << qint64(0) << "2.3.1";
-    QTest::newRow("singular root") << QByteArray("<Package><Version>1.0.0</Version></Package>") << "program"
+    QTest::newRow("singular root") << QByteArray("<Package><Version>9.9.9</Version></Package>") << "program"
                                    << qint64(0) << none;
     QTest::newRow("broken") << QByteArray("<Packages><Package>") << "program" << qint64(0) << none;
     QTest::newRow("missing") << QByteArray() << "program" << qint64(0) << none;
@@ -600,10 +724,18 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly_data()
     QTest::addColumn<bool>("inWorkingDir");
     QTest::addColumn<bool>("besideProgram");
     QTest::addColumn<QString>("started");  // which copy ran; empty: none
-    QTest::newRow("beside the program") << false << true << "program";
-    QTest::newRow("in both: the one beside the program") << true << true << "program";
+    QTest::addColumn<QString>("notice");   // what the click says instead (a pattern); empty: nothing
+    // A build tree has no updater: the click says how this copy is updated.
+    const QString newerBuild = QStringLiteral(
+        "This copy runs from %1 and has no updater beside it: update it with a newer build \\(fetch the newer sources"
+        " and build again\\) or by installing the newer package\\.")
+                                   .arg(QRegularExpression::escape(QCoreApplication::applicationDirPath()));
+    QTest::newRow("beside the program") << false << true << "program" << QString();
+    QTest::newRow("in both: the one beside the program") << true << true << "program" << QString();
     // A working directory such as Downloads never supplies the program started.
-    QTest::newRow("only in the working directory: nothing runs") << true << false << QString();
+    QTest::newRow("only in the working directory: nothing runs, how to update is said")
+        << true << false << QString() << newerBuild;
+    QTest::newRow("none: how to update is said") << false << false << QString() << newerBuild;
 }
 
 void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
@@ -611,6 +743,7 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
     QFETCH(bool, inWorkingDir);
     QFETCH(bool, besideProgram);
     QFETCH(QString, started);
+    QFETCH(QString, notice);
 
     const QString marker = QDir::current().absoluteFilePath(QStringLiteral("updater-ran"));
     const QString appCopy = QCoreApplication::applicationDirPath() + QStringLiteral("/Updater");
@@ -626,6 +759,15 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
     // The shell reads the script after the start: remove it only once it has run.
     const auto removeAppCopy = qScopeGuard([&] { QFile::remove(appCopy); });
 
+    // What a notice says, read and closed from inside its own event loop.
+    QString said;
+    QTimer::singleShot(0, this, [&said] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        said = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->accept();
+    });
     QTest::mouseClick(child<ClickedLabel>("labelSoftwareUpdateOnline"), Qt::LeftButton);
     const auto ran = [&] {
         QFile result(marker);
@@ -636,6 +778,14 @@ void TestUpdateSettingPage::updateOnline_startsUpdaterBesideProgramOnly()
         QVERIFY(!QFile::exists(marker));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(ran(), started, Patience);
+    }
+    if (notice.isEmpty()) {
+        QCOMPARE(said, QString());
+    } else {
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("Notice\\|") + notice))
+                     .match(said)
+                     .hasMatch(),
+                 qPrintable(said));
     }
 }
 
@@ -692,6 +842,44 @@ void TestUpdateSettingPage::firmwareLabel_opensDialogWithLastCheck()
     QCOMPARE(QFileInfo::exists(QStringLiteral("firmware/fw.osdf")), kept);
     if (kept)
         QCOMPARE(readFile(QStringLiteral("firmware/fw.osdf")), firmware);
+}
+
+// 1.30 downloaded and flashed in the dialog opened from the page: the module
+// comes back at 1.30, and both show it; neither offers 1.30 again.
+void TestUpdateSettingPage::dialogUpgrade_pageAndDialogShowNewVersion()
+{
+    const QByteArray firmware = SimulatedFirmware::file(13);
+    QVERIFY(world.serveConfig(configXml("130", "fw-1.30.osdf", {"Note"}, firmware.size())));
+    QVERIFY(TestFirmware::write(world.served(QStringLiteral("fw-1.30.osdf")), firmware));
+    // As the page container does: every parameter read refreshes the pages.
+    connect(&rig->link(), &VUZIVEVovadu::parametersChanged, page, &updatesettingpage::refreshInformation);
+    QVERIFY2(rig->connectLink(Patience), qPrintable(rig->errorString()));
+    QSignalSpy finished(page, &updatesettingpage::onlineCheckFinished);
+    QVERIFY(finished.isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(child<ClickedLabel>("labelUpdateFirmware")->text(),
+                              QStringLiteral("New firmware available!"), Patience);
+
+    QStringList seen;
+    QTimer::singleShot(0, this, [&seen] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        auto *action = namedChild<QPushButton>(dialog, "pushButtonDownloadFirmware");
+        auto *current = namedChild<QLabel>(dialog, "label_3");
+        action->click();
+        if (QTest::qWaitFor([action] { return action->text() == QLatin1String("Start Upgrade"); }, Patience)) {
+            action->click();
+            static_cast<void>(
+                QTest::qWaitFor([current] { return current->text() == QLatin1String("1.30"); }, Patience));
+        }
+        seen << current->text() << namedChild<QLabel>(dialog, "labelUpgradeSummary")->text()
+             << (action->isEnabled() ? QStringLiteral("offers") : QStringLiteral("offers nothing"));
+        namedChild<QPushButton>(dialog, "pushButtonClose")->click();
+    });
+    QTest::mouseClick(child<ClickedLabel>("labelUpdateFirmware"), Qt::LeftButton);
+    QCOMPARE(seen, QStringList({"1.30", "Upgraded to 1.30.", "offers nothing"}));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_11")->text(), QStringLiteral("1.30"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(child<ClickedLabel>("labelUpdateFirmware")->text(), QStringLiteral("No Update"), Patience);
 }
 
 QTEST_MAIN(TestUpdateSettingPage)

@@ -140,7 +140,16 @@ void TestUpgradeSession::stop_duringLoad_endsOnceThenIdle()
     session.stop();
     QTRY_VERIFY_WITH_TIMEOUT(log.said.contains(QStringLiteral("ended")), Patience);
     QCOMPARE(log.said.first(), QStringLiteral("line:COM%1 open OK").arg(SimPort));
-    QCOMPARE(log.said.mid(log.said.size() - 2), QStringList({"line:Exit", "ended"}));
+    // The end is summed up after "Exit": stopped in the middle of the blocks.
+    QCOMPARE(log.said.mid(log.said.size() - 3, 1), QStringList{"line:Exit"});
+    QVERIFY2(QRegularExpression(QStringLiteral("^line:Upgrade stopped while writing block \\d+ of 512\\. The module is"
+                                               " left in its bootloader with its firmware erased or incomplete: start"
+                                               " the upgrade again\\.$"))
+                 .match(log.said.at(log.said.size() - 2))
+                 .hasMatch(),
+             qPrintable(log.said.at(log.said.size() - 2)));
+    QCOMPARE(log.said.last(), QStringLiteral("ended"));
+    QCOMPARE(session.progress().step(), UpgradeProgress::Step::Stopped);
     QVERIFY(!log.said.contains(QStringLiteral("line:Upgraded OK")));
     // The worker lets go of the port a moment after its last report.
     QTRY_VERIFY_WITH_TIMEOUT(!session.isRunning(), Patience);

@@ -2,6 +2,7 @@
 // Prints every report of the upgrade as a line "<code> <Name> [fields] [reason=...]".
 // Exit status: see exitStatusHelp below.
 #include "bootflashlib.h"
+#include "firmwarefile.h"
 #include "flashreporter.h"
 #include "loaderprotocol.h"
 
@@ -15,6 +16,8 @@
 namespace {
 
 const char exitStatusHelp[] =
+    "A file that is not firmware (a 4-byte head and a body of whole 16-byte units) is refused with\n"
+    "its reason before the port is opened.\n"
     "Exit status: 0 upgraded; 1 failed (file refused, or the module refused a step);\n"
     "2 bad arguments; 3 stopped by Ctrl-C or SIGTERM (a second one ends at once);\n"
     "4 time-out: a command's budget was spent without its answer, or the module did not answer\n"
@@ -163,7 +166,19 @@ int main(int argc, char *argv[])
     });
 
     flasher->init(&reporter);
-    flasher->start(port, arguments.at(1));
+    // A file that is no firmware is told as the run would tell it, without
+    // opening the port: the module is not reset for nothing.
+    const FirmwareFile::Inspection firmware = FirmwareFile::inspect(arguments.at(1));
+    if (firmware.refused()) {
+        UpgradeReport refused;
+        refused.code = FirmwareFile::reportCode(firmware.verdict);
+        QCoreApplication::postEvent(&reporter, new UpgradeEvent(refused, FirmwareFile::refusal(firmware)));
+        UpgradeReport exit;
+        exit.code = UpgradeCode::Exit;
+        QCoreApplication::postEvent(&reporter, new UpgradeEvent(exit));
+    } else {
+        flasher->start(port, arguments.at(1));
+    }
     const int status = app.exec();
     BootflashLib::destroyClass(flasher);
     return status;

@@ -2,10 +2,16 @@
 
 #include "fontgridwidget.h"
 #include "mainwidget.h"
+#include "simulatedfirmware.h"
+#include "simulatedmodule.h"
+#include "updatesettingpage.h"
 #include "widgetpath.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QToolTip>
 
@@ -71,6 +77,54 @@ Step releaseNotesShown()
     return Do::waitUntil(QStringLiteral("the download dialog shows the release notes"), [](Stage &stage) {
         return Check::textContains(QStringLiteral("BootflashDialog/textEdit"), stage.setup().releaseNotes.value(0));
     });
+}
+
+// Writes `bytes` into the scene's working folder and has "Open Firmware" choose
+// it, as the user would in the file dialog.
+Step chooseFirmware(const QString &name, const QByteArray &bytes)
+{
+    return Do::act(QStringLiteral("choose %1 as the firmware file").arg(name), [name, bytes](Stage &) {
+        const QString path = QDir::current().absoluteFilePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+        updatesettingpage::setFirmwareChooser([path](QWidget *, QString *chosen) {
+            *chosen = path;
+            return true;
+        });
+    });
+}
+
+// On the Info page, once the check has found the server's newer firmware, a
+// local file is chosen and the upgrade started.
+Steps upgradeFromInfoPage(const QString &name, const QByteArray &bytes)
+{
+    return onInfoPageWithNewerFirmware() + Steps{
+        chooseFirmware(name, bytes),
+        Do::click(QStringLiteral("pushButtonOpenFile")),
+        Do::click(QStringLiteral("pushButtonStartUpgrade")),
+    };
+}
+
+// The summary under the progress bar, once the run is over.
+Step summaryShown(const QString &labelPath, int patienceMs = Step::DefaultPatienceMs)
+{
+    return Do::waitUntil(QStringLiteral("%1 sums the run up").arg(labelPath), [labelPath](Stage &) {
+        const WidgetPath::Found found = WidgetPath::find(labelPath);
+        if (!found.widget)
+            return StepOutcome::notYet(found.error);
+        const auto *label = qobject_cast<QLabel *>(found.widget);
+        return label && label->isVisible() && !label->text().isEmpty() ? StepOutcome::done()
+                                                                      : StepOutcome::notYet(QStringLiteral("hidden"));
+    }, patienceMs);
+}
+
+Step firmwareDownloaded()
+{
+    return Do::waitUntil(QStringLiteral("the firmware is downloaded"), [](Stage &) {
+        return Check::textIs(QStringLiteral("pushButtonDownloadFirmware"),
+                             QCoreApplication::translate("BootflashDialog", "Start Upgrade"));
+    }, onlineCheckPatienceMs);
 }
 
 } // namespace
@@ -153,5 +207,72 @@ std::vector<Scene> readmeScenes()
              }
              + toolTipOf(QStringLiteral("pushButtonWriteFlash"), "BasicSettingPage", "Connect to the module first"),
          QStringLiteral("mainWidget")},
+
+        // A text file chosen as firmware: refused with its reason before the
+        // port is taken, so the module stays connected.
+        {QStringLiteral("firmware-refused"),
+         QStringLiteral("the Info page refusing a text file chosen as firmware, the module still connected"),
+         QStringLiteral("pictures/firmware-refused"),
+         withUpdateServer(),
+         Do::connectToModule()
+             + upgradeFromInfoPage(QStringLiteral("notes.osdf"),
+                                   QByteArray("Flight notes, not firmware.\n").repeated(50).left(1234))
+             + Steps{summaryShown(QStringLiteral("labelUpgradeSummary"))},
+         QStringLiteral("mainWidget")},
+
+        // The download dialog's upgrade of 1.30, refused by the module's erase.
+        {QStringLiteral("upgrade-failed"),
+         QStringLiteral("the download dialog after a failed upgrade: the log, the bar and the summary"),
+         QStringLiteral("pictures/upgrade-failed"),
+         withUpdateServer(),
+         Do::connectToModule() + onInfoPageWithNewerFirmware()
+             + Steps{
+                 Do::click(QStringLiteral("labelUpdateFirmware")),
+                 Do::waitForVisible(QStringLiteral("BootflashDialog")),
+                 releaseNotesShown(),
+                 Do::click(QStringLiteral("pushButtonDownloadFirmware")),
+                 firmwareDownloaded(),
+                 Do::act(QStringLiteral("the module refuses the erase"), [](Stage &stage) {
+                     stage.module().bootloader().addFaultFromText(QStringLiteral("erase=17"));
+                 }),
+                 Do::click(QStringLiteral("pushButtonDownloadFirmware")),
+                 summaryShown(QStringLiteral("BootflashDialog/labelUpgradeSummary"), onlineCheckPatienceMs),
+             },
+         QStringLiteral("BootflashDialog")},
+
+        // A 64 KiB firmware over a wire paced like the real one: pictured
+        // while its blocks are written.
+        {QStringLiteral("upgrade-progress"),
+         QStringLiteral("the Info page during an upgrade: the bar with the percentage and the block being written"),
+         QStringLiteral("pictures/upgrade-progress"),
+         withUpdateServer(),
+         Do::connectToModule()
+             + Steps{Do::act(QStringLiteral("pace the bootloader at 115200 baud"), [](Stage &stage) {
+                 stage.module().bootloader().setPaceBaud(115200);
+             })}
+             + upgradeFromInfoPage(QStringLiteral("fw-1.30.osdf"), SimulatedFirmware::file(13, 64 * 1024))
+             + Steps{Do::waitUntil(QStringLiteral("a third of the blocks is written"), [](Stage &) {
+                   const WidgetPath::Found found = WidgetPath::find(QStringLiteral("progressBarUpgrade"));
+                   const auto *bar = qobject_cast<QProgressBar *>(found.widget);
+                   if (!bar)
+                       return StepOutcome::failed(found.error);
+                   return bar->isVisible() && bar->maximum() == 100 && bar->value() >= 33
+                       ? StepOutcome::done()
+                       : StepOutcome::notYet(QStringLiteral("it shows \"%1\"").arg(bar->text()));
+               }, onlineCheckPatienceMs)},
+         QStringLiteral("mainWidget")},
+
+        {QStringLiteral("diagnostics"),
+         QStringLiteral("\"Save diagnostics...\" while connected: every part the archive will hold, each with its "
+                        "size, to untick before saving"),
+         QStringLiteral("pictures/diagnostics"),
+         Stage::Setup(),
+         Do::connectToModule()
+             + Steps{
+                 Do::act(QStringLiteral("choose Save diagnostics..."),
+                         [](Stage &stage) { stage.window().showDiagnostics(); }),
+                 Do::waitForVisible(QStringLiteral("DiagnosticsWindow")),
+             },
+         QStringLiteral("DiagnosticsWindow")},
     };
 }

@@ -14,9 +14,9 @@
 // steps open need no closing: the runner closes them after the picture. A
 // widget without an object name gets one in the code that builds it; a window
 // built without one can be named by a step (Do::nameWindowOf). Scenes still to
-// come (the rescue message, the port check, a refused firmware, an upgrade in
-// progress) give the module its version in their Stage::Setup and its faults in
-// a step, through Stage::module().
+// come (the rescue message, the port check) give the module its version in
+// their Stage::Setup and its faults in a step, through Stage::module(), as
+// "upgrade-failed" does.
 std::vector<Scene> readmeScenes();
 
 #endif
