@@ -71,6 +71,7 @@ updatesettingpage *contentWidget::updatePage()
     connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
     // The upgrade closed the port without a word from the link: the basic page looks for itself.
     connect(update, &updatesettingpage::displayCloseCOMPort, basic, &BasicSettingPage::followConnection);
+    connect(update, &updatesettingpage::diagnosticsRequested, this, &contentWidget::diagnosticsRequested);
     return update;
 }
 

@@ -32,6 +32,7 @@ public:
 signals:
     void noticeStatusChanged(QString str);
     void displayCloseCOMPort();
+    void diagnosticsRequested();  ///< the Info page's, whenever it is made
 
 public slots:
     void changePage(QListWidgetItem *current, QListWidgetItem *previous);

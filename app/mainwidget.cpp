@@ -13,7 +13,6 @@
 #include "statuswidget.h"
 #include "titlewidget.h"
 #include "toolwidget.h"
-#include "updatesettingpage.h"
 #include "vuzivevovadu.h"
 
 #include <QComboBox>
@@ -129,7 +128,7 @@ mainWidget::mainWidget(QWidget *parent)
     connect(content, &contentWidget::noticeStatusChanged, diagnostics, &DiagnosticsSources::noteStatusText);
     connect(content, &contentWidget::displayCloseCOMPort, diagnostics,
             [this] { diagnostics->noteStatus(quint16(LinkStatus::Unconnected)); });
-    connect(content->updatePage(), &updatesettingpage::diagnosticsRequested, this, &mainWidget::showDiagnostics);
+    connect(content, &contentWidget::diagnosticsRequested, this, &mainWidget::showDiagnostics);
 
     if (!settingsNotice.isEmpty()) {
         qWarning().noquote() << settingsNotice;
