@@ -173,6 +173,14 @@ void BasicSettingPage::setHelpPageShown(bool shown)
     QSizePolicy policy = ui->webView->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     ui->webView->setSizePolicy(policy);
+    if (shown == ui->webView->isVisibleTo(this))
+        return;
+    // Hidden, it holds no text either: a hidden page is laid out all the same
+    // whenever the window is, the costliest part of its first picture.
+    if (shown && !ui->webView->source().isEmpty())
+        ui->webView->reload();
+    else if (!shown)
+        ui->webView->document()->clear();
     ui->webView->setVisible(shown);
 }
 

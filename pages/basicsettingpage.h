@@ -42,8 +42,8 @@ public:
 
     // The help page is loaded with the page and shown by default. Laying it
     // out and drawing it costs a window's first picture more than the rest of
-    // the page: a window may keep its place empty (false) until that picture
-    // is up, then show it.
+    // the page: a window may keep its place empty (false: hidden, its text
+    // set aside, its source kept) until that picture is up, then show it.
     void setHelpPageShown(bool shown);
 
     // The MCM file "Font Update" sends while the bundled default font is
