@@ -39,8 +39,7 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
     // their widgets would take the style sheet a second time.
     stack = new QStackedWidget(this);
     stack->setObjectName(QStringLiteral("pageStack"));
-    basic = new BasicSettingPage(stack, link, language);
-    basic->setHelpPageShown(false);
+    basic = new BasicSettingPage(stack, link, language, BasicSettingPage::Start::PictureFirst);
     stack->addWidget(basic);
     stack->setCurrentIndex(0);
 
@@ -57,7 +56,7 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
 
 void contentWidget::completeStart()
 {
-    basic->setHelpPageShown(true);
+    basic->completeStart();
     updatePage();
 }
 

@@ -25,8 +25,8 @@ public:
     // The Info page is made by completeStart(), or earlier when asked for here.
     updatesettingpage *updatePage();
 
-    // Once the window's first picture is up: the settings page's help page,
-    // hidden until then (its room kept), is shown and the Info page is made.
+    // Once the window's first picture is up: the settings page is completed
+    // (help page, preview) and the Info page made.
     void completeStart();
 
 signals:
