@@ -102,9 +102,6 @@ mainWidget::mainWidget(QWidget *parent)
             Qt::QueuedConnection);
 
     diagnostics = new DiagnosticsSources(link, this);
-    QString channelError;
-    if (!diagnostics->startChannel(&channelError))
-        qWarning().noquote() << "voxbox cannot ask for diagnostics:" << channelError;
 
     portWatcher = new PortWatcher(this);
     connect(portWatcher, &PortWatcher::portsChanged, tool, &toolWidget::followPorts);
@@ -148,6 +145,9 @@ void mainWidget::completeStart()
     startDone = true;
     content->completeStart();
     link->start(QThread::InheritPriority);
+    QString channelError;
+    if (!diagnostics->startChannel(&channelError))
+        qWarning().noquote() << "voxbox cannot ask for diagnostics:" << channelError;
     // Listing the ports reads every terminal device of the machine: the
     // longest step of the start, and no part of the first picture.
     restorePort();

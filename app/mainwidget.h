@@ -28,7 +28,8 @@ public:
     DiagnosticsSources *diagnosticsSources() const { return diagnostics; }
 
     // The part of the start the first picture does not need: the settings
-    // page's help page, the Info page, the link thread, the port list with the
+    // page's help page and preview, the Info page, the link thread, the
+    // channel voxbox asks for diagnostics through, the port list with the
     // saved port chosen, the window icon (main). Runs once, by itself right
     // after the window's first paint (or a moment after it is shown, should
     // no paint come); may be called earlier.
