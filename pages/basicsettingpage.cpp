@@ -188,6 +188,7 @@ void BasicSettingPage::completeStart()
     helpPageToLoad.clear();
     ui->webView->show();
     redrawPreview();
+    showValuesState();  // the note above the help page, and the preview greyed
 }
 
 FontCatalog &BasicSettingPage::catalog() const
@@ -200,7 +201,9 @@ FontCatalog &BasicSettingPage::catalog() const
 void BasicSettingPage::showValuesState()
 {
     const bool current = shownValues.isConnected();
-    const QString note = shownValues.noteText();
+    // The note comes with the help page: wrapping its words costs a first
+    // picture more than the values greyed below say.
+    const QString note = pendingStart ? QString() : shownValues.noteText();
     ui->labelModuleState->setText(note);
     ui->labelModuleState->setStyleSheet(QLatin1String(current ? informationNoteStyle : notCurrentNoteStyle));
     ui->labelModuleState->setVisible(!note.isEmpty());
@@ -212,7 +215,8 @@ void BasicSettingPage::showValuesState()
     const QString valuesStyle = current ? QString() : QLatin1String(notCurrentValuesStyle);
     ui->groupBoxPreview->setStyleSheet(valuesStyle);
     ui->groupBoxWarningSetting->setStyleSheet(valuesStyle);
-    ui->labelPicture->graphicsEffect()->setEnabled(!current);
+    // Nothing to grey before the preview is drawn: the effect would still draw.
+    ui->labelPicture->graphicsEffect()->setEnabled(!current && !pendingStart);
     updateActions();
 }
 
