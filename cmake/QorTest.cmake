@@ -16,7 +16,10 @@ function(qor_add_test name)
     set(runtime ${CMAKE_BINARY_DIR}/test-runtime)
     file(MAKE_DIRECTORY ${runtime}/xdg ${runtime}/tmp)
     file(CHMOD ${runtime}/xdg PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    # A window that checks for updates on its own asks a closed local port, never
+    # the name of the real server: no test depends on a name lookup (or leaves
+    # the resolver's thread running at exit). Tests that need a server set their own.
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime}/xdg;TMPDIR=${runtime}/tmp;QOR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime}/xdg;TMPDIR=${runtime}/tmp;QOR_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QOR_UPDATE_URL=http://127.0.0.1:9/")
 endfunction()

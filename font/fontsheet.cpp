@@ -252,10 +252,19 @@ bool parse(const QByteArray &bytes, const QString &fileName, OsdFont *font, Font
 
 bool write(const QString &path, const OsdFont &font, int scale, FontFileError *error, const QString &source)
 {
-    const QImage image = toImage(font, scale);
-    const FontFileError refusal = FontFileError::writeWholeFile(path, source, [&image](QIODevice *file) {
-        QImageWriter writer(file, "png");
-        return writer.write(image);
+    // Encoded in memory first: the file then only takes bytes, and a full disk
+    // is a plain failed write (Qt's PNG writer loses its row buffer when
+    // libpng gives up on a failing device).
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(toImage(font, scale)))
+            encoded.clear();
+    }
+    const FontFileError refusal = FontFileError::writeWholeFile(path, source, [&encoded](QIODevice *file) {
+        return !encoded.isEmpty() && file->write(encoded) == encoded.size();
     });
     if (error)
         *error = refusal;
