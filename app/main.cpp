@@ -75,7 +75,8 @@ int main(int argc, char *argv[])
     if (commandLine.isSet(QLatin1String(connectOption))) {
         // Once the ports are listed, which comes after the first picture.
         const QString port = commandLine.value(QLatin1String(connectOption));
-        QObject::connect(window, &mainWidget::startCompleted, window, [window, port] { connectAtStart(*window, port); });
+        QObject::connect(window, &mainWidget::startCompleted, window,
+                         [window, port] { connectAtStart(*window, port); });
     }
 
     const int result = app.exec();

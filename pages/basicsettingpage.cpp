@@ -358,10 +358,10 @@ QPixmap BasicSettingPage::drawnPreview(bool attitude, bool left, bool right)
 {
     // The shipped pictures ://images/s<1|2>_<lr|l|r|no>.png, drawn from the chosen font.
     QPixmap &drawn = drawnPreviews[size_t((attitude ? 0 : 4) + (left ? 2 : 0) + (right ? 1 : 0))];
-    if (drawn.isNull())
-        drawn = QPixmap::fromImage(FontPreview::render(
-            catalog().at(chosenFontIndex).font, attitude ? FontPreview::Screen::Attitude : FontPreview::Screen::Position,
-            left, right));
+    if (drawn.isNull()) {
+        const FontPreview::Screen screen = attitude ? FontPreview::Screen::Attitude : FontPreview::Screen::Position;
+        drawn = QPixmap::fromImage(FontPreview::render(catalog().at(chosenFontIndex).font, screen, left, right));
+    }
     return drawn;
 }
 
@@ -476,7 +476,8 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
             return UploadEnd::HeadError;
         nextCharacter = [&reader](McmFontReader::Character &character) { return reader.nextCharacter(character); };
     } else {
-        nextCharacter = [font = catalog().at(chosenFontIndex).font, sent = 0](McmFontReader::Character &character) mutable {
+        const OsdFont &chosen = catalog().at(chosenFontIndex).font;
+        nextCharacter = [font = chosen, sent = 0](McmFontReader::Character &character) mutable {
             if (sent == OsdFont::CharacterCount)
                 return false;
             character = font.character(sent++);
