@@ -27,8 +27,10 @@ QString startNotice();
 
 // "System/lang" as an integer: 0 when missing or not a number.
 int language();
-// False when the file cannot be written (a read-only folder, a sys.ini that
-// is not a writable file): then nothing is stored, not even for this run.
+// Each write replaces the file whole, with the other keys kept, or leaves it
+// as it was. False when it cannot be written (a read-only folder, a sys.ini
+// that is not a writable file, a full disk, a result past the bound): then
+// nothing is stored, not even for this run.
 bool setLanguage(int language);
 
 // "System/Port": empty when missing.

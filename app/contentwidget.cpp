@@ -16,6 +16,8 @@
 
 contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 language)
     : QWidget(parent)
+    , link(link)
+    , language(language)
 {
     QPalette pal = palette();
     pal.setBrush(QPalette::All, backgroundRole(), QBrush(QPixmap(QStringLiteral("://images/bg.png"))));
@@ -33,13 +35,12 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
         setStyleSheet(QString::fromLatin1(sheet));
     }
 
-    basic = new BasicSettingPage(this, link, language);
-    update = new updatesettingpage(this, link, language);
-
+    // The pages are made inside the stack: moved there afterwards, each of
+    // their widgets would take the style sheet a second time.
     stack = new QStackedWidget(this);
     stack->setObjectName(QStringLiteral("pageStack"));
+    basic = new BasicSettingPage(stack, link, language, BasicSettingPage::Start::PictureFirst);
     stack->addWidget(basic);
-    stack->addWidget(update);
     stack->setCurrentIndex(0);
 
     auto *row = new QHBoxLayout;
@@ -51,9 +52,27 @@ contentWidget::contentWidget(QWidget *parent, VUZIVEVovadu *link, quint8 languag
     // The font choice lives in sys.ini: restored here, stored whenever the pilot chooses.
     basic->restoreFontChoice(AppSettings::font());
     connect(basic, &BasicSettingPage::fontChoiceChanged, this, &contentWidget::storeFontChoice);
+}
+
+void contentWidget::completeStart()
+{
+    basic->completeStart();
+    updatePage();
+}
+
+updatesettingpage *contentWidget::updatePage()
+{
+    if (update)
+        return update;
+    // Not before the first picture: the page, its help page and its loader cost it time and memory.
+    update = new updatesettingpage(stack, link, language);
+    stack->insertWidget(1, update);
     connect(update, &updatesettingpage::displayCloseCOMPort, this, &contentWidget::displayCloseCOMPort);
     // The upgrade closed the port without a word from the link: the basic page looks for itself.
     connect(update, &updatesettingpage::displayCloseCOMPort, basic, &BasicSettingPage::followConnection);
+    connect(update, &updatesettingpage::diagnosticsRequested, this, &contentWidget::diagnosticsRequested);
+    connect(update, &updatesettingpage::reconnectRequested, this, &contentWidget::reconnectRequested);
+    return update;
 }
 
 void contentWidget::storeFontChoice(const QString &source)
@@ -80,12 +99,16 @@ void contentWidget::changePage(QListWidgetItem *current, QListWidgetItem *previo
     QListWidgetItem *item = current ? current : previous;
     if (!item || !item->listWidget())  // an item taken out of its list has no row
         return;
-    stack->setCurrentIndex(item->listWidget()->row(item));
+    const int row = item->listWidget()->row(item);
+    if (row >= stack->count())
+        updatePage();
+    stack->setCurrentIndex(row);
     updateAllPages();
 }
 
 void contentWidget::updateAllPages()
 {
     basic->refreshFromDevice();
-    update->refreshInformation();
+    // Refreshed while hidden too: its online check has its answer ready when it is shown.
+    updatePage()->refreshInformation();
 }

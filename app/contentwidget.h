@@ -22,11 +22,18 @@ public:
 
     QStackedWidget *pageStack() const { return stack; }
     BasicSettingPage *basicPage() const { return basic; }
-    updatesettingpage *updatePage() const { return update; }
+    // The Info page is made by completeStart(), or earlier when asked for here.
+    updatesettingpage *updatePage();
+
+    // Once the window's first picture is up: the settings page is completed
+    // (help page, preview) and the Info page made.
+    void completeStart();
 
 signals:
     void noticeStatusChanged(QString str);
     void displayCloseCOMPort();
+    void diagnosticsRequested();  ///< the Info page's, whenever it is made
+    void reconnectRequested();    ///< likewise
 
 public slots:
     void changePage(QListWidgetItem *current, QListWidgetItem *previous);
@@ -38,8 +45,10 @@ private:
     void storeFontChoice(const QString &source);
 
     QStackedWidget *stack = nullptr;
-    updatesettingpage *update = nullptr;
+    updatesettingpage *update = nullptr;  ///< null until first needed
     BasicSettingPage *basic = nullptr;
+    VUZIVEVovadu *link = nullptr;
+    quint8 language = 0;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "commandline.h"
+#include "firstframestamp.h"
 #include "languagetexts.h"
 #include "mainwidget.h"
 #include "singleinstance.h"
@@ -73,8 +74,14 @@ int main(int argc, char *argv[])
     auto *window = new mainWidget;
     window->setWindowTitle(QStringLiteral("QOR-OSD"));
     window->show();
-    if (commandLine.isSet(QLatin1String(connectOption)))
-        connectAtStart(*window, commandLine.value(QLatin1String(connectOption)));
+    FirstFrameStamp::watch(window);
+    QObject::connect(window, &mainWidget::startCompleted, &app, [&app] { Startup::applyWindowIcon(app); });
+    if (commandLine.isSet(QLatin1String(connectOption))) {
+        // Once the ports are listed, which comes after the first picture.
+        const QString port = commandLine.value(QLatin1String(connectOption));
+        QObject::connect(window, &mainWidget::startCompleted, window,
+                         [window, port] { connectAtStart(*window, port); });
+    }
 
     const int result = app.exec();
     delete window;  // saves "System/Port" and stops the link

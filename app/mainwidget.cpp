@@ -13,7 +13,6 @@
 #include "statuswidget.h"
 #include "titlewidget.h"
 #include "toolwidget.h"
-#include "updatesettingpage.h"
 #include "vuzivevovadu.h"
 
 #include <QComboBox>
@@ -31,6 +30,7 @@
 
 namespace {
 constexpr int cornerRadius = 5;
+constexpr int startWithoutPaintMs = 1000;
 
 QPainterPath roundedOutline(const QRectF &rect)
 {
@@ -56,14 +56,17 @@ mainWidget::mainWidget(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
 
     title = new titleWidget(this);
+    title->setObjectName(QStringLiteral("titleBar"));
     connect(title, &titleWidget::showMin, this, &mainWidget::showMin);
     connect(title, &titleWidget::showMenu, this, &mainWidget::showLanguage);
     connect(title, &titleWidget::showFeedback, this, &mainWidget::showFeedback);
 
     tool = new toolWidget(this);
+    tool->setObjectName(QStringLiteral("toolBar"));
     tool->setFocus();
 
     status = new statusWidget(this);
+    status->setObjectName(QStringLiteral("statusBar"));
     QPalette white = status->palette();
     white.setColor(QPalette::All, QPalette::WindowText, Qt::white);
     status->setPalette(white);
@@ -73,6 +76,7 @@ mainWidget::mainWidget(QWidget *parent)
     // Out of 8-bit range (e.g. 257) must not wrap onto a real language for the pages.
     const quint8 pageLanguage = (languageNumber >= 0 && languageNumber <= 255) ? quint8(languageNumber) : quint8(255);
     content = new contentWidget(this, link, pageLanguage);
+    content->setObjectName(QStringLiteral("pageContainer"));
 
     qRegisterMetaType<QStringList>("StringList");
 
@@ -98,16 +102,11 @@ mainWidget::mainWidget(QWidget *parent)
     // listener would have the link wake this thread whenever it changes.
     connect(link, &VUZIVEVovadu::parametersUploadedOk, content->basicPage(), &BasicSettingPage::clearSpinBoxStyle,
             Qt::QueuedConnection);
-    link->start(QThread::InheritPriority);
 
     diagnostics = new DiagnosticsSources(link, this);
-    QString channelError;
-    if (!diagnostics->startChannel(&channelError))
-        qWarning().noquote() << "voxbox cannot ask for diagnostics:" << channelError;
 
     portWatcher = new PortWatcher(this);
     connect(portWatcher, &PortWatcher::portsChanged, tool, &toolWidget::followPorts);
-    restorePort();
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -128,8 +127,8 @@ mainWidget::mainWidget(QWidget *parent)
     connect(content, &contentWidget::noticeStatusChanged, diagnostics, &DiagnosticsSources::noteStatusText);
     connect(content, &contentWidget::displayCloseCOMPort, diagnostics,
             [this] { diagnostics->noteStatus(quint16(LinkStatus::Unconnected)); });
-    connect(content->updatePage(), &updatesettingpage::diagnosticsRequested, this, &mainWidget::showDiagnostics);
-    connect(content->updatePage(), &updatesettingpage::reconnectRequested, tool, &toolWidget::connectAgain);
+    connect(content, &contentWidget::diagnosticsRequested, this, &mainWidget::showDiagnostics);
+    connect(content, &contentWidget::reconnectRequested, tool, &toolWidget::connectAgain);
 
     if (!settingsNotice.isEmpty()) {
         qWarning().noquote() << settingsNotice;
@@ -140,6 +139,22 @@ mainWidget::mainWidget(QWidget *parent)
         box->setAttribute(Qt::WA_DeleteOnClose);
         QTimer::singleShot(0, box, [box] { box->open(); });
     }
+}
+
+void mainWidget::completeStart()
+{
+    if (startDone)
+        return;
+    startDone = true;
+    content->completeStart();
+    link->start(QThread::InheritPriority);
+    QString channelError;
+    if (!diagnostics->startChannel(&channelError))
+        qWarning().noquote() << "voxbox cannot ask for diagnostics:" << channelError;
+    // Listing the ports reads every terminal device of the machine: the
+    // longest step of the start, and no part of the first picture.
+    restorePort();
+    emit startCompleted();
 }
 
 void mainWidget::restorePort()
@@ -176,6 +191,11 @@ mainWidget::~mainWidget()
     // stays until the end: the pages hold it, and a notice below runs events.
     link->stop();
     link->wait();
+    if (!startDone) {
+        // Closed before the ports were listed: no port was chosen, the saved one stays.
+        delete link;
+        return;
+    }
 
     const QString port = link->portName();
     const QString saved = AppSettings::port();
@@ -198,8 +218,22 @@ void mainWidget::resizeEvent(QResizeEvent *event)
     setMask(QRegion(roundedOutline(rect()).toFillPolygon().toPolygon()));
 }
 
+void mainWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window shown where nothing of it is exposed gets no paint: the ports
+    // are listed all the same.
+    if (!startDone)
+        QTimer::singleShot(startWithoutPaintMs, this, &mainWidget::completeStart);
+}
+
 void mainWidget::paintEvent(QPaintEvent *)
 {
+    if (!startScheduled) {
+        // Queued: after this frame has been drawn and handed to the window system.
+        startScheduled = true;
+        QTimer::singleShot(0, this, &mainWidget::completeStart);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1));

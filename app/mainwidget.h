@@ -27,9 +27,21 @@ public:
     VUZIVEVovadu *linkThread() const { return link; }
     DiagnosticsSources *diagnosticsSources() const { return diagnostics; }
 
+    // The part of the start the first picture does not need: the settings
+    // page's help page and preview, the Info page, the link thread, the
+    // channel voxbox asks for diagnostics through, the port list with the
+    // saved port chosen, the window icon (main). Runs once, by itself right
+    // after the window's first paint (or a moment after it is shown, should
+    // no paint come); may be called earlier.
+    void completeStart();
+    bool isStartCompleted() const { return startDone; }
+
     // The menu's top-left corner, in window coordinates.
     static constexpr int languageMenuX = 708;
     static constexpr int languageMenuY = 30;
+
+signals:
+    void startCompleted();
 
 public slots:
     void showMin();
@@ -42,6 +54,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -53,6 +66,8 @@ private:
     void showRestartNotice(int language, const QString &text);
 
     int languageNumber = 0;  ///< read from "System/lang" at construction; fixed for the run
+    bool startScheduled = false;
+    bool startDone = false;
     VUZIVEVovadu *link = nullptr;  ///< owned, no Qt parent
     toolWidget *tool = nullptr;
     statusWidget *status = nullptr;

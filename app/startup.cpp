@@ -19,18 +19,22 @@ void registerResources()
     initOverlaydeskResources();
 }
 
-void applyLookAndIdentity(QApplication &app)
+void applyLookAndIdentity(QApplication &)
 {
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::All, QPalette::WindowText, Qt::black);
     QApplication::setPalette(palette);
 
-    const QString icon = ProgramFiles::locateBesideProgram(QStringLiteral("qoricon.ico"));
-    if (!icon.isEmpty())
-        app.setWindowIcon(QIcon(icon));
     QCoreApplication::setOrganizationName(QStringLiteral("VORLANE"));
     QCoreApplication::setApplicationName(QStringLiteral("QOR-OSD"));
     QGuiApplication::setDesktopFileName(QStringLiteral("overlaydesk"));  // the desktop's icon and name
+}
+
+void applyWindowIcon(QApplication &app)
+{
+    const QString icon = ProgramFiles::locateBesideProgram(QStringLiteral("qoricon.ico"));
+    if (!icon.isEmpty())
+        app.setWindowIcon(QIcon(icon));
 }
 
 } // namespace Startup

@@ -42,7 +42,7 @@ const char *const informationNoteStyle =
     "QLabel { background: #e4f1fb; border: 1px solid #6a9fc9; border-radius: 3px; padding: 3px 6px; color: black; }";
 }
 
-BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language)
+BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language, Start start)
     : QWidget(parent)
     , ui(new Ui::BasicSettingPage)
     , link(link)
@@ -50,7 +50,6 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
 {
     initPagesResources();
     ui->setupUi(this);
-    fonts = std::make_unique<FontCatalog>();
 
     uploadTimer->setInterval(uploadTickInterval);
     uploadTimer->setTimerType(Qt::PreciseTimer);  // the time-out counts ticks: none may come early
@@ -64,13 +63,23 @@ BasicSettingPage::BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 l
     helpFont.setFamily(QStringLiteral("Arial"));
     ui->webView->document()->setDefaultFont(helpFont);
     const QUrl helpPage(helpFolderUrl + QStringLiteral("setting.html"));
-    if (QFileInfo::exists(helpPage.toLocalFile()))
-        ui->webView->setSource(helpPage);
-
+    const bool helpPageFound = QFileInfo::exists(helpPage.toLocalFile());
     // What ://images/s1_no.png shows, drawn from the chosen font.
-    previewPixmap = drawnPreview(true, false, false);
-    ui->labelPicture->setPixmap(previewPixmap);
-    ui->labelPicture->setFixedSize(previewPixmap.size());
+    ui->labelPicture->setFixedSize(FontPreview::Width, FontPreview::Height);
+    if (start == Start::Whole) {
+        if (helpPageFound)
+            ui->webView->setSource(helpPage);
+        redrawPreview();
+    } else {
+        // Hidden, it keeps its room: nothing else on the page moves when it comes.
+        QSizePolicy policy = ui->webView->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        ui->webView->setSizePolicy(policy);
+        ui->webView->hide();
+        pendingStart = true;
+        if (helpPageFound)
+            helpPageToLoad = helpPage;
+    }
 
     connect(ui->spinBoxDistance, &QSpinBox::valueChanged, this, &BasicSettingPage::onDistanceChanged);
     connect(ui->spinBoxSatNum, &QSpinBox::valueChanged, this, &BasicSettingPage::onSatNumChanged);
@@ -167,10 +176,34 @@ void BasicSettingPage::followConnection()
         showValuesState();
 }
 
+void BasicSettingPage::completeStart()
+{
+    if (!pendingStart)
+        return;
+    pendingStart = false;
+    // Loaded only now: a hidden page is laid out whenever the window is, the
+    // costliest part of a first picture.
+    if (!helpPageToLoad.isEmpty())
+        ui->webView->setSource(helpPageToLoad);
+    helpPageToLoad.clear();
+    ui->webView->show();
+    redrawPreview();
+    showValuesState();  // the note above the help page, and the preview greyed
+}
+
+FontCatalog &BasicSettingPage::catalog() const
+{
+    if (!fonts)
+        fonts = std::make_unique<FontCatalog>();
+    return *fonts;
+}
+
 void BasicSettingPage::showValuesState()
 {
     const bool current = shownValues.isConnected();
-    const QString note = shownValues.noteText();
+    // The note comes with the help page: wrapping its words costs a first
+    // picture more than the values greyed below say.
+    const QString note = pendingStart ? QString() : shownValues.noteText();
     ui->labelModuleState->setText(note);
     ui->labelModuleState->setStyleSheet(QLatin1String(current ? informationNoteStyle : notCurrentNoteStyle));
     ui->labelModuleState->setVisible(!note.isEmpty());
@@ -182,7 +215,8 @@ void BasicSettingPage::showValuesState()
     const QString valuesStyle = current ? QString() : QLatin1String(notCurrentValuesStyle);
     ui->groupBoxPreview->setStyleSheet(valuesStyle);
     ui->groupBoxWarningSetting->setStyleSheet(valuesStyle);
-    ui->labelPicture->graphicsEffect()->setEnabled(!current);
+    // Nothing to grey before the preview is drawn: the effect would still draw.
+    ui->labelPicture->graphicsEffect()->setEnabled(!current && !pendingStart);
     updateActions();
 }
 
@@ -324,10 +358,10 @@ QPixmap BasicSettingPage::drawnPreview(bool attitude, bool left, bool right)
 {
     // The shipped pictures ://images/s<1|2>_<lr|l|r|no>.png, drawn from the chosen font.
     QPixmap &drawn = drawnPreviews[size_t((attitude ? 0 : 4) + (left ? 2 : 0) + (right ? 1 : 0))];
-    if (drawn.isNull())
-        drawn = QPixmap::fromImage(FontPreview::render(
-            fonts->at(chosenFontIndex).font, attitude ? FontPreview::Screen::Attitude : FontPreview::Screen::Position,
-            left, right));
+    if (drawn.isNull()) {
+        const FontPreview::Screen screen = attitude ? FontPreview::Screen::Attitude : FontPreview::Screen::Position;
+        drawn = QPixmap::fromImage(FontPreview::render(catalog().at(chosenFontIndex).font, screen, left, right));
+    }
     return drawn;
 }
 
@@ -442,7 +476,8 @@ BasicSettingPage::UploadEnd BasicSettingPage::uploadFont()
             return UploadEnd::HeadError;
         nextCharacter = [&reader](McmFontReader::Character &character) { return reader.nextCharacter(character); };
     } else {
-        nextCharacter = [font = fonts->at(chosenFontIndex).font, sent = 0](McmFontReader::Character &character) mutable {
+        const OsdFont &chosen = catalog().at(chosenFontIndex).font;
+        nextCharacter = [font = chosen, sent = 0](McmFontReader::Character &character) mutable {
             if (sent == OsdFont::CharacterCount)
                 return false;
             character = font.character(sent++);
@@ -550,6 +585,8 @@ void BasicSettingPage::showUploadProgress()
 
 void BasicSettingPage::redrawPreview()
 {
+    if (pendingStart)
+        return;  // drawn by completeStart()
     if (ui->radioButtonType1->isChecked() || ui->radioButtonType2->isChecked()) {
         updatePreview();
         return;
@@ -560,12 +597,12 @@ void BasicSettingPage::redrawPreview()
 
 QString BasicSettingPage::chosenFontSource() const
 {
-    return fonts->at(chosenFontIndex).source;
+    return catalog().at(chosenFontIndex).source;
 }
 
 void BasicSettingPage::chooseFont(int index)
 {
-    if (index < 0 || index >= fonts->count())
+    if (index < 0 || index >= catalog().count())
         return;
     chosenFontIndex = index;
     drawnPreviews.fill(QPixmap());
@@ -575,18 +612,23 @@ void BasicSettingPage::chooseFont(int index)
 
 void BasicSettingPage::restoreFontChoice(const QString &source)
 {
-    int index = source.isEmpty() ? 0 : fonts->indexOf(source);
+    // The default needs no reading: a first picture goes without the fonts.
+    int index = source.isEmpty() || source == FontCatalog::DefaultSource ? 0 : catalog().indexOf(source);
     FontFileError error;
-    if (index < 0)
-        index = fonts->add(source, &error);
+    const bool readNow = index < 0;
+    if (readNow)
+        index = catalog().add(source, &error);
     if (index < 0) {
         // Nobody listens yet while the window is being built: say it once the event loop runs.
         const QString notice = tr("Font not loaded, the bundled font is used: %1").arg(error.message());
         QMetaObject::invokeMethod(this, [this, notice] { emit noticeStatusChanged(notice); }, Qt::QueuedConnection);
         index = 0;
     }
-    chosenFontIndex = index;
-    drawnPreviews.fill(QPixmap());
+    // The same font as drawn already (at start, the default): its previews stand.
+    if (index != chosenFontIndex || readNow) {
+        chosenFontIndex = index;
+        drawnPreviews.fill(QPixmap());
+    }
     redrawPreview();
     if (fontDialog)
         fontDialog->showChoice(index);
@@ -595,7 +637,7 @@ void BasicSettingPage::restoreFontChoice(const QString &source)
 FontDialog *BasicSettingPage::showFontDialog()
 {
     if (!fontDialog) {
-        fontDialog = new FontDialog(fonts.get(), chosenFontIndex, this);
+        fontDialog = new FontDialog(&catalog(), chosenFontIndex, this);
         connect(fontDialog, &FontDialog::fontChosen, this, &BasicSettingPage::chooseFont);
         connect(fontDialog, &FontDialog::uploadRequested, this, &BasicSettingPage::onWriteFont);
         updateActions();

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include "fontuploadprogress.h"
 #include "shownvaluesstate.h"
@@ -33,12 +34,22 @@ class BasicSettingPage : public QWidget
     Q_OBJECT
 
 public:
+    // Whole: the page is complete when made. PictureFirst: made for a window's
+    // first picture, without what that picture can do without: the help page
+    // (its room kept empty), the fonts and the preview drawn from them (its
+    // room kept empty), until completeStart().
+    enum class Start { Whole, PictureFirst };
+
     // language: 0 English, 1 Chinese (chooses the help folder).
-    BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language);
+    BasicSettingPage(QWidget *parent, VUZIVEVovadu *link, quint8 language, Start start = Start::Whole);
     ~BasicSettingPage() override;
 
     // Loads every control from the shared parameter record.
     void refreshFromDevice();
+
+    // What a page made with Start::PictureFirst left out: the help page is
+    // loaded and shown, the preview drawn. Once; nothing for a whole page.
+    void completeStart();
 
     // The MCM file "Font Update" sends while the bundled default font is
     // chosen; the compiled-in font unless changed.
@@ -46,7 +57,7 @@ public:
 
     // The fonts to choose from and the chosen one, which "Font Update" sends
     // and the preview draws.
-    const FontCatalog &fontCatalog() const { return *fonts; }
+    const FontCatalog &fontCatalog() const { return catalog(); }
     int chosenFont() const { return chosenFontIndex; }
     QString chosenFontSource() const;
     // Chooses a listed font: redraws the preview, announces fontChoiceChanged().
@@ -95,6 +106,8 @@ private slots:
 private:
     enum class WaitResult { Pending, Acked, Rejected, Disconnected, Timeout, Aborted };
 
+    // Read when first needed: the bundled fonts cost a first picture their reading.
+    FontCatalog &catalog() const;
     void updatePreview();
     // The preview of the chosen font for a screen and indents, drawn once per choice.
     QPixmap drawnPreview(bool attitude, bool left, bool right);
@@ -120,12 +133,14 @@ private:
     Ui::BasicSettingPage *ui;
     QPointer<VUZIVEVovadu> link;
     QString helpFolderUrl;
+    QUrl helpPageToLoad;  ///< until completeStart() for a page made picture first
+    bool pendingStart = false;  ///< made picture first, completeStart() still to come
     int helpPageHeight = 0;  ///< px, without the note above it
     QString fontFile = QStringLiteral(":/Chars/qor_osd.mcm");
     bool updatingFromDevice = false;
     QMutex pageMutex;
     QPixmap previewPixmap;
-    std::unique_ptr<FontCatalog> fonts;
+    mutable std::unique_ptr<FontCatalog> fonts;  ///< see catalog()
     int chosenFontIndex = 0;
     QPointer<FontDialog> fontDialog;
     std::array<QPixmap, 8> drawnPreviews;  ///< for the chosen font, by screen and indents; null until drawn

@@ -1,4 +1,5 @@
 #include "clickedlabel.h"
+#include "namedchild.h"
 #include "showntext.h"
 #include "startup.h"
 #include "statuswidget.h"
@@ -106,6 +107,7 @@ void tst_Bands::sysButton_statesFollowTheMouse()
 {
     sysButton button(QStringLiteral("sys_button_min.png"), QString());
     QSignalSpy clicked(&button, &QPushButton::clicked);
+    QVERIFY(clicked.isValid());
     QCOMPARE(button.state(), int(sysButton::Normal));
     enter(&button);
     QCOMPARE(button.state(), int(sysButton::Hover));
@@ -134,6 +136,7 @@ void tst_Bands::sysButton_clickedOnEveryRelease()
     QFETCH(QPoint, releaseAt);
     sysButton button(QStringLiteral("sys_button_close.png"), QString());
     QSignalSpy clicked(&button, &QPushButton::clicked);
+    QVERIFY(clicked.isValid());
     QTest::mousePress(&button, mouseButton, {}, QPoint(5, 5));
     QTest::mouseRelease(&button, mouseButton, {}, releaseAt);
     QCOMPARE(clicked.count(), 1);
@@ -166,6 +169,7 @@ void tst_Bands::clickedLabel_releaseEmitsClicked()
     ClickedLabel label;
     label.setText(QStringLiteral("Update Online"));
     QSignalSpy clicked(&label, &ClickedLabel::clicked);
+    QVERIFY(clicked.isValid());
     QTest::mouseClick(&label, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
 }
@@ -228,6 +232,7 @@ void tst_Bands::titleBar_doubleClickOutsideButtonsAsksToMaximise()
     titleWidget title;
     title.resize(850, 25);
     QSignalSpy showMax(&title, &titleWidget::showMax);
+    QVERIFY(showMax.isValid());
     QTest::mouseDClick(&title, Qt::LeftButton, {}, QPoint(x, 10));
     QCOMPARE(showMax.count(), expected);
 }
@@ -236,11 +241,14 @@ void tst_Bands::titleBar_buttonsEmitTheirSignals()
 {
     titleWidget title;
     QSignalSpy menu(&title, &titleWidget::showMenu);
+    QVERIFY(menu.isValid());
     QSignalSpy feedback(&title, &titleWidget::showFeedback);
+    QVERIFY(feedback.isValid());
     QSignalSpy minimise(&title, &titleWidget::showMin);
-    QTest::mouseClick(title.findChild<sysButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
-    QTest::mouseClick(title.findChild<sysButton *>(QStringLiteral("feedbackButton")), Qt::LeftButton);
-    QTest::mouseClick(title.findChild<sysButton *>(QStringLiteral("minButton")), Qt::LeftButton);
+    QVERIFY(minimise.isValid());
+    QTest::mouseClick(namedChild<sysButton>(&title, "menuButton"), Qt::LeftButton);
+    QTest::mouseClick(namedChild<sysButton>(&title, "feedbackButton"), Qt::LeftButton);
+    QTest::mouseClick(namedChild<sysButton>(&title, "minButton"), Qt::LeftButton);
     QCOMPARE(menu.count(), 1);
     QCOMPARE(feedback.count(), 1);
     QCOMPARE(minimise.count(), 1);
@@ -262,7 +270,7 @@ void tst_Bands::bands_rowOrderLeftToRight()
     titleWidget title;
     QCOMPARE(rowOf(&title), QStringList({"titleLabel", "|", "languageLabel", "menuButton", "feedbackButton",
                                          "minButton", "closeButton"}));
-    QCOMPARE(title.findChild<QLabel *>(QStringLiteral("titleLabel"))->text(), QStringLiteral("    QOR-OSD    "));
+    QCOMPARE(namedChild<QLabel>(&title, "titleLabel")->text(), QStringLiteral("    QOR-OSD    "));
     toolWidget tool;
     QCOMPARE(rowOf(&tool), QStringList({"pageList", "portBox", "refreshButton", "connectButton"}));
     QCOMPARE(tool.layout()->contentsMargins(), QMargins(5, 0, 5, 0));
@@ -272,25 +280,25 @@ void tst_Bands::bands_rowOrderLeftToRight()
 
 void tst_Bands::iconButtons_haveNamesAndToolTips_data()
 {
+    QTest::addColumn<bool>("inToolBar");  ///< else in the title bar
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");  ///< what a screen reader announces; the tool tip says the same
-    QTest::newRow("language") << "menuButton" << "Language";
-    QTest::newRow("feedback") << "feedbackButton" << "Feedback";
-    QTest::newRow("minimise") << "minButton" << "Min";
-    QTest::newRow("close") << "closeButton" << "Close";
-    QTest::newRow("refresh the ports") << "refreshButton" << "Refresh the port list";
+    QTest::newRow("language") << false << "menuButton" << "Language";
+    QTest::newRow("feedback") << false << "feedbackButton" << "Feedback";
+    QTest::newRow("minimise") << false << "minButton" << "Min";
+    QTest::newRow("close") << false << "closeButton" << "Close";
+    QTest::newRow("refresh the ports") << true << "refreshButton" << "Refresh the port list";
 }
 
 void tst_Bands::iconButtons_haveNamesAndToolTips()
 {
+    QFETCH(bool, inToolBar);
     QFETCH(QString, button);
     QFETCH(QString, name);
     // A picture and nothing else to read: the name must be given.
     titleWidget title;
     toolWidget tool;
-    QWidget *found = title.findChild<QWidget *>(button);
-    if (!found)
-        found = tool.findChild<QWidget *>(button);
+    QWidget *found = inToolBar ? namedChild<QWidget>(&tool, button) : namedChild<QWidget>(&title, button);
     QVERIFY(found);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(found);
     QVERIFY(accessible);
@@ -302,10 +310,12 @@ void tst_Bands::iconButtons_haveNamesAndToolTips()
 void tst_Bands::toolBar_connectToggles()
 {
     toolWidget tool;
-    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    auto *button = namedChild<QPushButton>(&tool, "connectButton");
     QVERIFY(button);
     QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QVERIFY(connectSpy.isValid());
     QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    QVERIFY(disconnectSpy.isValid());
     QCOMPARE(button->text(), QStringLiteral("Connect"));
     QVERIFY(tool.portBox()->isEnabled());
 
@@ -325,15 +335,17 @@ void tst_Bands::toolBar_connectToggles()
 void tst_Bands::toolBar_closeRequestWhileConnectedDisconnects()
 {
     toolWidget tool;
-    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    auto *button = namedChild<QPushButton>(&tool, "connectButton");
     tool.connectPort();
     QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    QVERIFY(disconnectSpy.isValid());
     tool.onDisplayCloseCOMPort();
     QCOMPARE(disconnectSpy.count(), 1);
     QCOMPARE(button->text(), QStringLiteral("Connect"));
     QVERIFY(tool.portBox()->isEnabled());
     // The next press connects again.
     QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QVERIFY(connectSpy.isValid());
     tool.connectPort();
     QCOMPARE(connectSpy.count(), 1);
 }
@@ -341,9 +353,11 @@ void tst_Bands::toolBar_closeRequestWhileConnectedDisconnects()
 void tst_Bands::toolBar_closeRequestWhileNotConnectedChangesNothing()
 {
     toolWidget tool;
-    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    auto *button = namedChild<QPushButton>(&tool, "connectButton");
     QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QVERIFY(connectSpy.isValid());
     QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    QVERIFY(disconnectSpy.isValid());
     tool.onDisplayCloseCOMPort();
     QCOMPARE(connectSpy.count() + disconnectSpy.count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Connect"));
@@ -361,11 +375,13 @@ void tst_Bands::toolBar_portLostReturnsToConnectSilently()
 {
     QFETCH(bool, connectPressed);
     toolWidget tool;
-    auto *button = tool.findChild<QPushButton *>(QStringLiteral("connectButton"));
+    auto *button = namedChild<QPushButton>(&tool, "connectButton");
     if (connectPressed)
         tool.connectPort();
     QSignalSpy connectSpy(&tool, &toolWidget::serialConnect);
+    QVERIFY(connectSpy.isValid());
     QSignalSpy disconnectSpy(&tool, &toolWidget::serialDisconnect);
+    QVERIFY(disconnectSpy.isValid());
 
     // The link has no port already: nothing to ask of it.
     tool.onPortLost();
@@ -384,6 +400,7 @@ void tst_Bands::toolBar_portListIsReplaced()
 {
     toolWidget tool;
     QSignalSpy current(tool.portBox(), &QComboBox::currentTextChanged);
+    QVERIFY(current.isValid());
     tool.updatePortCombo({QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM4")});
     tool.portBox()->setCurrentIndex(1);
     tool.updatePortCombo({QStringLiteral("COM10"), QStringLiteral("COM3")});
@@ -403,7 +420,8 @@ void tst_Bands::toolBar_refreshAsksForDevices()
 {
     toolWidget tool;
     QSignalSpy ask(&tool, &toolWidget::askCommrtThreadUpdateDevices);
-    QTest::mouseClick(tool.findChild<QPushButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QVERIFY(ask.isValid());
+    QTest::mouseClick(namedChild<QPushButton>(&tool, "refreshButton"), Qt::LeftButton);
     QCOMPARE(ask.count(), 1);
 }
 
@@ -507,7 +525,7 @@ void tst_Bands::statusBar_namesShownAsText()
         status.statusTextChanged(shown);
     else
         status.showNoAnswer(name);
-    auto *label = status.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    auto *label = namedChild<QLabel>(&status, "statusLabel");
     QVERIFY(label);
     QCOMPARE(ShownText::ofLabel(label), shown);
     QCOMPARE(ShownText::ofToolTip(label->toolTip()), toolTip);

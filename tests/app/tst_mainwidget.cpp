@@ -159,6 +159,9 @@ std::unique_ptr<mainWidget> tst_MainWidget::makeWindow()
 {
     auto window = std::make_unique<mainWidget>();
     window->show();
+    // The ports are listed and the saved one chosen right after the first paint.
+    if (!QTest::qWaitFor([&] { return window->isStartCompleted(); }))
+        qWarning("the window's start did not complete");
     return window;
 }
 
@@ -193,8 +196,9 @@ void tst_MainWidget::unusableSettings_windowStartsWithDefaultsAndNotice()
     auto window = makeWindow();
     QVERIFY(window->isVisible());
     QCOMPARE(window->language(), 0);  // the defaults
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY((box = window->findChild<QMessageBox *>(QStringLiteral("settingsNotice"))) && box->isVisible());
+    // Made with the window, shown once its loop runs.
+    auto *box = namedChild<QMessageBox>(window.get(), "settingsNotice");
+    QTRY_VERIFY(box->isVisible());
     QVERIFY2(box->text().startsWith(notice.arg(QDir::toNativeSeparators(ini))), qPrintable(box->text()));
     QCOMPARE(box->textFormat(), Qt::PlainText);
     box->accept();
@@ -232,7 +236,7 @@ void tst_MainWidget::portRestore_selectsExactlySavedName()
         AppSettings::setPort(saved);
 
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
     QVERIFY(tool);
     QCOMPARE(tool->portBox()->count(), ports.size());
     QCOMPARE(tool->portBox()->currentText(), expected);
@@ -249,9 +253,9 @@ void tst_MainWidget::refresh_newPortListReachesPortBox()
 {
     publishPorts({QStringLiteral("COM1")});
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
     publishPorts({QStringLiteral("COM5")});
-    QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(tool, "refreshButton"), Qt::LeftButton);
     QTRY_COMPARE(tool->portBox()->count(), 2);
     QCOMPARE(tool->portBox()->itemText(1), QStringLiteral("COM5"));
 }
@@ -292,7 +296,7 @@ void tst_MainWidget::refreshWhileConnected_upgradeAndExitKeepThePortInUse()
     QCOMPARE(window->linkThread()->portName(), QStringLiteral("COM2"));
 
     // The upgrade takes the port the link has open.
-    window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+    namedChild<toolWidget>(window.get(), "toolBar")->pageList()->setCurrentRow(1);
     QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonOpenFile"), Qt::LeftButton);
     auto *start = namedChild<QPushButton>(window.get(), "pushButtonStartUpgrade");
     auto *writeFlash = namedChild<QPushButton>(window.get(), "pushButtonWriteFlash");
@@ -323,13 +327,14 @@ void tst_MainWidget::closeRequest_reachesToolBarBeforeStatusBar()
     QFETCH(QString, finalText);
     // No ports: the connect request opens nothing and reports nothing.
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
-    auto *status = window->findChild<statusWidget *>();
-    auto *content = window->findChild<contentWidget *>();
-    auto *button = tool->findChild<QPushButton *>(QStringLiteral("connectButton"));
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
+    auto *status = namedChild<statusWidget>(window.get(), "statusBar");
+    auto *content = namedChild<contentWidget>(window.get(), "pageContainer");
+    auto *button = namedChild<QPushButton>(tool, "connectButton");
     if (connected)
         QTest::mouseClick(button, Qt::LeftButton);
     QSignalSpy linkStatus(window->linkThread(), &VUZIVEVovadu::statusChangedText);
+    QVERIFY(linkStatus.isValid());
 
     emit content->updatePage()->displayCloseCOMPort();
     QCOMPARE(button->text(), QStringLiteral("Connect"));
@@ -366,9 +371,9 @@ void tst_MainWidget::portLost_toolBarBackToConnect()
         QVERIFY2(module.start(1, delivery), qPrintable(module.errorString()));
     }
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
-    auto *status = window->findChild<statusWidget *>();
-    auto *button = tool->findChild<QPushButton *>(QStringLiteral("connectButton"));
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
+    auto *status = namedChild<statusWidget>(window.get(), "statusBar");
+    auto *button = namedChild<QPushButton>(tool, "connectButton");
     QTRY_COMPARE(window->linkThread()->portName(), cause == QLatin1String("none") ? QString() : QStringLiteral("COM1"));
 
     QTest::mouseClick(button, Qt::LeftButton);
@@ -384,7 +389,9 @@ void tst_MainWidget::portLost_toolBarBackToConnect()
 
     // One press connects again.
     QSignalSpy connects(tool, &toolWidget::serialConnect);
+    QVERIFY(connects.isValid());
     QSignalSpy disconnects(tool, &toolWidget::serialDisconnect);
+    QVERIFY(disconnects.isValid());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(connects.count(), 1);
     QCOMPARE(disconnects.count(), 0);
@@ -393,10 +400,10 @@ void tst_MainWidget::portLost_toolBarBackToConnect()
 void tst_MainWidget::pageChange_refreshesBothPages()
 {
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
-    auto *content = window->findChild<contentWidget *>();
-    auto *satCount = content->basicPage()->findChild<QSpinBox *>(QStringLiteral("spinBoxSatNum"));
-    auto *version = content->updatePage()->findChild<QLabel *>(QStringLiteral("label_11"));
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
+    auto *content = namedChild<contentWidget>(window.get(), "pageContainer");
+    auto *satCount = namedChild<QSpinBox>(content->basicPage(), "spinBoxSatNum");
+    auto *version = namedChild<QLabel>(content->updatePage(), "label_11");
     QVERIFY(satCount && version);
     QCOMPARE(content->pageStack()->currentIndex(), 0);
 
@@ -427,9 +434,9 @@ void tst_MainWidget::pageChange_refreshesBothPages()
 void tst_MainWidget::pageChange_nullCurrentFallsBackToPrevious()
 {
     auto window = makeWindow();
-    auto *content = window->findChild<contentWidget *>();
-    QListWidget *list = window->findChild<toolWidget *>()->pageList();
-    auto *satCount = content->basicPage()->findChild<QSpinBox *>(QStringLiteral("spinBoxSatNum"));
+    auto *content = namedChild<contentWidget>(window.get(), "pageContainer");
+    QListWidget *list = namedChild<toolWidget>(window.get(), "toolBar")->pageList();
+    auto *satCount = namedChild<QSpinBox>(content->basicPage(), "spinBoxSatNum");
     deviceState().modify([](DeviceState &s) { s.params.satCountAlarm = 5; });
 
     content->changePage(nullptr, nullptr);  // nothing to go by: nothing happens
@@ -448,9 +455,9 @@ void tst_MainWidget::pageChange_nullCurrentFallsBackToPrevious()
 void tst_MainWidget::parametersChanged_refreshesPagesKeepsVisiblePage()
 {
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
-    auto *content = window->findChild<contentWidget *>();
-    auto *satCount = content->basicPage()->findChild<QSpinBox *>(QStringLiteral("spinBoxSatNum"));
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
+    auto *content = namedChild<contentWidget>(window.get(), "pageContainer");
+    auto *satCount = namedChild<QSpinBox>(content->basicPage(), "spinBoxSatNum");
     tool->pageList()->setCurrentRow(1);
 
     deviceState().modify([](DeviceState &s) {
@@ -459,7 +466,7 @@ void tst_MainWidget::parametersChanged_refreshesPagesKeepsVisiblePage()
     });
     emit window->linkThread()->parametersChanged();
     QTRY_COMPARE(satCount->value(), 11);
-    QCOMPARE(content->updatePage()->findChild<QLabel *>(QStringLiteral("label_11"))->text(),
+    QCOMPARE(namedChild<QLabel>(content->updatePage(), "label_11")->text(),
              QStringLiteral("2.10"));
     QCOMPARE(content->pageStack()->currentWidget(), content->updatePage());
 }
@@ -467,17 +474,17 @@ void tst_MainWidget::parametersChanged_refreshesPagesKeepsVisiblePage()
 void tst_MainWidget::basicPageNotice_reachesStatusBar()
 {
     auto window = makeWindow();
-    auto *content = window->findChild<contentWidget *>();
-    window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
+    auto *content = namedChild<contentWidget>(window.get(), "pageContainer");
+    namedChild<toolWidget>(window.get(), "toolBar")->pageList()->setCurrentRow(1);
     emit content->basicPage()->noticeStatusChanged(QStringLiteral("Write Flash"));
-    QCOMPARE(window->findChild<statusWidget *>()->text(), QStringLiteral("Write Flash"));
+    QCOMPARE(namedChild<statusWidget>(window.get(), "statusBar")->text(), QStringLiteral("Write Flash"));
 }
 
 void tst_MainWidget::parametersUploaded_clearsTheBasicPageHighlight()
 {
     auto window = makeWindow();
-    auto *distance = window->findChild<contentWidget *>()->basicPage()->findChild<QSpinBox *>(
-        QStringLiteral("spinBoxDistance"));
+    auto *distance =
+        namedChild<QSpinBox>(namedChild<contentWidget>(window.get(), "pageContainer")->basicPage(), "spinBoxDistance");
     QTest::keyClick(distance, Qt::Key_Up);
     QVERIFY(distance->styleSheet().contains(QStringLiteral("#fdff40")));  // edited: yellow
 
@@ -504,12 +511,13 @@ void tst_MainWidget::dialogs_openCentredOnTheWindow()
     QRect opened;  // where the dialog is once shown
     if (dialog == QLatin1String("fonts")) {
         QTest::mouseClick(namedChild<QPushButton>(window.get(), "pushButtonFonts"), Qt::LeftButton);
-        auto *fonts = window->findChild<FontDialog *>();
+        // The dialog is the window of its character grid.
+        auto *fonts = qobject_cast<FontDialog *>(namedChild<FontGridWidget>(window.get(), "fontGrid")->window());
         QVERIFY(fonts);
         QVERIFY(QTest::qWaitForWindowExposed(fonts));
         opened = fonts->frameGeometry();
         // Beside the status bar, not over it: what the upload says there stays in view.
-        auto *status = window->findChild<statusWidget *>();
+        auto *status = namedChild<statusWidget>(window.get(), "statusBar");
         QVERIFY2(opened.bottom() < status->mapToGlobal(QPoint(0, 0)).y(),
                  qPrintable(QStringLiteral("%1 px tall").arg(opened.height())));
         // All 256 characters in view, as large as that allows.
@@ -526,8 +534,8 @@ void tst_MainWidget::dialogs_openCentredOnTheWindow()
         });
         driver.start();
         if (dialog == QLatin1String("download")) {
-            window->findChild<toolWidget *>()->pageList()->setCurrentRow(1);
-            window->findChild<contentWidget *>()->updatePage()->updateFirmware();
+            namedChild<toolWidget>(window.get(), "toolBar")->pageList()->setCurrentRow(1);
+            namedChild<contentWidget>(window.get(), "pageContainer")->updatePage()->updateFirmware();
         } else {
             window->langChangeToZh();
         }
@@ -638,15 +646,15 @@ void tst_MainWidget::startLanguage_loadsTranslation()
 
     AppSettings::setLanguage(language);
     auto window = makeWindow();
-    auto *tool = window->findChild<toolWidget *>();
-    QCOMPARE(tool->findChild<QPushButton *>(QStringLiteral("connectButton"))->text(), connectText);
+    auto *tool = namedChild<toolWidget>(window.get(), "toolBar");
+    QCOMPARE(namedChild<QPushButton>(tool, "connectButton")->text(), connectText);
     QCOMPARE(tool->pageList()->item(1)->text(), infoRow);
-    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("languageLabel"))->text(), languageLabel);
-    auto *help = window->findChild<contentWidget *>()->basicPage()->findChild<QTextBrowser *>();
+    QCOMPARE(namedChild<QLabel>(window.get(), "languageLabel")->text(), languageLabel);
+    auto *content = namedChild<contentWidget>(window.get(), "pageContainer");
+    auto *help = namedChild<QTextBrowser>(content->basicPage(), "webView");
     QVERIFY(help);
     QCOMPARE(help->source().path(), appDir + QStringLiteral("/doc/") + helpFolder + QStringLiteral("/setting.html"));
-    auto *infoHelp = window->findChild<contentWidget *>()->updatePage()->findChild<QTextBrowser *>(
-        QStringLiteral("webViewUpgrade"));
+    auto *infoHelp = namedChild<QTextBrowser>(content->updatePage(), "webViewUpgrade");
     QVERIFY(infoHelp);
     QCOMPARE(infoHelp->source().path(), appDir + QStringLiteral("/doc/") + helpFolder + QStringLiteral("/info.html"));
 }
@@ -777,7 +785,7 @@ void tst_MainWidget::unwritableSettings_portAtExitGivesNotice()
     QFETCH(bool, notice);
     publishPorts(ports);
     auto window = makeWindow();
-    auto *portBox = window->findChild<toolWidget *>()->portBox();
+    auto *portBox = namedChild<toolWidget>(window.get(), "toolBar")->portBox();
     portBox->setCurrentIndex(ports.size() - 1);
     const QString port = ports.value(ports.size() - 1);
     QTRY_COMPARE(window->linkThread()->portName(), port);

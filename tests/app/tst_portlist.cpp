@@ -115,6 +115,8 @@ void tst_PortList::makeWindow()
 {
     window = std::make_unique<mainWidget>();
     window->show();
+    // The ports are listed right after the first paint.
+    QVERIFY(QTest::qWaitFor([this] { return window->isStartCompleted(); }));
 }
 
 void tst_PortList::portToolTip_namesWhatTheSystemKnows_data()

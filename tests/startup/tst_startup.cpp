@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // sys.ini may be left as a folder or a link by a case below.
@@ -27,6 +30,20 @@ void removeSettingsFile()
         QDir(info.filePath()).removeRecursively();
     else
         QFile::remove(info.filePath());
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// What the settings' folder holds of sys.ini and of anything made beside it.
+QStringList settingsLeftovers()
+{
+    const QFileInfo ini(AppSettings::filePath());
+    return ini.dir().entryList({QStringLiteral("*sys.ini*")},
+                               QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
 } // namespace
@@ -43,6 +60,11 @@ private slots:
     void language_fromSettingsFile();
     void settings_writesOneSystemGroup();
     void settings_missingPortIsEmpty();
+    void settings_everyWriteReadBackAtOnce();
+    void settings_writeKeepsWhatElseTheFileHolds_data();
+    void settings_writeKeepsWhatElseTheFileHolds();
+    void settings_fullDiskKeepsEarlierFile_data();
+    void settings_fullDiskKeepsEarlierFile();
     void settings_unwritableFileStoresNothing_data();
     void settings_unwritableFileStoresNothing();
     void settings_unusableFileNeverWaitedOnDefaultsUsed_data();
@@ -138,6 +160,114 @@ void tst_Startup::settings_missingPortIsEmpty()
     QCOMPARE(AppSettings::port(), QString());
     AppSettings::setPort(QString());
     QCOMPARE(AppSettings::port(), QString());
+}
+
+void tst_Startup::settings_everyWriteReadBackAtOnce()
+{
+    // Values of one length: the file keeps its size from one write to the next,
+    // often within the same millisecond.
+    for (int round = 0; round < 40; ++round) {
+        const int language = round % 2;
+        const QString port = QStringLiteral("COM%1").arg(round % 3 + 1);
+        QVERIFY(AppSettings::setLanguage(language));
+        QCOMPARE(AppSettings::language(), language);
+        QVERIFY(AppSettings::setPort(port));
+        QCOMPARE(AppSettings::port(), port);
+        // As voxbox reads it.
+        const QSettings other(AppSettings::filePath(), QSettings::IniFormat);
+        QCOMPARE(other.value(QStringLiteral("System/lang")).toString(), QString::number(language));
+        QCOMPARE(other.value(QStringLiteral("System/Port")).toString(), port);
+    }
+    QCOMPARE(settingsLeftovers(), QStringList{QStringLiteral("sys.ini")});
+}
+
+void tst_Startup::settings_writeKeepsWhatElseTheFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("iniContent");
+    QTest::newRow("other groups, a list, a comment")
+        << QByteArray("[System]\nlang=1\n; a note\n[Other]\nlist=a, b\nquoted=\"x,y\"\n");
+    QTest::newRow("garbage") << QByteArray("\x01\x02[[[=\n");
+    QTest::newRow("no final newline") << QByteArray("[System]\nlang=1\nFont=/f.mcm");
+    QTest::newRow("the port written before") << QByteArray("[System]\nPort=COM1\n");
+}
+
+void tst_Startup::settings_writeKeepsWhatElseTheFileHolds()
+{
+    QFETCH(QByteArray, iniContent);
+    QFile f(AppSettings::filePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(iniContent), iniContent.size());
+    f.close();
+    auto valuesBesidePort = [] {
+        const QSettings settings(AppSettings::filePath(), QSettings::IniFormat);
+        QMap<QString, QVariant> values;
+        for (const QString &key : settings.allKeys())
+            values.insert(key, settings.value(key));
+        values.remove(QStringLiteral("System/Port"));
+        return values;
+    };
+    const QMap<QString, QVariant> before = valuesBesidePort();
+
+    QVERIFY(AppSettings::setPort(QStringLiteral("COM5")));
+    QCOMPARE(AppSettings::port(), QStringLiteral("COM5"));
+    QCOMPARE(valuesBesidePort(), before);
+}
+
+void tst_Startup::settings_fullDiskKeepsEarlierFile_data()
+{
+    QTest::addColumn<bool>("earlier");  ///< a sys.ini is there before
+    QTest::addColumn<int>("room");      ///< bytes a file may grow to; below 0: that many short of the new file
+    QTest::newRow("nothing fits") << true << 0;
+    QTest::newRow("a few bytes fit") << true << 8;
+    QTest::newRow("all but the last line fits") << true << -7;
+    QTest::newRow("all but the last byte fits") << true << -1;
+    QTest::newRow("no earlier file: none made") << false << 8;
+}
+
+void tst_Startup::settings_fullDiskKeepsEarlierFile()
+{
+    QFETCH(bool, earlier);
+    QFETCH(int, room);
+    // A file longer than the lock file QSettings writes beside it, which a full
+    // disk would stop first.
+    const QString font = QStringLiteral("/home/pilot/fonts/") + QString(200, QLatin1Char('f')) + QStringLiteral(".mcm");
+    if (earlier) {
+        QVERIFY(AppSettings::setLanguage(AppSettings::Chinese));
+        QVERIFY(AppSettings::setPort(QStringLiteral("COM3")));
+        QVERIFY(AppSettings::setFont(font));
+    }
+    const QByteArray before = earlier ? contentOf(AppSettings::filePath()) : QByteArray();
+    const QStringList entriesBefore = settingsLeftovers();
+
+    struct rlimit previous = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const auto restoreLimit = [&] {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+    };
+    auto restore = qScopeGuard(restoreLimit);
+    struct rlimit small = previous;
+    // COM7 for COM3: the new file is as long as the earlier one.
+    small.rlim_cur = rlim_t(room >= 0 ? room : before.size() + room);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool stored = AppSettings::setPort(QStringLiteral("COM7"));
+    restore.dismiss();
+    restoreLimit();  // before the checks write anything
+
+    QVERIFY(!stored);
+    QCOMPARE(settingsLeftovers(), entriesBefore);
+    if (earlier)
+        QCOMPARE(contentOf(AppSettings::filePath()), before);
+    // Nor does this run read back what was not written.
+    QCOMPARE(AppSettings::port(), earlier ? QStringLiteral("COM3") : QString());
+    QCOMPARE(AppSettings::language(), earlier ? 1 : 0);
+
+    // Room again: stored, and the rest kept.
+    QVERIFY(AppSettings::setPort(QStringLiteral("COM7")));
+    QCOMPARE(AppSettings::port(), QStringLiteral("COM7"));
+    QCOMPARE(AppSettings::language(), earlier ? 1 : 0);
+    QCOMPARE(AppSettings::font(), earlier ? font : QString());
 }
 
 void tst_Startup::settings_unwritableFileStoresNothing_data()

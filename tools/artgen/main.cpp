@@ -140,9 +140,11 @@ void drawCross(QPainter &p, const QRectF &b, const QColor &c)
     p.drawLine(x.topRight(), x.bottomLeft());
 }
 
+// One column of the 850 by 600 window: the window repeats it across, and a
+// picture the window's size would cost the start its decoding (2 MB).
 void windowFrame()
 {
-    QImage img = canvas(850, 600);
+    QImage img = canvas(1, 600);
     QPainter p(&img);
     QLinearGradient g(0, 0, 0, 600);
     g.setColorAt(0, frameTop);
@@ -150,7 +152,7 @@ void windowFrame()
     g.setColorAt(1, frameBottom);
     p.fillRect(img.rect(), g);
     // A faint highlight under the top edge, where the title bar sits.
-    p.fillRect(QRect(0, 0, 850, 1), QColor(255, 255, 255, 30));
+    p.fillRect(QRect(0, 0, 1, 1), QColor(255, 255, 255, 30));
     save(img, QStringLiteral("images/frame.png"));
 }
 

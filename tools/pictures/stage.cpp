@@ -109,6 +109,9 @@ bool Stage::setUp()
     desk->setObjectName(QStringLiteral("mainWidget"));
     desk->setWindowTitle(QStringLiteral("QOR-OSD"));
     desk->show();
+    // The picture shows the window as started: the rest of its start, which
+    // otherwise follows its first paint, is not left to race the first step.
+    desk->completeStart();
     return checkLanguage();
 }
 
