@@ -92,6 +92,8 @@ void tst_BootloaderRescue::moduleInBootloader_broughtBackFromTheWindow()
 
     window = std::make_unique<mainWidget>();
     window->show();
+    // The Info page, the link and the port list come right after the first paint.
+    QTRY_VERIFY_WITH_TIMEOUT(window->isStartCompleted(), Patience);
     auto *tool = window->findChild<toolWidget *>();
     QVERIFY(tool);
     auto *connectButton = child<QPushButton>(tool, "connectButton");
