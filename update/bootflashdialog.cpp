@@ -120,7 +120,13 @@ void BootflashDialog::followModuleVersion()
     if (version == currentVersion)
         return;
     setCurrentVersion(version);
-    // Firmware the module already runs is no longer offered.
+    withdrawOfferNoLongerNewer();
+}
+
+// Firmware the module already runs is no longer offered. The module's answer
+// may come before or after the run's end reaches this dialog: both ask.
+void BootflashDialog::withdrawOfferNoLongerNewer()
+{
     if (state == State::NothingDownloaded && !UpdateConfigReader::isNewer(offeredVersion, currentVersion))
         ui->pushButtonDownloadFirmware->setEnabled(false);
 }
@@ -417,4 +423,5 @@ void BootflashDialog::upgradeEnded()
         link->connectCom();
     state = State::NothingDownloaded;
     ui->pushButtonDownloadFirmware->setText(tr("Download"));
+    withdrawOfferNoLongerNewer();
 }

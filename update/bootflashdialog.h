@@ -70,6 +70,7 @@ private:
     void showLatest(int version);
     void startLoader();
     void followModuleVersion();
+    void withdrawOfferNoLongerNewer();
     void upgradeEnded();
     void setUpgradeRunning(bool running);
 
