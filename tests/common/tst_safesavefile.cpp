@@ -1,15 +1,13 @@
 // Files written whole or not at all: what a full disk, a device, a FIFO or the
 // file being read do to a write, and what is left on disk afterwards.
+#include "filesizelimit.h"
 #include "safesavefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,24 +179,14 @@ void TestSafeSaveFile::fileSizeLimit_failsAndKeepsEarlierFile()
     QVERIFY(writeFile(target, earlier));
     const QStringList before = entries();
 
-    struct rlimit previous = {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    const auto restoreLimit = [&] {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousSignal);
-    };
-    auto restore = qScopeGuard(restoreLimit);
-    struct rlimit small = previous;
-    small.rlim_cur = rlim_t(limit);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit fullDisk(limit);
+    QVERIFY(fullDisk.isSet());
 
     SafeSaveFile save(target);
     QVERIFY(save.open(QIODevice::WriteOnly));
     writeInPieces(&save, QByteArray(size, 'x'));
     const bool committed = save.commit();
-    restore.dismiss();
-    restoreLimit();  // before the checks write anything
+    fullDisk.release();
 
     QVERIFY(!committed);
     QCOMPARE(save.failure(), SafeSaveFile::Failure::WriteFailed);

@@ -3,6 +3,7 @@
 // restored from an earlier run with its fallback, the preview drawn from the
 // chosen font, and uploads of a chosen font to the simulated module.
 #include "basicsettingpagerig.h"
+#include "filesizelimit.h"
 #include "fontcatalog.h"
 #include "fontdialog.h"
 #include "fontgridwidget.h"
@@ -26,8 +27,6 @@
 #include <QTest>
 #include <memory>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -421,16 +420,9 @@ void TestFontChoice::dialog_writeRefused_reportedTargetKept()
 
     bool written = false;
     {
-        struct rlimit previous = {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = previous;
-        if (fileSizeLimit > 0)
-            small.rlim_cur = rlim_t(fileSizeLimit);
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit fullDisk(fileSizeLimit > 0 ? fileSizeLimit : FileSizeLimit::NoLimit);
+        QVERIFY(fullDisk.isSet());
         written = action == QLatin1String("export picture") ? dialog->exportPicture(out) : dialog->saveMcm(out);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousSignal);
     }
 
     QVERIFY(!written);

@@ -2,6 +2,7 @@
 #include "basicsettingpage.h"
 #include "contentwidget.h"
 #include "fifoguard.h"
+#include "filesizelimit.h"
 #include "fontdialog.h"
 #include "languagetexts.h"
 #include "mcmfontfile.h"
@@ -18,7 +19,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -239,21 +239,11 @@ void tst_Startup::settings_fullDiskKeepsEarlierFile()
     const QByteArray before = earlier ? contentOf(AppSettings::filePath()) : QByteArray();
     const QStringList entriesBefore = settingsLeftovers();
 
-    struct rlimit previous = {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    const auto restoreLimit = [&] {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousSignal);
-    };
-    auto restore = qScopeGuard(restoreLimit);
-    struct rlimit small = previous;
     // COM7 for COM3: the new file is as long as the earlier one.
-    small.rlim_cur = rlim_t(room >= 0 ? room : before.size() + room);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit fullDisk(room >= 0 ? room : before.size() + room);
+    QVERIFY(fullDisk.isSet());
     const bool stored = AppSettings::setPort(QStringLiteral("COM7"));
-    restore.dismiss();
-    restoreLimit();  // before the checks write anything
+    fullDisk.release();
 
     QVERIFY(!stored);
     QCOMPARE(settingsLeftovers(), entriesBefore);

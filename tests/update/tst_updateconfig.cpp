@@ -1,6 +1,7 @@
 // The update server's description, the installed package list, the version
 // rule, the notes as shown and the firmware download's file, without widgets
 // or network.
+#include "filesizelimit.h"
 #include "firmwarereceiver.h"
 #include "updateconfig.h"
 #include "updateserver.h"
@@ -8,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(FirmwareReceiver::Failure)
@@ -329,19 +328,12 @@ void TestUpdateConfig::firmwareReceiver_writeRefused_nothingKept()
     bool kept = false;
     FirmwareReceiver receiver(path, 10000);
     {
-        struct rlimit previous = {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = previous;
-        if (fileSizeLimit > 0)
-            small.rlim_cur = rlim_t(fileSizeLimit);
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit fullDisk(fileSizeLimit > 0 ? fileSizeLimit : FileSizeLimit::NoLimit);
+        QVERIFY(fullDisk.isSet());
         bool going = receiver.open();
         for (const QByteArray &chunk : chunks)
             going = going && receiver.take(chunk);
         kept = going && receiver.finish(true);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousSignal);
     }
 
     QVERIFY(!kept);
