@@ -3,6 +3,7 @@
 // failures a pseudo-terminal cannot produce on demand.
 #include "devicestate.h"
 #include "frame.h"
+#include "linkobservation.h"
 #include "moduleresponder.h"
 #include "scriptedlinkline.h"
 #include "trafficrecord.h"
@@ -16,27 +17,11 @@
 
 namespace {
 
+using LinkObservation::statuses;
+using LinkObservation::recordedEvents;
+
 constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
 const QString PortName = QStringLiteral("COM3");
-
-QList<quint16> statuses(const QSignalSpy &spy)
-{
-    QList<quint16> codes;
-    for (const auto &args : spy)
-        codes.append(args.at(0).value<quint16>());
-    return codes;
-}
-
-// The record's events (everything but bytes), as "kind: text".
-QStringList recordedEvents(const TrafficLog &log)
-{
-    QStringList events;
-    for (const TrafficEntry &entry : log.entries) {
-        if (!entry.carriesBytes())
-            events << TrafficEntry::kindName(entry.kind) + QStringLiteral(": ") + QString::fromUtf8(entry.data);
-    }
-    return events;
-}
 
 OsdParameters moduleParameters()
 {

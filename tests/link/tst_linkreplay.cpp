@@ -4,6 +4,7 @@
 // saw then, status for status.
 #include "frame.h"
 #include "linkrig.h"
+#include "linkobservation.h"
 #include "moduleresponder.h"
 #include "portfolder.h"
 #include "simulatorprocess.h"
@@ -19,6 +20,9 @@
 
 namespace {
 
+using LinkObservation::statuses;
+using LinkObservation::recordedEvents;
+
 constexpr int Patience = 20000;   ///< ms; an upper bound for "it happened", never a speed goal
 constexpr int ModulePort = 3;     ///< COM3, in the recording and in the replay
 constexpr int TimeoutPolls = 10;  ///< the same in both: a time-out comes after the same frames
@@ -30,25 +34,6 @@ constexpr int PollsAfterRecovery = 60;
 QString osdsimProgram()
 {
     return qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/osdsim");
-}
-
-QList<quint16> statuses(const QSignalSpy &spy)
-{
-    QList<quint16> codes;
-    for (const auto &args : spy)
-        codes.append(args.at(0).value<quint16>());
-    return codes;
-}
-
-// What the user saw of the connection, as the record has it: its events, no bytes.
-QStringList recordedEvents(const TrafficLog &log)
-{
-    QStringList events;
-    for (const TrafficEntry &entry : log.entries) {
-        if (!entry.carriesBytes())
-            events << TrafficEntry::kindName(entry.kind) + QStringLiteral(": ") + QString::fromUtf8(entry.data);
-    }
-    return events;
 }
 
 // The link with spies on what it tells the status bar.

@@ -4,6 +4,7 @@
 #include "loaderprotocol.h"
 #include "frame.h"
 #include "linkrig.h"
+#include "linkobservation.h"
 #include "moduleresponder.h"
 #include "vuzivevovadu.h"
 
@@ -27,16 +28,10 @@ Q_DECLARE_METATYPE(ModuleFaults)
 
 namespace {
 
+using LinkObservation::statuses;
+
 constexpr int Patience = 10000;  ///< ms; an upper bound for "it happened", never a speed goal
 constexpr int ModulePort = 3;   ///< the module is COM3
-
-QList<quint16> statuses(const QSignalSpy &spy)
-{
-    QList<quint16> codes;
-    for (const auto &args : spy)
-        codes.append(args.at(0).value<quint16>());
-    return codes;
-}
 
 OsdParameters sampleParameters()
 {
