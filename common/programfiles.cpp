@@ -84,14 +84,18 @@ QString locateBesideProgram(const QString &relativePath)
     return QString();
 }
 
-bool startCompanionProgram(const QString &baseName)
+QString locateCompanionProgram(const QString &baseName)
 {
 #ifdef Q_OS_WIN
-    const QString program = baseName + QStringLiteral(".exe");
+    return locateBesideProgram(baseName + QStringLiteral(".exe"));
 #else
-    const QString program = baseName;
+    return locateBesideProgram(baseName);
 #endif
-    const QString path = locateBesideProgram(program);
+}
+
+bool startCompanionProgram(const QString &baseName)
+{
+    const QString path = locateCompanionProgram(baseName);
     return !path.isEmpty() && QProcess::startDetached(QFileInfo(path).absoluteFilePath(), QStringList());
 }
 

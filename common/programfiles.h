@@ -28,8 +28,11 @@ bool isInstalledLayout(const QString &programDir = QString());
 // the working directory, whatever folder the program was started from.
 QString locateBesideProgram(const QString &relativePath);
 
-// Starts a companion program ("voxbox", "Updater": the platform's executable
-// suffix is added) found by locateBesideProgram(), detached and unwatched.
+// A companion program ("voxbox", "Updater": the platform's executable suffix
+// is added) as locateBesideProgram() finds it; empty when it is not there.
+QString locateCompanionProgram(const QString &baseName);
+
+// Starts a companion program found by locateCompanionProgram(), detached and unwatched.
 // Returns false when it is not there or does not start.
 bool startCompanionProgram(const QString &baseName);
 

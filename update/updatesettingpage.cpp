@@ -280,12 +280,7 @@ void updatesettingpage::updateSoftware()
         return;
     // Without an updater beside the program, the click still answers: how this copy is updated.
     QString how;
-#ifdef Q_OS_WIN
-    const QString updaterFile = updater + QStringLiteral(".exe");
-#else
-    const QString updaterFile = updater;
-#endif
-    if (!ProgramFiles::locateBesideProgram(updaterFile).isEmpty()) {
+    if (!ProgramFiles::locateCompanionProgram(updater).isEmpty()) {
         how = tr("The updater beside this program did not start. Install a newer copy by hand.");
     } else if (ProgramFiles::isInstalledLayout()) {
         how = tr("This copy was installed as a package: update it with the system's package manager, for example"
